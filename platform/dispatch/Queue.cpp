@@ -1,0 +1,293 @@
+#include "dispatch/Queue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+
+namespace dispatch {
+
+using foundation::Clock;
+
+struct Queue::State {
+  std::string label;
+  bool isMain = false;
+
+  mutable std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Task> ready;                // GUARDED_BY(mutex)
+  std::multimap<double, Task> delayed;   // GUARDED_BY(mutex); due time -> task
+  bool released = false;                 // GUARDED_BY(mutex); no Queue object refers to it
+  bool running = false;                  // GUARDED_BY(mutex); a task of this queue is running
+  std::thread worker;                    // serial queues only
+
+  // Moves delayed tasks that are due into `ready`. REQUIRES: mutex held.
+  void promoteDue() {
+    double now = Clock::now().secondsSince1970;
+    while (!delayed.empty() && delayed.begin()->first <= now) {
+      ready.push_back(std::move(delayed.begin()->second));
+      delayed.erase(delayed.begin());
+    }
+  }
+  // Nothing ready and nothing running (delayed tasks may wait).
+  bool quiet() const {
+    std::lock_guard lock(mutex);
+    return ready.empty() && !running;
+  }
+  std::optional<double> nextDue() const {
+    std::lock_guard lock(mutex);
+    if (delayed.empty()) return std::nullopt;
+    return delayed.begin()->first;
+  }
+};
+
+namespace {
+
+thread_local Queue::State* tCurrent = nullptr;
+std::atomic<bool> gMainBound{false};
+std::thread::id gMainThread;
+
+// Every live queue state, so that a change of the clock wakes them all.
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<Queue::State>> states;  // GUARDED_BY(mutex)
+
+  Registry() {
+    Clock::addObserver([this] { wakeAll(); });
+  }
+  void add(const std::shared_ptr<Queue::State>& state) {
+    std::lock_guard lock(mutex);
+    std::erase_if(states, [](auto& weak) { return weak.expired(); });
+    states.push_back(state);
+  }
+  std::vector<std::shared_ptr<Queue::State>> live() {
+    std::lock_guard lock(mutex);
+    std::vector<std::shared_ptr<Queue::State>> out;
+    for (auto& weak : states)
+      if (auto state = weak.lock()) out.push_back(state);
+    return out;
+  }
+  void wakeAll() {
+    for (auto& state : live()) {
+      std::lock_guard lock(state->mutex);
+      state->wake.notify_all();
+    }
+  }
+  // Waits (real time, bounded) until no serial queue has work ready or running, so that a
+  // set clock moves on only once what is due now has run.
+  void waitForSerialQueues() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      bool quiet = true;
+      for (auto& state : live())
+        if (!state->isMain && !state->quiet()) quiet = false;
+      if (quiet || std::chrono::steady_clock::now() > deadline) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  std::optional<double> earliestDue() {
+    std::optional<double> earliest;
+    for (auto& state : live())
+      if (auto due = state->nextDue(); due && (!earliest || *due < *earliest)) earliest = due;
+    return earliest;
+  }
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+void runTask(Queue::State* state, Task& task) {
+  Queue::State* previous = tCurrent;
+  tCurrent = state;
+  task();
+  tCurrent = previous;
+}
+
+void workerLoop(std::shared_ptr<Queue::State> state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    state->promoteDue();
+    if (!state->ready.empty()) {
+      Task task = std::move(state->ready.front());
+      state->ready.pop_front();
+      state->running = true;
+      lock.unlock();
+      runTask(state.get(), task);
+      task = nullptr;
+      lock.lock();
+      state->running = false;
+      continue;
+    }
+    if (state->released) return;
+    if (!state->delayed.empty() && !Clock::isManual()) {
+      double wait = state->delayed.begin()->first - Clock::now().secondsSince1970;
+      state->wake.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.0)));
+    } else {
+      state->wake.wait(lock);
+    }
+  }
+}
+
+void bindMain() {
+  bool expected = false;
+  if (gMainBound.compare_exchange_strong(expected, true)) gMainThread = std::this_thread::get_id();
+}
+
+}  // namespace
+
+Queue::Queue(std::shared_ptr<State> state) : state_(std::move(state)) { registry().add(state_); }
+
+Queue::~Queue() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->wake.notify_all();
+  }
+  if (state_->worker.joinable()) {
+    if (state_->worker.get_id() == std::this_thread::get_id()) state_->worker.detach();
+    else state_->worker.join();
+  }
+}
+
+std::shared_ptr<Queue> Queue::main() {
+  static std::shared_ptr<Queue> instance = [] {
+    auto state = std::make_shared<State>();
+    state->label = "com.apple.main-thread";
+    state->isMain = true;
+    return std::shared_ptr<Queue>(new Queue(state));
+  }();
+  return instance;
+}
+
+std::shared_ptr<Queue> Queue::serial(std::string label) {
+  auto state = std::make_shared<State>();
+  state->label = std::move(label);
+  std::shared_ptr<Queue> queue(new Queue(state));
+  state->worker = std::thread(workerLoop, state);
+  return queue;
+}
+
+std::shared_ptr<Queue> Queue::current() {
+  if (tCurrent == nullptr) return MainLoop::isMainThread() ? main() : nullptr;
+  if (tCurrent->isMain) return main();
+  // Serial queues are found through the registry; their Queue object may already be gone.
+  return nullptr;
+}
+
+const std::string& Queue::label() const { return state_->label; }
+bool Queue::isMain() const { return state_->isMain; }
+
+bool Queue::isCurrent() const {
+  if (tCurrent == state_.get()) return true;
+  return state_->isMain && tCurrent == nullptr && MainLoop::isMainThread();
+}
+
+void Queue::async(Task task) {
+  std::lock_guard lock(state_->mutex);
+  state_->ready.push_back(std::move(task));
+  state_->wake.notify_all();
+}
+
+void Queue::sync(Task task) {
+  if (isCurrent()) {
+    foundation::Log::diagnostic("dispatch: sync onto the queue \"" + state_->label +
+                                "\" from a task already running on it; ran the task inline instead of deadlocking");
+    runTask(state_.get(), task);
+    return;
+  }
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  async([&task, &done] {
+    task();
+    done.set_value();
+  });
+  finished.wait();
+}
+
+void Queue::after(double seconds, Task task) {
+  double due = Clock::now().secondsSince1970 + std::max(seconds, 0.0);
+  std::lock_guard lock(state_->mutex);
+  state_->delayed.emplace(due, std::move(task));
+  state_->wake.notify_all();
+}
+
+std::size_t Queue::pending() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->ready.size() + state_->delayed.size();
+}
+
+void MainLoop::bindToCurrentThread() { bindMain(); }
+
+bool MainLoop::isMainThread() { return gMainBound.load() && gMainThread == std::this_thread::get_id(); }
+
+std::size_t MainLoop::runUntilIdle() {
+  bindMain();
+  auto& state = *Queue::main()->state_;
+  std::size_t ran = 0;
+  std::unique_lock lock(state.mutex);
+  for (;;) {
+    state.promoteDue();
+    if (state.ready.empty()) return ran;
+    Task task = std::move(state.ready.front());
+    state.ready.pop_front();
+    lock.unlock();
+    runTask(&state, task);
+    task = nullptr;
+    ++ran;
+    lock.lock();
+  }
+}
+
+bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+  bindMain();
+  auto& state = *Queue::main()->state_;
+  const double end = Clock::now().secondsSince1970 + std::max(timeoutSeconds, 0.0);
+  for (;;) {
+    // Run one task at a time so the condition is checked after each.
+    for (;;) {
+      if (condition && condition()) return true;
+      std::unique_lock lock(state.mutex);
+      state.promoteDue();
+      if (state.ready.empty()) break;
+      Task task = std::move(state.ready.front());
+      state.ready.pop_front();
+      lock.unlock();
+      runTask(&state, task);
+    }
+    double now = Clock::now().secondsSince1970;
+    if (now >= end) return condition && condition();
+    if (Clock::isManual()) {
+      // Time moves on only once the serial queues have run what is ready, and the main
+      // queue has taken what they handed it.
+      registry().waitForSerialQueues();
+      if (!state.quiet()) continue;
+      auto due = registry().earliestDue();
+      double target = due && *due <= end ? std::max(*due, now) : end;
+      if (target > now) Clock::set(foundation::Date{target});
+    } else {
+      std::unique_lock lock(state.mutex);
+      double wakeAt = end;
+      if (!state.delayed.empty()) wakeAt = std::min(wakeAt, state.delayed.begin()->first);
+      // Wake at least every 10 ms so conditions set by other threads are seen.
+      double wait = std::min(std::max(wakeAt - now, 0.0), 0.01);
+      state.wake.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !state.ready.empty(); });
+    }
+  }
+}
+
+void MainLoop::runFor(double seconds) { runUntil(nullptr, seconds); }
+
+}  // namespace dispatch

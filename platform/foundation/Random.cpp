@@ -1,0 +1,28 @@
+#include "foundation/Random.h"
+
+namespace foundation {
+
+Random& Random::shared() {
+  static Random instance;
+  return instance;
+}
+
+Random::Random() {
+  std::random_device entropy;
+  std::seed_seq seeds{entropy(), entropy(), entropy(), entropy()};
+  engine_.seed(seeds);
+}
+
+void Random::seed(std::uint64_t value) {
+  std::lock_guard lock(mutex_);
+  engine_.seed(value);
+}
+
+std::uint64_t Random::below(std::uint64_t bound) {
+  if (bound == 0) return 0;
+  std::uniform_int_distribution<std::uint64_t> distribution(0, bound - 1);
+  std::lock_guard lock(mutex_);
+  return distribution(engine_);
+}
+
+}  // namespace foundation
