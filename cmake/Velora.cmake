@@ -35,3 +35,31 @@ function(velora_test name)
 endfunction()
 
 include(GoogleTest)
+
+# velora_strings(TARGET BUNDLE_DIR SOURCE_DIR): compiles the string catalogue of a bundle.
+# SOURCE_DIR holds fragments named <unit>.<language>.po; those of one language are merged and
+# compiled (checked) into BUNDLE_DIR/locale/<language>/LC_MESSAGES/Localizable.mo.
+function(velora_strings target bundle_dir source_dir)
+  file(GLOB fragments CONFIGURE_DEPENDS ${source_dir}/*.po)
+  set(languages "")
+  foreach(fragment IN LISTS fragments)
+    get_filename_component(name ${fragment} NAME)
+    string(REGEX REPLACE "^.*\\.([A-Za-z_]+)\\.po$" "\\1" language ${name})
+    list(APPEND languages ${language})
+  endforeach()
+  list(REMOVE_DUPLICATES languages)
+  set(outputs "")
+  foreach(language IN LISTS languages)
+    file(GLOB parts CONFIGURE_DEPENDS ${source_dir}/*.${language}.po)
+    set(merged ${CMAKE_CURRENT_BINARY_DIR}/${target}/${language}.po)
+    set(mo ${bundle_dir}/locale/${language}/LC_MESSAGES/Localizable.mo)
+    add_custom_command(OUTPUT ${mo}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${target} ${bundle_dir}/locale/${language}/LC_MESSAGES
+      COMMAND msgcat --force-po --use-first -o ${merged} ${parts}
+      COMMAND ${MSGFMT_EXECUTABLE} --check -o ${mo} ${merged}
+      DEPENDS ${parts}
+      COMMENT "Compiling ${language} strings of ${bundle_dir}")
+    list(APPEND outputs ${mo})
+  endforeach()
+  add_custom_target(${target} DEPENDS ${outputs})
+endfunction()
