@@ -197,6 +197,8 @@ bool Queue::isCurrent() const {
 
 void Queue::async(Task task) {
   std::lock_guard lock(state_->mutex);
+  // Delayed tasks that are already due go first: they fell due before this submission.
+  state_->promoteDue();
   state_->ready.push_back(std::move(task));
   state_->wake.notify_all();
 }

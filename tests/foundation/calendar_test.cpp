@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
+
+using foundation::Calendar;
+using foundation::CalendarComponent;
+using foundation::Date;
+
+namespace {
+
+class CalendarInZone : public ::testing::Test {
+ protected:
+  void useZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  void TearDown() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  static Date at(const char* text) {
+    auto date = Date::parse(text);
+    EXPECT_TRUE(date.has_value()) << text;
+    return date.value_or(Date{});
+  }
+};
+
+struct AddCase {
+  const char* zone;
+  const char* start;
+  CalendarComponent component;
+  int value;
+  const char* expected;  // local time
+  int expectedHour;
+};
+
+TEST_F(CalendarInZone, AddingCarriesIntoLargerComponents) {
+  const AddCase cases[] = {
+      {"UTC", "2026-12-18T23:50", CalendarComponent::minute, 35, "2026-12-19T00:25", 0},
+      {"UTC", "2026-12-18T23:40", CalendarComponent::minute, 32, "2026-12-19T00:12", 0},
+      {"UTC", "2026-01-31T23:30", CalendarComponent::minute, 35, "2026-02-01T00:05", 0},
+      {"UTC", "2026-12-31T23:59", CalendarComponent::minute, 14, "2027-01-01T00:13", 0},
+      {"UTC", "2028-02-28T22:00", CalendarComponent::hour, 3, "2028-02-29T01:00", 1},
+      {"UTC", "2026-01-31T10:00", CalendarComponent::day, 1, "2026-02-01T10:00", 10},
+      {"Europe/Rome", "2026-12-18T23:50", CalendarComponent::minute, 35, "2026-12-19T00:25", 0},
+      // Across the spring-forward night 35 minutes are still 35 elapsed minutes.
+      {"Europe/Rome", "2026-03-29T01:50", CalendarComponent::minute, 35, "2026-03-29T03:25", 3},
+  };
+  for (const AddCase& c : cases) {
+    useZone(c.zone);
+    auto moved = Calendar::current().adding(c.component, c.value, at(c.start));
+    ASSERT_TRUE(moved) << c.start;
+    EXPECT_EQ(moved->secondsSince1970, at(c.expected).secondsSince1970) << c.zone << " " << c.start;
+    EXPECT_EQ(Calendar::current().hour(*moved), c.expectedHour) << c.start;
+  }
+}
+
+TEST_F(CalendarInZone, HourFollowsTheLocalZone) {
+  useZone("UTC");
+  Date instant = at("2026-12-18T10:30Z");
+  EXPECT_EQ(Calendar::current().hour(instant), 10);
+  useZone("Europe/Rome");
+  EXPECT_EQ(Calendar::current().hour(instant), 11);
+  useZone("America/New_York");
+  EXPECT_EQ(Calendar::current().hour(instant), 5);
+}
+
+TEST_F(CalendarInZone, NonFiniteDatesHaveNoHour) {
+  EXPECT_FALSE(Calendar::current().hour(Date{std::numeric_limits<double>::infinity()}));
+  EXPECT_FALSE(Calendar::current().adding(CalendarComponent::minute, 1, Date{std::nan("")}));
+}
+
+TEST_F(CalendarInZone, ParsesWhatPeopleTypeAndRefusesTheRest) {
+  useZone("UTC");
+  EXPECT_EQ(at("2026-12-18T11:30").description(), "2026-12-18 11:30:00 +0000");
+  EXPECT_EQ(at("2026-12-18 11:30:05").description(), "2026-12-18 11:30:05 +0000");
+  EXPECT_EQ(at("2026-12-18T11:30+01:00").description(), "2026-12-18 10:30:00 +0000");
+  EXPECT_EQ(at("@0").description(), "1970-01-01 00:00:00 +0000");
+  for (const char* bad : {"", "tomorrow", "2026-13-01T00:00", "2026-12-18T25:00", "11:75", "2026-12-18"})
+    EXPECT_FALSE(Date::parse(bad)) << bad;
+}
+
+}  // namespace
