@@ -1,0 +1,49 @@
+#pragma once
+// Image codecs over libvips: decoding any format libvips loads (PNG, JPEG, HEIC, WebP, ...) to
+// the platform image, and encoding the platform image as PNG or JPEG. Every function is
+// thread-safe and reports failure as an Error naming the file (or "image data") and the reason;
+// none throws.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "foundation/Result.h"
+#include "imaging/Image.h"
+
+namespace imaging {
+
+struct DecodeOptions {
+  double scale = 1.0;  // the image's scale: its size in points is its size in pixels / scale
+};
+
+// Decodes a file to premultiplied sRGB RGBA8 with its EXIF orientation applied. Grey, palette,
+// CMYK and 16-bit images are converted; an embedded colour profile is converted to sRGB.
+// Refuses, before any pixel is decoded, an image whose width * height exceeds
+// decodePixelLimit(). A truncated or corrupt file is an Error, never a partly decoded image.
+foundation::Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options = {});
+// The same for encoded bytes in memory; `bytes` is only read during the call.
+foundation::Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options = {});
+
+// The largest width * height that decoding accepts. Default 250,000,000 pixels, or the value of
+// the environment variable VELORA_DECODE_PIXEL_LIMIT (read once, on first use).
+std::uint64_t decodePixelLimit();
+void setDecodePixelLimit(std::uint64_t pixels);
+
+// PNG at zlib `compression` 0..9 (clamped), no interlace, no row filter. An image whose pixels
+// are all opaque is written as RGB, any other as RGBA (un-premultiplied, as PNG stores it).
+// The empty image is an Error.
+foundation::Result<std::vector<std::uint8_t>> encodePNG(const UIImage& image, int compression = 6);
+
+// JPEG at `quality` 0..1: values above 1 count as 1, below 0 (or NaN) as 0; the libjpeg quality
+// is round(quality * 100) clamped to 1..100. JPEG has no alpha, so the image is composited over
+// black. The empty image is an Error.
+foundation::Result<std::vector<std::uint8_t>> encodeJPEG(const UIImage& image, double quality);
+
+// Starts libvips once per process (thread-safe). Leaves the operation cache off so memory does
+// not grow with the number of images handled, and runs each operation on one thread unless
+// VIPS_CONCURRENCY says otherwise. Every function here calls it; other libvips users call it
+// before their first libvips call.
+void ensureVipsStarted();
+
+}  // namespace imaging

@@ -1,0 +1,19 @@
+#pragma once
+// Images of bundle resources, looked up by name.
+#include <string_view>
+
+#include "foundation/Bundle.h"
+#include "imaging/Image.h"
+
+namespace imaging {
+
+// The image of `bundle`'s resource `name`, given with or without its extension ("placeholder",
+// "film7.png"), decoded at scale 1. None (nullptr) when the bundle has no such resource (names
+// with a path separator or ".." find nothing) or when the file does not decode; the latter also
+// writes a diagnostic naming the file and the reason. Nothing is cached: every call reads the
+// file anew. Thread-safe.
+Image imageNamed(std::string_view name, const foundation::Bundle& bundle);
+// The same in foundation::Bundle::main().
+Image imageNamed(std::string_view name);
+
+}  // namespace imaging

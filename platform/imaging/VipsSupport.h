@@ -1,0 +1,22 @@
+#pragma once
+// Internal helpers shared by the codec files: ownership of libvips images and the text of the
+// last libvips error. Not part of the imaging library's public face.
+#include <vips/vips.h>
+
+#include <memory>
+#include <string>
+
+namespace imaging::detail {
+
+struct VipsObjectUnref {
+  void operator()(void* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+using VipsImagePtr = std::unique_ptr<VipsImage, VipsObjectUnref>;
+using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
+
+// Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
+std::string takeVipsError(const char* fallback = "libvips gave no reason");
+
+}  // namespace imaging::detail
