@@ -1,0 +1,23 @@
+#include "Intents/FiltersConfigurationIntent.h"
+
+namespace {
+const char* const kParameterKey = "parameter";
+}
+
+std::shared_ptr<FiltersConfigurationIntent> FiltersConfigurationIntent::initWithCoder(const intents::NSCoder& coder) {
+  auto intent = std::make_shared<FiltersConfigurationIntent>();
+  if (!intent->decodeWithCoder(coder)) return nullptr;
+  return intent;
+}
+
+std::vector<intents::INIntentParameter> FiltersConfigurationIntent::parameterDeclarations() const {
+  return {{kParameterKey, foundation::Value::Kind::integer}};
+}
+
+std::optional<foundation::NSNumber> FiltersConfigurationIntent::parameter() const {
+  return foundation::NSNumber::fromValue(valueForParameter(kParameterKey));
+}
+
+void FiltersConfigurationIntent::setParameter(std::optional<foundation::NSNumber> value) {
+  setValueForParameter(kParameterKey, value ? value->value() : foundation::Value());
+}
