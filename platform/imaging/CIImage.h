@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/Object.h"
+#include "foundation/Value.h"
 #include "imaging/CGImage.h"
 #include "imaging/CIPixelOperation.h"
 #include "imaging/Image.h"
@@ -42,5 +43,9 @@ class CIImage : public foundation::Object {
   CIImageRef input_;
   std::shared_ptr<const CIPixelOperation> operation_;
 };
+
+// CIImages travel through key-value settings as objects of class "CIImage"; null stays null.
+foundation::Value toValue(const CIImageRef& image);
+CIImageRef ciImageFromValue(const foundation::Value& value);
 
 }  // namespace imaging

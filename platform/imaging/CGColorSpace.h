@@ -1,0 +1,17 @@
+#pragma once
+// CGColorSpace: the colour space of a bitmap. Only device RGB exists here: pixels are taken as
+// they are, with no conversion.
+#include <memory>
+
+namespace imaging {
+
+struct CGColorSpace {
+  enum class Model { deviceRGB };
+  Model model = Model::deviceRGB;
+};
+
+using CGColorSpaceRef = std::shared_ptr<const CGColorSpace>;
+
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+
+}  // namespace imaging

@@ -1,0 +1,15 @@
+#pragma once
+// CIColorCube: the colour-cube filter (see CIFilter.h for its keys). Its output applies a
+// ColorCubeKernel built from the cube data when outputImage() is asked for; the kernel keeps
+// the data object alive no longer than the output image needs it.
+#include "imaging/CIFilter.h"
+
+namespace imaging {
+
+class CIColorCube : public CIFilter {
+ public:
+  CIColorCube() : CIFilter("CIColorCube") {}
+  CIImageRef outputImage() const override;
+};
+
+}  // namespace imaging

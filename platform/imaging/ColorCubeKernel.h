@@ -1,0 +1,75 @@
+#pragma once
+// ColorCubeKernel: the colour cube applied to premultiplied RGBA8 pixels with trilinear
+// interpolation: each pixel is un-premultiplied, its colour mapped through the cube,
+// premultiplied again; alpha is kept as it is, and the cube's own alpha is not used.
+//
+// The float cube (dimension n, red fastest, four floats per entry) is turned once into a
+// compact table of 16-bit fixed-point entries (code value * 128, entries clamped to 0..1)
+// padded so that the corner loads of the last entries stay inside it. The table is immutable:
+// apply() may run on many threads at once. apply() allocates nothing.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace imaging {
+
+// Instruction-set forms of the kernel; all give the same bytes.
+enum class ColorCubePath { portable, sse41, avx2 };
+
+class ColorCubeKernel {
+ public:
+  static constexpr int kMinDimension = 2;
+  static constexpr int kMaxDimension = 64;
+
+  // The kernel for `cube` (dimension^3 entries of 4 floats); null when the dimension is
+  // outside 2..64 or `cube` is null.
+  static std::shared_ptr<const ColorCubeKernel> make(const float* cube, int dimension);
+
+  ~ColorCubeKernel();
+  ColorCubeKernel(const ColorCubeKernel&) = delete;
+  ColorCubeKernel& operator=(const ColorCubeKernel&) = delete;
+
+  int dimension() const { return dimension_; }
+
+  // Maps `count` pixels from `in` to `out` (premultiplied RGBA8; in may equal out) with the
+  // fastest form this processor runs.
+  void apply(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+  // The same with a chosen form; a form the processor lacks falls back to portable.
+  void apply(const std::uint8_t* in, std::uint8_t* out, std::size_t count, ColorCubePath path) const;
+
+  // The fastest form this processor runs.
+  static ColorCubePath bestPath();
+  static bool supported(ColorCubePath path);
+
+  // What the per-instruction-set loops read. Public for them; not for callers.
+  struct Channel {
+    std::uint32_t offset;    // index of the lower entry along this axis, times the axis stride
+    std::uint16_t fraction;  // Q15 position between the lower and the upper entry
+  };
+  const std::int16_t* table() const { return table_; }
+  const Channel* opaqueRed() const { return opaque_[0]; }
+  const Channel* opaqueGreen() const { return opaque_[1]; }
+  const Channel* opaqueBlue() const { return opaque_[2]; }
+  // Q31 of (n-1)/a for a = 0..255 (0 for a = 0): position in Q15 = (c * reciprocal[a]) >> 16.
+  const std::uint64_t* reciprocal() const { return reciprocal_; }
+  // Q15 of a/255 (32767 for 255), to premultiply a Q7 colour.
+  const std::uint16_t* premultiply() const { return premultiply_; }
+  std::uint32_t maxPosition() const { return maxPosition_; }
+
+  explicit ColorCubeKernel(int dimension);  // use make()
+
+ private:
+  int dimension_;
+  std::uint32_t maxPosition_;
+  std::int16_t* table_ = nullptr;  // owned; (n^3 + n^2 + n + 2) entries of 4 lanes, aligned
+  Channel opaque_[3][256];
+  std::uint64_t reciprocal_[256];
+  std::uint16_t premultiply_[256];
+};
+
+// The loops behind apply(), one per instruction set (each file compiled for its own target).
+void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+void colorCubeApplySSE41(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+void colorCubeApplyAVX2(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+
+}  // namespace imaging
