@@ -1,0 +1,40 @@
+#pragma once
+// Decoding for the photo library, on libvips: pictures scaled on load (shrink-on-load for
+// JPEG and WebP), EXIF orientation applied, turned into platform images. Internal to the
+// library. No exception leaves these functions.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/Result.h"
+#include "imaging/Image.h"
+
+namespace photos {
+
+// Starts libvips once per process (safe to call from any thread, any number of times).
+void ensureVips();
+
+// The picture in `file` fitted into width x height (never enlarged), or the whole picture
+// when width or height is 0. Fails on a missing, truncated or corrupt file.
+foundation::Result<imaging::Image> decodeFitted(const std::string& file, int width, int height);
+
+// A derivative of the picture in `bytes`: its long side at most `longSide`, orientation
+// applied, encoded as a baseline JPEG without metadata. Reports the encoded size.
+struct EncodedDerivative {
+  std::vector<std::uint8_t> jpeg;
+  int width = 0;
+  int height = 0;
+};
+foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide);
+
+// The picture's size after EXIF orientation, read from the header only, with the loader's
+// name ("jpegload_buffer", "heifload_buffer", ...). Fails when libvips knows no such format.
+struct PictureHeader {
+  int width = 0;
+  int height = 0;
+  std::string loader;
+};
+foundation::Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes);
+
+}  // namespace photos

@@ -1,0 +1,298 @@
+#include "photos/Importer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "foundation/AtomicFile.h"
+#include "photos/ContentHash.h"
+#include "photos/Decode.h"
+#include "photos/Metadata.h"
+#include "photos/VideoInfo.h"
+
+namespace photos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isValidUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > n) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+    if (length == 2 && c < 0xC2) return false;  // overlong
+    i += length;
+  }
+  return true;
+}
+
+bool isVideoName(const fs::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  return extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".mkv" ||
+         extension == ".webm" || extension == ".avi";
+}
+
+bool isSupportedLoader(const std::string& loader) {
+  for (const char* name : {"jpegload", "pngload", "heifload", "webpload"})
+    if (loader.rfind(name, 0) == 0) return true;
+  return false;
+}
+
+ImportEvent skipped(const fs::path& file, std::string reason) {
+  ImportEvent event;
+  event.file = file;
+  event.outcome = ImportOutcome::skipped;
+  event.reason = std::move(reason);
+  return event;
+}
+
+ImportEvent known(const fs::path& file, std::string identifier, std::string reason) {
+  ImportEvent event;
+  event.file = file;
+  event.outcome = ImportOutcome::alreadyKnown;
+  event.localIdentifier = std::move(identifier);
+  event.reason = std::move(reason);
+  return event;
+}
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+foundation::Result<std::vector<std::uint8_t>> readBytes(const fs::path& file, std::int64_t size) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return foundation::Error{"unreadable: " + errnoText(errno)};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (in.gcount() != size) return foundation::Error{"unreadable: the file changed or could not be read whole"};
+  return bytes;
+}
+
+foundation::Result<std::string> hashFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return foundation::Error{"unreadable: " + errnoText(errno)};
+  ContentHash hash;
+  std::vector<std::uint8_t> buffer(1 << 20);
+  while (in) {
+    in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    hash.update(std::span(buffer.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) return foundation::Error{"unreadable: read error"};
+  return hash.localIdentifier();
+}
+
+// A known identifier: the file is already known, and if the asset's old file is gone the
+// asset now points at this one.
+ImportEvent alreadyHeld(Library& library, const AssetRecord& existing, const AssetRecord& fresh, const fs::path& file) {
+  std::error_code ec;
+  if (existing.originalPath != fresh.originalPath && !fs::exists(existing.originalPath, ec)) {
+    AssetRecord moved = existing;
+    moved.originalPath = fresh.originalPath;
+    moved.fileSize = fresh.fileSize;
+    moved.fileModified = fresh.fileModified;
+    if (auto stored = library.storeAsset(moved, {}); !stored)
+      return skipped(file, "cannot write the index: " + stored.error().message);
+    return known(file, existing.localIdentifier, "moved from " + existing.originalPath);
+  }
+  if (existing.originalPath == fresh.originalPath) {
+    // Same content, new file time (touched or copied back): remember the time for next run.
+    AssetRecord touched = existing;
+    touched.fileSize = fresh.fileSize;
+    touched.fileModified = fresh.fileModified;
+    (void)library.storeAsset(touched, {});
+    return known(file, existing.localIdentifier, "same content as before");
+  }
+  return known(file, existing.localIdentifier, "same content as " + existing.originalPath);
+}
+
+ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord record) {
+  auto identifier = hashFile(file);
+  if (!identifier) return skipped(file, identifier.error().message);
+  record.localIdentifier = *identifier;
+  if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
+  auto info = readVideoInfo(file);
+  if (!info) return skipped(file, info.error().message);
+  record.mediaType = PHAssetMediaTypeVideo;
+  record.pixelWidth = info->width;
+  record.pixelHeight = info->height;
+  record.duration = info->duration;
+  if (info->creationTime) record.creationDate = info->creationTime;
+  if (auto stored = library.storeAsset(record, {}); !stored)
+    return skipped(file, "cannot write the index: " + stored.error().message);
+  ImportEvent event;
+  event.file = file;
+  event.outcome = ImportOutcome::imported;
+  event.localIdentifier = record.localIdentifier;
+  return event;
+}
+
+ImportEvent importImage(Library& library, const fs::path& file, AssetRecord record, const ImportOptions& options) {
+  auto bytes = readBytes(file, record.fileSize);
+  if (!bytes) return skipped(file, bytes.error().message);
+  std::span<const std::uint8_t> data(*bytes);
+
+  auto header = readPictureHeader(data);
+  if (!header) return skipped(file, "not a photo or video (" + header.error().message + ")");
+  if (!isSupportedLoader(header->loader)) return skipped(file, "not a photo or video this library takes (" + header->loader + ")");
+  if (static_cast<std::int64_t>(header->width) * header->height > options.maxPixels)
+    return skipped(file, "over the pixel limit (" + std::to_string(header->width) + " x " + std::to_string(header->height) +
+                             " pixels, at most " + std::to_string(options.maxPixels) + ")");
+
+  record.localIdentifier = localIdentifierForBytes(data);
+  if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
+
+  auto derivative = makeDerivative(data, kDerivativeLongSide);
+  if (!derivative) return skipped(file, "truncated or corrupt picture (" + derivative.error().message + ")");
+
+  PhotoMetadata metadata = readPhotoMetadata(data);
+  record.mediaType = PHAssetMediaTypeImage;
+  record.pixelWidth = header->width;
+  record.pixelHeight = header->height;
+  if (metadata.dateTimeOriginal) record.creationDate = metadata.dateTimeOriginal;
+  else if (metadata.containerDate) record.creationDate = metadata.containerDate;
+
+  std::string name = record.localIdentifier.substr(0, 36);
+  fs::path target = library.derivativesFolder() / name.substr(0, 2) / (name + ".jpg");
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (auto written = foundation::writeFileAtomically(target, std::span<const std::uint8_t>(derivative->jpeg)); !written)
+    return skipped(file, "cannot write the derivative: " + written.error().message);
+  record.derivativePath = target.string();
+  record.derivativeWidth = derivative->width;
+  record.derivativeHeight = derivative->height;
+
+  std::vector<int> albums;
+  if (metadata.frontCamera) albums.push_back(PHAssetCollectionSubtypeSmartAlbumSelfPortraits);
+  if (metadata.depth) albums.push_back(PHAssetCollectionSubtypeSmartAlbumDepthEffect);
+  if (metadata.exposureTime && *metadata.exposureTime >= 1.0) albums.push_back(PHAssetCollectionSubtypeSmartAlbumLongExposures);
+  if (auto stored = library.storeAsset(record, albums); !stored)
+    return skipped(file, "cannot write the index: " + stored.error().message);
+  ImportEvent event;
+  event.file = file;
+  event.outcome = ImportOutcome::imported;
+  event.localIdentifier = record.localIdentifier;
+  return event;
+}
+
+struct Walk {
+  std::vector<fs::path> files;
+  std::vector<ImportEvent> skipped;
+};
+
+// Collects the regular files under `folder`, following symbolic links but visiting each
+// directory once (a link back up the tree is reported, not followed), leaving out the
+// library's own files.
+void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev_t, ino_t>>& visited, Walk& out) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) {
+    out.skipped.push_back(skipped(folder, "unreadable folder: " + ec.message()));
+    return;
+  }
+  std::vector<fs::path> entries;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    entries.push_back(it->path());
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& entry : entries) {
+    std::string name = entry.filename().string();
+    if (!isValidUtf8(entry.string())) {
+      out.skipped.push_back(skipped(entry, "the name is not valid UTF-8"));
+      continue;
+    }
+    if (entry == library.derivativesFolder() || name.rfind(Library::kIndexName, 0) == 0) continue;
+    struct stat info {};
+    if (::stat(entry.c_str(), &info) != 0) {
+      int error = errno;
+      out.skipped.push_back(skipped(entry, error == ELOOP ? "symbolic link loop" : "unreadable: " + errnoText(error)));
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      if (!visited.insert({info.st_dev, info.st_ino}).second) {
+        out.skipped.push_back(skipped(entry, "symbolic link loop (folder already visited)"));
+        continue;
+      }
+      walk(entry, library, visited, out);
+    } else if (S_ISREG(info.st_mode)) {
+      out.files.push_back(entry);
+    }
+  }
+}
+
+}  // namespace
+
+ImportEvent importFile(Library& library, const fs::path& file, const ImportOptions& options) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(file, ec).lexically_normal();
+  if (ec) return skipped(file, "cannot resolve: " + ec.message());
+  if (!isValidUtf8(absolute.string())) return skipped(file, "the name is not valid UTF-8");
+  struct stat info {};
+  if (::stat(absolute.c_str(), &info) != 0) {
+    int error = errno;
+    return skipped(file, error == ELOOP ? "symbolic link loop" : "unreadable: " + errnoText(error));
+  }
+  if (!S_ISREG(info.st_mode)) return skipped(file, "not a regular file");
+  if (info.st_size == 0) return skipped(file, "empty file");
+  if (info.st_size > options.maxFileBytes) return skipped(file, "file too large");
+  if (::access(absolute.c_str(), R_OK) != 0) return skipped(file, "unreadable: " + errnoText(errno));
+
+  AssetRecord record;
+  record.originalPath = absolute.string();
+  record.fileSize = info.st_size;
+  record.fileModified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  record.creationDate = foundation::Date{static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9};
+
+  if (auto existing = library.assetAtPath(record.originalPath);
+      existing && existing->fileSize == record.fileSize && existing->fileModified == record.fileModified)
+    return known(file, existing->localIdentifier, "indexed before");
+
+  if (isVideoName(absolute)) return importVideo(library, absolute, std::move(record));
+  ImportEvent event = importImage(library, absolute, std::move(record), options);
+  event.file = file;
+  return event;
+}
+
+foundation::Result<ImportSummary> importFolder(Library& library, const fs::path& folder, const ImportOptions& options,
+                                               const ImportProgress& progress) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return foundation::Error{"nothing to import: " + folder.string() + " does not exist"};
+  if (!fs::is_directory(folder, ec)) return foundation::Error{"nothing to import: " + folder.string() + " is not a folder"};
+
+  Walk found;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) visited.insert({info.st_dev, info.st_ino});
+  walk(fs::absolute(folder, ec).lexically_normal(), library, visited, found);
+
+  ImportSummary summary;
+  std::size_t total = found.files.size() + found.skipped.size();
+  std::size_t done = 0;
+  auto account = [&](const ImportEvent& event) {
+    switch (event.outcome) {
+      case ImportOutcome::imported: ++summary.imported; break;
+      case ImportOutcome::alreadyKnown: ++summary.alreadyKnown; break;
+      case ImportOutcome::skipped:
+        ++summary.skipped;
+        summary.skippedFiles.push_back(event);
+        break;
+    }
+    ++done;
+    if (progress) progress(event, done, total);
+  };
+  for (const auto& event : found.skipped) account(event);
+  for (const auto& file : found.files) account(importFile(library, file, options));
+  return summary;
+}
+
+}  // namespace photos

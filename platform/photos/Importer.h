@@ -1,0 +1,61 @@
+#pragma once
+// Import: indexes the photos and videos of a folder (recursively) into a library.
+//
+// One pass over each file: its bytes are read once, hashed into the asset identifier, their
+// metadata read (dates, albums) and a derivative made (long side kDerivativeLongSide, EXIF
+// orientation applied, baseline JPEG) into the library's Derivatives folder. Each file is
+// committed on its own, so an import killed at any point leaves a consistent index and a
+// second run goes on where the first stopped: a file indexed at the same path with the same
+// size and modification time is "already known" without being read again, as is a file
+// whose content the library already holds.
+//
+// Bad files are skipped with a reason and the import goes on; nothing already indexed is
+// removed. Images: JPEG, PNG, HEIC/HEIF, WebP (by content); videos by extension (mp4, mov,
+// m4v, mkv, webm, avi): size, date and duration only.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Result.h"
+#include "photos/Library.h"
+
+namespace photos {
+
+inline constexpr int kDerivativeLongSide = 640;  // serves 612 x 612 and 256 x 256 aspect-fit requests
+
+struct ImportOptions {
+  // Pictures with more pixels than this are skipped (their decode would not fit in memory).
+  std::int64_t maxPixels = 250'000'000;
+  // Files larger than this are skipped.
+  std::int64_t maxFileBytes = 2'000'000'000;
+};
+
+enum class ImportOutcome { imported, alreadyKnown, skipped };
+
+struct ImportEvent {
+  std::filesystem::path file;
+  ImportOutcome outcome = ImportOutcome::skipped;
+  std::string reason;           // why it was skipped, or what was already known
+  std::string localIdentifier;  // imported and already-known files
+};
+
+struct ImportSummary {
+  std::size_t imported = 0;
+  std::size_t alreadyKnown = 0;
+  std::size_t skipped = 0;
+  std::vector<ImportEvent> skippedFiles;
+};
+
+// Called after each file: the event, how many files are done and how many were found.
+using ImportProgress = std::function<void(const ImportEvent& event, std::size_t done, std::size_t total)>;
+
+// Fails only when `folder` is missing or not a folder (or the index cannot be written at all).
+foundation::Result<ImportSummary> importFolder(Library& library, const std::filesystem::path& folder,
+                                               const ImportOptions& options = {}, const ImportProgress& progress = {});
+
+// One file; `file` need not lie in any particular folder.
+ImportEvent importFile(Library& library, const std::filesystem::path& file, const ImportOptions& options = {});
+
+}  // namespace photos

@@ -1,0 +1,319 @@
+#include "photos/Library.h"
+
+#include <system_error>
+
+namespace photos {
+
+namespace fs = std::filesystem;
+using foundation::Error;
+using foundation::Result;
+using foundation::Status;
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS settings(
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS assets(
+  local_identifier TEXT PRIMARY KEY,
+  media_type INTEGER NOT NULL,
+  pixel_width INTEGER NOT NULL,
+  pixel_height INTEGER NOT NULL,
+  creation_date REAL NOT NULL,
+  duration REAL NOT NULL DEFAULT 0,
+  original_path BLOB NOT NULL,
+  file_size INTEGER NOT NULL,
+  file_modified INTEGER NOT NULL,
+  derivative_path BLOB,
+  derivative_width INTEGER NOT NULL DEFAULT 0,
+  derivative_height INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS assets_by_type_date ON assets(media_type, creation_date DESC, local_identifier);
+CREATE INDEX IF NOT EXISTS assets_by_date ON assets(creation_date DESC, local_identifier);
+CREATE INDEX IF NOT EXISTS assets_by_path ON assets(original_path);
+CREATE TABLE IF NOT EXISTS album_members(
+  subtype INTEGER NOT NULL,
+  local_identifier TEXT NOT NULL REFERENCES assets(local_identifier) ON DELETE CASCADE,
+  member INTEGER NOT NULL,
+  by_hand INTEGER NOT NULL,
+  PRIMARY KEY(subtype, local_identifier));
+CREATE TABLE IF NOT EXISTS limited_selection(
+  local_identifier TEXT PRIMARY KEY REFERENCES assets(local_identifier) ON DELETE CASCADE);
+)sql";
+
+constexpr const char* kColumns =
+    "a.local_identifier, a.media_type, a.pixel_width, a.pixel_height, a.creation_date, a.duration, "
+    "a.original_path, a.file_size, a.file_modified, a.derivative_path, a.derivative_width, a.derivative_height";
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+  auto relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+Library::Library(fs::path folder, std::unique_ptr<sql::Connection> connection)
+    : folder_(std::move(folder)), connection_(std::move(connection)) {}
+
+Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode mode) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(folder, ec).lexically_normal();
+  if (ec) return Error{"cannot resolve the library folder " + folder.string() + ": " + ec.message()};
+  if (!absolute.empty() && absolute.filename().empty()) absolute = absolute.parent_path();
+  fs::path index = absolute / kIndexName;
+  bool exists = fs::exists(index, ec);
+  if (mode == OpenMode::existing) {
+    if (!fs::exists(absolute, ec))
+      return Error{"no photo library at " + absolute.string() + ": the folder does not exist"};
+    if (!fs::is_directory(absolute, ec))
+      return Error{"no photo library at " + absolute.string() + ": it is not a folder"};
+    if (!exists)
+      return Error{"not a photo library: " + absolute.string() + " holds no " + kIndexName +
+                   " (make one with `photo-library import FOLDER --library DIR`)"};
+  } else {
+    fs::create_directories(absolute / kDerivativesName, ec);
+    if (ec) return Error{"cannot create the photo library " + absolute.string() + ": " + ec.message()};
+  }
+  VELORA_TRY(auto connection, sql::Connection::open(index, mode == OpenMode::create));
+  std::shared_ptr<Library> library(new Library(absolute, std::move(connection)));
+  VELORA_TRY(auto migrated, library->migrate());
+  (void)migrated;
+  return library;
+}
+
+Status Library::migrate() {
+  std::lock_guard lock(mutex_);
+  std::int64_t version = connection_->userVersion();
+  if (version == kSchemaVersion) return foundation::okStatus();
+  if (version > kSchemaVersion)
+    return Error{"the photo library " + folder_.string() + " was made by a newer version (schema " +
+                 std::to_string(version) + ", this one reads " + std::to_string(kSchemaVersion) + ")"};
+  if (version < 0) return Error{"not a photo library: " + (folder_ / kIndexName).string() + " is no SQLite database"};
+  sql::Transaction transaction(*connection_);
+  if (!transaction.began())
+    return Error{"cannot prepare the photo library " + folder_.string() + ": " + transaction.error()};
+  // Another process may have migrated while we waited for the write lock.
+  if (connection_->userVersion() == kSchemaVersion) return transaction.commit();
+  auto created = connection_->exec(kSchema);
+  if (!created) return Error{"cannot prepare the photo library " + folder_.string() + ": " + created.error().message};
+  VELORA_TRY(auto versioned, connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
+  (void)versioned;
+  return transaction.commit();
+}
+
+int Library::authorizationStatus() {
+  std::lock_guard lock(mutex_);
+  auto statement = connection_->prepare("SELECT value FROM settings WHERE key = 'authorization_status'");
+  if (!statement || !statement->step()) return 0;
+  return static_cast<int>(statement->integer(0));
+}
+
+Status Library::setAuthorizationStatus(int status) {
+  std::lock_guard lock(mutex_);
+  VELORA_TRY(auto statement,
+             connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
+                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+  statement.bind(1, static_cast<std::int64_t>(status));
+  return statement.run();
+}
+
+AssetRecord Library::readRecord(const sql::Statement& statement) const {
+  AssetRecord record;
+  record.localIdentifier = statement.text(0);
+  record.mediaType = static_cast<int>(statement.integer(1));
+  record.pixelWidth = static_cast<long>(statement.integer(2));
+  record.pixelHeight = static_cast<long>(statement.integer(3));
+  record.creationDate = foundation::Date{statement.number(4)};
+  record.duration = statement.number(5);
+  fs::path original = statement.text(6);
+  record.originalPath = (original.is_absolute() ? original : folder_ / original).string();
+  record.fileSize = statement.integer(7);
+  record.fileModified = statement.integer(8);
+  if (!statement.isNull(9)) record.derivativePath = (folder_ / statement.text(9)).string();
+  record.derivativeWidth = static_cast<long>(statement.integer(10));
+  record.derivativeHeight = static_cast<long>(statement.integer(11));
+  return record;
+}
+
+Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
+  // The query is built from fixed fragments only; every value is a bound parameter.
+  std::string sqlText = std::string("SELECT ") + kColumns + " FROM assets a";
+  if (query.albumSubtype)
+    sqlText += " JOIN album_members m ON m.local_identifier = a.local_identifier AND m.subtype = :album AND m.member = 1";
+  if (query.onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
+  std::vector<std::string> where;
+  if (query.mediaType) where.push_back("a.media_type = :type");
+  if (query.localIdentifiers) {
+    std::string list;
+    for (std::size_t i = 0; i < query.localIdentifiers->size(); ++i) list += (i ? ", ?" : "?");
+    where.push_back("a.local_identifier IN (" + list + ")");
+  }
+  for (std::size_t i = 0; i < where.size(); ++i) sqlText += (i ? " AND " : " WHERE ") + where[i];
+  sqlText += query.newestFirst ? " ORDER BY a.creation_date DESC, a.local_identifier"
+                               : " ORDER BY a.creation_date ASC, a.local_identifier DESC";
+  if (query.limit > 0) sqlText += " LIMIT :limit";
+
+  std::lock_guard lock(mutex_);
+  ++fetches_;
+  VELORA_TRY(auto statement, connection_->prepare(sqlText));
+  int index = 1;
+  if (query.albumSubtype) statement.bind(index++, static_cast<std::int64_t>(*query.albumSubtype));
+  if (query.mediaType) statement.bind(index++, static_cast<std::int64_t>(*query.mediaType));
+  if (query.localIdentifiers)
+    for (const auto& identifier : *query.localIdentifiers) statement.bind(index++, std::string_view(identifier));
+  if (query.limit > 0) statement.bind(index++, static_cast<std::int64_t>(query.limit));
+  std::vector<AssetRecord> records;
+  while (statement.step()) records.push_back(readRecord(statement));
+  if (!statement.error().empty()) return Error{"photo library fetch failed: " + statement.error()};
+  return records;
+}
+
+std::int64_t Library::countAssets(std::optional<int> mediaType, bool onlyLimitedSelection) {
+  std::string sqlText = "SELECT count(*) FROM assets a";
+  if (onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
+  if (mediaType) sqlText += " WHERE a.media_type = ?";
+  std::lock_guard lock(mutex_);
+  ++fetches_;
+  auto statement = connection_->prepare(sqlText);
+  if (!statement) return 0;
+  if (mediaType) statement->bind(1, static_cast<std::int64_t>(*mediaType));
+  return statement->step() ? statement->integer(0) : 0;
+}
+
+std::optional<AssetRecord> Library::asset(const std::string& localIdentifier) {
+  std::lock_guard lock(mutex_);
+  auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?");
+  if (!statement) return std::nullopt;
+  statement->bind(1, std::string_view(localIdentifier));
+  if (!statement->step()) return std::nullopt;
+  return readRecord(*statement);
+}
+
+std::vector<int> Library::albumsOf(const std::string& localIdentifier) {
+  std::lock_guard lock(mutex_);
+  std::vector<int> albums;
+  auto statement = connection_->prepare(
+      "SELECT subtype FROM album_members WHERE local_identifier = ? AND member = 1 ORDER BY subtype");
+  if (!statement) return albums;
+  statement->bind(1, std::string_view(localIdentifier));
+  while (statement->step()) albums.push_back(static_cast<int>(statement->integer(0)));
+  return albums;
+}
+
+LibraryStats Library::stats() {
+  LibraryStats stats;
+  stats.authorizationStatus = authorizationStatus();
+  std::lock_guard lock(mutex_);
+  auto scalar = [&](const char* text) -> std::int64_t {
+    auto statement = connection_->prepare(text);
+    return statement && statement->step() ? statement->integer(0) : 0;
+  };
+  stats.images = scalar("SELECT count(*) FROM assets WHERE media_type = 1");
+  stats.videos = scalar("SELECT count(*) FROM assets WHERE media_type = 2");
+  stats.selfPortraits = scalar("SELECT count(*) FROM album_members WHERE subtype = 210 AND member = 1");
+  stats.depthEffect = scalar("SELECT count(*) FROM album_members WHERE subtype = 212 AND member = 1");
+  stats.longExposures = scalar("SELECT count(*) FROM album_members WHERE subtype = 215 AND member = 1");
+  stats.limitedSelection = scalar("SELECT count(*) FROM limited_selection");
+  stats.bytes = scalar("SELECT coalesce(sum(file_size), 0) FROM assets");
+  return stats;
+}
+
+Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, bool member) {
+  std::lock_guard lock(mutex_);
+  {
+    VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
+    known.bind(1, std::string_view(localIdentifier));
+    if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
+  }
+  VELORA_TRY(auto statement,
+             connection_->prepare("INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, ?, 1) "
+                                  "ON CONFLICT(subtype, local_identifier) DO UPDATE SET member = excluded.member, by_hand = 1"));
+  statement.bind(1, static_cast<std::int64_t>(subtype)).bind(2, std::string_view(localIdentifier));
+  statement.bind(3, static_cast<std::int64_t>(member ? 1 : 0));
+  return statement.run();
+}
+
+Status Library::setLimitedSelection(const std::string& localIdentifier, bool selected) {
+  std::lock_guard lock(mutex_);
+  if (selected) {
+    {
+      VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
+      known.bind(1, std::string_view(localIdentifier));
+      if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
+    }
+    VELORA_TRY(auto statement, connection_->prepare("INSERT OR IGNORE INTO limited_selection(local_identifier) VALUES(?)"));
+    statement.bind(1, std::string_view(localIdentifier));
+    return statement.run();
+  }
+  VELORA_TRY(auto statement, connection_->prepare("DELETE FROM limited_selection WHERE local_identifier = ?"));
+  statement.bind(1, std::string_view(localIdentifier));
+  return statement.run();
+}
+
+std::optional<AssetRecord> Library::assetAtPath(const std::string& path) {
+  fs::path stored = path;
+  if (isInside(stored, folder_)) stored = stored.lexically_relative(folder_);
+  std::lock_guard lock(mutex_);
+  auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.original_path = ?");
+  if (!statement) return std::nullopt;
+  statement->bindBlob(1, stored.string());
+  if (!statement->step()) return std::nullopt;
+  return readRecord(*statement);
+}
+
+Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& albums) {
+  // Originals and derivatives inside the library folder are kept relative, so the folder can move.
+  fs::path original = record.originalPath;
+  if (isInside(original, folder_)) original = original.lexically_relative(folder_);
+  std::string derivative;
+  if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
+
+  std::lock_guard lock(mutex_);
+  sql::Transaction transaction(*connection_);
+  if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
+  {
+    // A file whose content changed in place replaces the asset that was indexed from it.
+    VELORA_TRY(auto stale, connection_->prepare("DELETE FROM assets WHERE original_path = ? AND local_identifier <> ?"));
+    stale.bindBlob(1, original.string()).bind(2, std::string_view(record.localIdentifier));
+    VELORA_TRY(auto removed, stale.run());
+    (void)removed;
+  }
+  {
+    VELORA_TRY(auto insert, connection_->prepare(
+        "INSERT INTO assets(local_identifier, media_type, pixel_width, pixel_height, creation_date, duration, "
+        "original_path, file_size, file_modified, derivative_path, derivative_width, derivative_height) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(local_identifier) DO UPDATE SET media_type = excluded.media_type, "
+        "pixel_width = excluded.pixel_width, pixel_height = excluded.pixel_height, "
+        "creation_date = excluded.creation_date, duration = excluded.duration, "
+        "original_path = excluded.original_path, file_size = excluded.file_size, "
+        "file_modified = excluded.file_modified, derivative_path = excluded.derivative_path, "
+        "derivative_width = excluded.derivative_width, derivative_height = excluded.derivative_height"));
+    insert.bind(1, std::string_view(record.localIdentifier));
+    insert.bind(2, static_cast<std::int64_t>(record.mediaType));
+    insert.bind(3, static_cast<std::int64_t>(record.pixelWidth));
+    insert.bind(4, static_cast<std::int64_t>(record.pixelHeight));
+    insert.bind(5, record.creationDate ? record.creationDate->secondsSince1970 : 0.0);
+    insert.bind(6, record.duration);
+    insert.bindBlob(7, original.string());
+    insert.bind(8, record.fileSize);
+    insert.bind(9, record.fileModified);
+    if (derivative.empty()) insert.bindNull(10);
+    else insert.bindBlob(10, derivative);
+    insert.bind(11, static_cast<std::int64_t>(record.derivativeWidth));
+    insert.bind(12, static_cast<std::int64_t>(record.derivativeHeight));
+    VELORA_TRY(auto inserted, insert.run());
+    (void)inserted;
+  }
+  for (int subtype : albums) {
+    VELORA_TRY(auto member, connection_->prepare(
+        "INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, 1, 0) "
+        "ON CONFLICT(subtype, local_identifier) DO NOTHING"));
+    member.bind(1, static_cast<std::int64_t>(subtype)).bind(2, std::string_view(record.localIdentifier));
+    VELORA_TRY(auto added, member.run());
+    (void)added;
+  }
+  return transaction.commit();
+}
+
+}  // namespace photos

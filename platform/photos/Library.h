@@ -1,0 +1,94 @@
+#pragma once
+// Library: one photo library on disk, a folder holding the index "Library.sqlite" (SQLite,
+// WAL) and the derivatives made at import ("Derivatives/"). Several processes may read and
+// import at once: every write is a short IMMEDIATE transaction and readers never block on
+// writers. Thread-safe: one connection per Library, guarded by a mutex.
+//
+// The schema is versioned with PRAGMA user_version; a library made by a newer version of
+// this code is refused with a message rather than misread.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Result.h"
+#include "photos/AssetRecord.h"
+#include "photos/Sqlite.h"
+
+namespace photos {
+
+// Which assets a query selects; empty fields select everything.
+struct AssetQuery {
+  std::optional<int> mediaType;
+  std::optional<std::vector<std::string>> localIdentifiers;
+  std::optional<int> albumSubtype;  // members of the smart album
+  bool onlyLimitedSelection = false;  // the assets picked for limited access
+  bool newestFirst = true;            // by creation date
+  std::size_t limit = 0;              // 0: no limit
+};
+
+struct LibraryStats {
+  std::int64_t images = 0;
+  std::int64_t videos = 0;
+  std::int64_t selfPortraits = 0;
+  std::int64_t depthEffect = 0;
+  std::int64_t longExposures = 0;
+  std::int64_t limitedSelection = 0;
+  std::int64_t bytes = 0;  // originals
+  int authorizationStatus = 0;
+};
+
+class Library {
+ public:
+  static constexpr int kSchemaVersion = 1;
+  static constexpr const char* kIndexName = "Library.sqlite";
+  static constexpr const char* kDerivativesName = "Derivatives";
+
+  enum class OpenMode { existing, create };
+  // Opens the library in `folder`. `existing` fails with a clear message when the folder is
+  // missing or holds no index; `create` makes the folder and the index when needed.
+  static foundation::Result<std::shared_ptr<Library>> open(const std::filesystem::path& folder, OpenMode mode);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path derivativesFolder() const { return folder_ / kDerivativesName; }
+
+  // The stored authorization status (0 until set); any stored integer comes back as it is.
+  int authorizationStatus();
+  foundation::Status setAuthorizationStatus(int status);
+
+  foundation::Result<std::vector<AssetRecord>> assets(const AssetQuery& query);
+  std::int64_t countAssets(std::optional<int> mediaType, bool onlyLimitedSelection);
+  std::optional<AssetRecord> asset(const std::string& localIdentifier);
+  // The smart-album subtypes the asset belongs to, in ascending order.
+  std::vector<int> albumsOf(const std::string& localIdentifier);
+  LibraryStats stats();
+
+  // Album membership by hand; removing keeps a mark so a later import does not put it back.
+  foundation::Status setAlbumMember(int subtype, const std::string& localIdentifier, bool member);
+  foundation::Status setLimitedSelection(const std::string& localIdentifier, bool selected);
+
+  // Import support. The asset last indexed from `path`, if any.
+  std::optional<AssetRecord> assetAtPath(const std::string& path);
+  // Adds or updates one asset and its classified albums in one transaction. A hand-made
+  // removal from an album wins over the classification.
+  foundation::Status storeAsset(const AssetRecord& record, const std::vector<int>& albums);
+
+  // Asset fetches served by this library since it was opened (tests and diagnostics).
+  std::uint64_t fetchCount() const { return fetches_.load(); }
+
+ private:
+  Library(std::filesystem::path folder, std::unique_ptr<sql::Connection> connection);
+  foundation::Status migrate();
+  AssetRecord readRecord(const sql::Statement& statement) const;
+
+  std::filesystem::path folder_;
+  std::mutex mutex_;
+  std::unique_ptr<sql::Connection> connection_;  // GUARDED_BY(mutex_)
+  std::atomic<std::uint64_t> fetches_{0};
+};
+
+}  // namespace photos

@@ -1,0 +1,84 @@
+#include "photos/PHPhotoLibrary.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "foundation/Log.h"
+#include "photos/Library.h"
+
+namespace photos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct State {
+  std::mutex mutex;
+  fs::path chosen;                   // GUARDED_BY(mutex); empty: the environment decides
+  fs::path openPath;                 // GUARDED_BY(mutex)
+  std::shared_ptr<Library> library;  // GUARDED_BY(mutex)
+  bool triedOpen = false;            // GUARDED_BY(mutex)
+  std::set<std::string> reported;    // GUARDED_BY(mutex): folders already diagnosed
+};
+
+State& state() {
+  static State instance;
+  return instance;
+}
+
+}  // namespace
+
+fs::path PHPhotoLibrary::defaultLibraryPath() {
+  if (const char* env = std::getenv("VELORA_PHOTO_LIBRARY"); env && *env) return env;
+  fs::path data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) data = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) data = fs::path(home) / ".local" / "share";
+  else data = ".";
+  return data / "velora" / "Photos Library";
+}
+
+void PHPhotoLibrary::setLibraryPath(const fs::path& folder) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.chosen = folder;
+  s.library.reset();
+  s.triedOpen = false;
+}
+
+fs::path PHPhotoLibrary::libraryPath() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.chosen.empty() ? defaultLibraryPath() : s.chosen;
+}
+
+std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  fs::path path = s.chosen.empty() ? defaultLibraryPath() : s.chosen;
+  // A library that could not be opened is looked for again next time: an import may make it.
+  if (s.triedOpen && path == s.openPath && s.library) return s.library;
+  s.openPath = path;
+  s.triedOpen = true;
+  auto opened = Library::open(path, Library::OpenMode::existing);
+  if (opened) {
+    s.library = *opened;
+  } else {
+    s.library.reset();
+    if (s.reported.insert(path.string()).second)
+      foundation::Log::diagnostic("photos: " + opened.error().message + "; the library reads as empty");
+  }
+  return s.library;
+}
+
+PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() {
+  auto library = currentLibrary();
+  return static_cast<PHAuthorizationStatus>(library ? library->authorizationStatus() : 0);
+}
+
+std::uint64_t PHPhotoLibrary::fetchCount() {
+  auto library = currentLibrary();
+  return library ? library->fetchCount() : 0;
+}
+
+}  // namespace photos
