@@ -29,7 +29,7 @@ struct EncodedDerivative {
 foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide);
 
 // The picture's size after EXIF orientation, read from the header only, with the loader's
-// name ("jpegload_buffer", "heifload_buffer", ...). Fails when libvips knows no such format.
+// class name ("VipsForeignLoadJpegBuffer", ...). Fails when libvips knows no such format.
 struct PictureHeader {
   int width = 0;
   int height = 0;

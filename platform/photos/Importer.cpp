@@ -45,8 +45,11 @@ bool isVideoName(const fs::path& file) {
 }
 
 bool isSupportedLoader(const std::string& loader) {
-  for (const char* name : {"jpegload", "pngload", "heifload", "webpload"})
-    if (loader.rfind(name, 0) == 0) return true;
+  // libvips names loaders by class ("VipsForeignLoadJpegBuffer").
+  std::string name = loader;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* format : {"jpeg", "png", "heif", "webp"})
+    if (name.find(format) != std::string::npos) return true;
   return false;
 }
 

@@ -1,0 +1,248 @@
+#include "SampleLibrary.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include <fmt/format.h>
+#include <vips/vips8>
+
+#include "foundation/Clock.h"
+#include "photos/Decode.h"
+#include "photos/Library.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+extern char** environ;
+
+namespace tool {
+
+namespace fs = std::filesystem;
+using foundation::Error;
+
+namespace {
+
+enum class Kind { frontCamera, depth, longExposure };
+
+struct Generated {
+  std::string name;
+  Kind kind;
+  int width;
+  int height;
+};
+
+std::string exifDate(double secondsSince1970) {
+  std::time_t t = static_cast<std::time_t>(secondsSince1970);
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &parts);
+  return text;
+}
+
+// A colourful gradient with a bright disc, so each generated photo looks different.
+foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int height, int seed) {
+  try {
+    vips::VImage xy = vips::VImage::xyz(width, height);
+    vips::VImage x = xy[0].cast(VIPS_FORMAT_FLOAT) / width;
+    vips::VImage y = xy[1].cast(VIPS_FORMAT_FLOAT) / height;
+    double phase = (seed % 7) / 7.0;
+    vips::VImage dx = x - 0.5;
+    vips::VImage dy = y - 0.5;
+    vips::VImage disc = ((dx * dx + dy * dy) < 0.04).ifthenelse(60, 0);
+    vips::VImage r = x * 200 + 40 * phase + disc;
+    vips::VImage g = y * 180 + 60 * (1 - phase) + disc;
+    vips::VImage b = (x * -1 + 1) * 160 + 90 * phase + disc;
+    vips::VImage picture = r.bandjoin({g, b}).cast(VIPS_FORMAT_UCHAR);
+    picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    picture.jpegsave(file.c_str(), vips::VImage::option()->set("Q", 85)->set("strip", true));
+  } catch (const vips::VError& error) {
+    return Error{"cannot write " + file.string() + ": " + error.what()};
+  }
+  return foundation::okStatus();
+}
+
+foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
+  try {
+    Exiv2::XmpParser::initialize();
+    if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
+      Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/depthmap/", "GDepth");
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Photo.DateTimeOriginal"] = exifDate(date);
+    exif["Exif.Image.Make"] = "Velora Demo";
+    switch (kind) {
+      case Kind::frontCamera:
+        exif["Exif.Image.Model"] = "Demo Phone";
+        exif["Exif.Photo.LensMake"] = "Velora Demo";
+        exif["Exif.Photo.LensModel"] = "Demo Phone front camera 2.71mm f/2.2";
+        exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 60);
+        break;
+      case Kind::depth: {
+        exif["Exif.Image.Model"] = "Demo Phone";
+        exif["Exif.Photo.LensModel"] = "Demo Phone back dual camera 6mm f/2.8";
+        exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(1, 120);
+        Exiv2::XmpData& xmp = image->xmpData();
+        xmp["Xmp.GDepth.Format"] = "RangeInverse";
+        xmp["Xmp.GDepth.Near"] = "0.5";
+        xmp["Xmp.GDepth.Far"] = "4.0";
+        xmp["Xmp.GDepth.Mime"] = "image/jpeg";
+        break;
+      }
+      case Kind::longExposure:
+        exif["Exif.Image.Model"] = "Demo Camera";
+        exif["Exif.Photo.LensModel"] = "Demo 24mm f/8";
+        exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(2, 1);
+        break;
+    }
+    image->writeMetadata();
+  } catch (const std::exception& error) {
+    return Error{"cannot write the metadata of " + file.string() + ": " + error.what()};
+  }
+  return foundation::okStatus();
+}
+
+// Runs a program with arguments (no shell); true when it exits with 0.
+bool run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void setFileTime(const fs::path& file, double secondsSince1970) {
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(secondsSince1970);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+std::vector<fs::path> wallpapers(const fs::path& root) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const fs::path& folder : {root, root / "mate" / "nature", root / "mate" / "abstract"}) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string extension = it->path().extension().string();
+      if (it->is_regular_file(ec) && (extension == ".jpg" || extension == ".jpeg")) files.push_back(it->path());
+    }
+    ec.clear();
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& folder, const SampleSources& sources,
+                                                             const std::function<void(const std::string&)>& say,
+                                                             const photos::ImportProgress& progress) {
+  photos::ensureVips();
+  VELORA_TRY(auto library, photos::Library::open(folder, photos::Library::OpenMode::create));
+  fs::path originals = library->folder() / "Originals";
+  std::error_code ec;
+  fs::create_directories(originals, ec);
+  if (ec) return Error{"cannot create " + originals.string() + ": " + ec.message()};
+  double now = foundation::Clock::now().secondsSince1970;
+  constexpr double kDay = 86400;
+
+  // Real photographs. Those without a capture date get file times spread over two months.
+  auto photos = wallpapers(sources.wallpapers);
+  if (photos.empty())
+    return Error{"no wallpaper photos under " + sources.wallpapers.string() +
+                 " (install lomiri-wallpapers-16.04 and mate-backgrounds)"};
+  int copied = 0;
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    std::string prefix = photos[i].parent_path().filename().string();
+    fs::path target = originals / "photos" / (prefix + "-" + photos[i].filename().string());
+    fs::create_directories(target.parent_path(), ec);
+    if (fs::exists(target, ec)) continue;
+    fs::copy_file(photos[i], target, ec);
+    if (ec) return Error{"cannot copy " + photos[i].string() + ": " + ec.message()};
+    setFileTime(target, now - kDay * (3 + 2.0 * static_cast<double>(i)));
+    ++copied;
+  }
+  if (say) say(fmt::format("sample: {} photographs ({} new)", photos.size(), copied));
+
+  // Generated photos for the smart albums: 12 front camera, 6 depth, 12 long exposures.
+  std::vector<Generated> generated;
+  for (int i = 0; i < 12; ++i)
+    generated.push_back({fmt::format("selfie-{:02}.jpg", i), Kind::frontCamera, i % 3 == 0 ? 3024 : 1080, i % 3 == 0 ? 4032 : 1440});
+  for (int i = 0; i < 6; ++i)
+    generated.push_back({fmt::format("portrait-{:02}.jpg", i), Kind::depth, i % 2 == 0 ? 3024 : 1200, i % 2 == 0 ? 4032 : 1600});
+  for (int i = 0; i < 12; ++i)
+    generated.push_back({fmt::format("long-exposure-{:02}.jpg", i), Kind::longExposure, i % 3 == 0 ? 4032 : 1600, i % 3 == 0 ? 3024 : 1200});
+  int made = 0;
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    const auto& photo = generated[i];
+    fs::path target = originals / "generated" / photo.name;
+    fs::create_directories(target.parent_path(), ec);
+    if (fs::exists(target, ec)) continue;
+    fs::path partial = target;
+    partial += ".partial.jpg";
+    VELORA_TRY(auto written, writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
+    (void)written;
+    VELORA_TRY(auto tagged, writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
+    (void)tagged;
+    fs::rename(partial, target, ec);
+    ++made;
+  }
+  if (say) say(fmt::format("sample: {} generated photos ({} new)", generated.size(), made));
+
+  // Short generated videos.
+  struct Video {
+    const char* name;
+    const char* source;
+  };
+  int videos = 0;
+  for (const Video& video : {Video{"testsrc.mp4", "testsrc=duration=2:size=640x360:rate=25"},
+                             Video{"testsrc2.mp4", "testsrc2=duration=3:size=480x640:rate=25"},
+                             Video{"mandelbrot.mkv", "mandelbrot=size=320x240:rate=25"}}) {
+    fs::path target = originals / "videos" / video.name;
+    fs::create_directories(target.parent_path(), ec);
+    if (fs::exists(target, ec)) {
+      ++videos;
+      continue;
+    }
+    fs::path partial = target.parent_path() / (std::string("partial-") + video.name);
+    std::time_t created = static_cast<std::time_t>(now - kDay * (1.5 + videos * 4));
+    std::tm parts{};
+    gmtime_r(&created, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    if (run({sources.ffmpeg, "-nostdin", "-y", "-f", "lavfi", "-i", video.source, "-t", "2.5", "-pix_fmt", "yuv420p",
+             "-metadata", std::string("creation_time=") + stamp, partial.string()})) {
+      fs::rename(partial, target, ec);
+      ++videos;
+    } else {
+      fs::remove(partial, ec);
+      if (say) say(fmt::format("sample: could not make {} with {}; left out", video.name, sources.ffmpeg));
+    }
+  }
+  if (say) say(fmt::format("sample: {} videos", videos));
+
+  VELORA_TRY(auto authorized, library->setAuthorizationStatus(3));
+  (void)authorized;
+  return photos::importFolder(*library, originals, {}, progress);
+}
+
+}  // namespace tool
+
+#pragma GCC diagnostic pop

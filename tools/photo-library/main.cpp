@@ -1,0 +1,287 @@
+// photo-library: the command line of the photo library. Every command takes --library DIR
+// (default: the library the extensions use) and --json for machine-readable output.
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "Progress.h"
+#include "SampleLibrary.h"
+#include "photos/Importer.h"
+#include "photos/Library.h"
+#include "photos/PHPhotoLibrary.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Settings {
+  std::string library;
+  bool json = false;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "photo-library: %s\n", message.c_str());
+  return 1;
+}
+
+void printJson(const json& value) {
+  std::cout << value.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+fs::path libraryFolder(const Settings& settings) {
+  return settings.library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : fs::path(settings.library);
+}
+
+std::string albumName(int subtype) {
+  switch (subtype) {
+    case 210: return "selfies";
+    case 212: return "portrait";
+    case 215: return "long-exposure";
+    default: return std::to_string(subtype);
+  }
+}
+
+std::optional<int> parseAlbum(const std::string& text) {
+  static const std::map<std::string, int> names = {
+      {"210", 210}, {"212", 212}, {"215", 215}, {"selfies", 210}, {"self-portraits", 210},
+      {"portrait", 212}, {"depth", 212}, {"depth-effect", 212}, {"long-exposure", 215}, {"long-exposures", 215}};
+  auto it = names.find(text);
+  if (it == names.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<int> parseStatus(const std::string& text) {
+  static const std::map<std::string, int> names = {
+      {"notDetermined", 0}, {"restricted", 1}, {"denied", 2}, {"authorized", 3}, {"limited", 4}};
+  if (auto it = names.find(text); it != names.end()) return it->second;
+  try {
+    std::size_t used = 0;
+    int value = std::stoi(text, &used);
+    if (used == text.size()) return value;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::string statusName(int status) {
+  switch (status) {
+    case 0: return "not determined";
+    case 1: return "restricted";
+    case 2: return "denied";
+    case 3: return "authorized";
+    case 4: return "limited";
+    default: return "unknown value";
+  }
+}
+
+int reportImport(const Settings& settings, const photos::ImportSummary& summary) {
+  if (settings.json) {
+    json skipped = json::array();
+    for (const auto& event : summary.skippedFiles) skipped.push_back({{"file", event.file.string()}, {"reason", event.reason}});
+    printJson({{"imported", summary.imported}, {"alreadyKnown", summary.alreadyKnown}, {"skipped", summary.skipped},
+               {"skippedFiles", skipped}});
+    return 0;
+  }
+  std::cout << fmt::format("imported {}, already known {}, skipped {}\n", summary.imported, summary.alreadyKnown,
+                           summary.skipped);
+  for (const auto& event : summary.skippedFiles) std::cout << fmt::format("  skipped {}: {}\n", event.file.string(), event.reason);
+  return 0;
+}
+
+photos::ImportProgress progressTo(tool::ProgressBar& bar) {
+  return [&bar](const photos::ImportEvent& event, std::size_t done, std::size_t total) {
+    bar.update(done, total, event.file.filename().string());
+  };
+}
+
+int runImport(const Settings& settings, const std::string& folder, std::int64_t maxPixels) {
+  auto library = photos::Library::open(libraryFolder(settings), photos::Library::OpenMode::create);
+  if (!library) return fail(library.error().message);
+  photos::ImportOptions options;
+  if (maxPixels > 0) options.maxPixels = maxPixels;
+  tool::ProgressBar bar;
+  auto summary = photos::importFolder(**library, folder, options, progressTo(bar));
+  bar.finish();
+  if (!summary) return fail(summary.error().message);
+  return reportImport(settings, *summary);
+}
+
+int runSample(const Settings& settings, const std::string& folder) {
+  tool::ProgressBar bar;
+  auto say = [&](const std::string& line) {
+    if (!settings.json) std::cerr << line << "\n";
+  };
+  auto summary = tool::buildSampleLibrary(folder, {}, say, progressTo(bar));
+  bar.finish();
+  if (!summary) return fail(summary.error().message);
+  return reportImport(settings, *summary);
+}
+
+std::shared_ptr<photos::Library> openExisting(const Settings& settings, std::string& error) {
+  auto library = photos::Library::open(libraryFolder(settings), photos::Library::OpenMode::existing);
+  if (!library) {
+    error = library.error().message;
+    return nullptr;
+  }
+  return *library;
+}
+
+int runList(const Settings& settings, std::size_t limit) {
+  std::string error;
+  auto library = openExisting(settings, error);
+  if (!library) return fail(error);
+  photos::AssetQuery query;
+  query.limit = limit;
+  auto assets = library->assets(query);
+  if (!assets) return fail(assets.error().message);
+  json list = json::array();
+  for (const auto& asset : *assets) {
+    std::string albums;
+    json albumList = json::array();
+    for (int subtype : library->albumsOf(asset.localIdentifier)) {
+      albums += (albums.empty() ? "" : ",") + albumName(subtype);
+      albumList.push_back(subtype);
+    }
+    std::string date = asset.creationDate ? asset.creationDate->localDescription() : "";
+    if (settings.json) {
+      list.push_back({{"localIdentifier", asset.localIdentifier},
+                      {"mediaType", asset.mediaType},
+                      {"pixelWidth", asset.pixelWidth},
+                      {"pixelHeight", asset.pixelHeight},
+                      {"creationDate", asset.creationDate ? asset.creationDate->iso8601() : ""},
+                      {"duration", asset.duration},
+                      {"albums", albumList},
+                      {"fileSize", asset.fileSize},
+                      {"path", asset.originalPath}});
+      continue;
+    }
+    std::string kind = asset.mediaType == 2 ? fmt::format("video {:.1f}s", asset.duration) : "image";
+    std::cout << fmt::format("{}  {:<10} {:>5}x{:<5} {}  {:<20} {}\n", asset.localIdentifier, kind, asset.pixelWidth,
+                             asset.pixelHeight, date, albums.empty() ? "-" : albums,
+                             fs::path(asset.originalPath).filename().string());
+  }
+  if (settings.json) printJson(list);
+  else std::cout << fmt::format("{} assets in {}\n", assets->size(), library->folder().string());
+  return 0;
+}
+
+int runStats(const Settings& settings) {
+  std::string error;
+  auto library = openExisting(settings, error);
+  if (!library) return fail(error);
+  photos::LibraryStats stats = library->stats();
+  if (settings.json) {
+    printJson({{"library", library->folder().string()},
+               {"images", stats.images},
+               {"videos", stats.videos},
+               {"albums", {{"210", stats.selfPortraits}, {"212", stats.depthEffect}, {"215", stats.longExposures}}},
+               {"limitedSelection", stats.limitedSelection},
+               {"bytes", stats.bytes},
+               {"authorizationStatus", stats.authorizationStatus}});
+    return 0;
+  }
+  std::cout << fmt::format("library        {}\n", library->folder().string());
+  std::cout << fmt::format("images         {}\nvideos         {}\n", stats.images, stats.videos);
+  std::cout << fmt::format("selfies (210)  {}\nportrait (212) {}\nlong exp. (215) {}\n", stats.selfPortraits,
+                           stats.depthEffect, stats.longExposures);
+  std::cout << fmt::format("limited access {} assets\n", stats.limitedSelection);
+  std::cout << fmt::format("originals      {:.1f} MB\n", static_cast<double>(stats.bytes) / 1e6);
+  std::cout << fmt::format("authorization  {} ({})\n", stats.authorizationStatus, statusName(stats.authorizationStatus));
+  return 0;
+}
+
+int runAuthorize(const Settings& settings, const std::string& text) {
+  auto status = parseStatus(text);
+  if (!status) return fail("unknown status \"" + text + "\": use 0..4 or notDetermined, restricted, denied, authorized, limited");
+  std::string error;
+  auto library = openExisting(settings, error);
+  if (!library) return fail(error);
+  if (auto stored = library->setAuthorizationStatus(*status); !stored) return fail(stored.error().message);
+  if (*status < 0 || *status > 4)
+    std::fprintf(stderr, "photo-library: warning: %d is no authorization status; the widgets stop on it\n", *status);
+  if (settings.json) printJson({{"authorizationStatus", *status}});
+  else std::cout << fmt::format("authorization {} ({})\n", *status, statusName(*status));
+  return 0;
+}
+
+int runAlbum(const Settings& settings, const std::string& action, const std::string& albumText, const std::string& id) {
+  auto subtype = parseAlbum(albumText);
+  if (!subtype) return fail("unknown album \"" + albumText + "\": use 210 (selfies), 212 (portrait) or 215 (long-exposure)");
+  std::string error;
+  auto library = openExisting(settings, error);
+  if (!library) return fail(error);
+  if (auto changed = library->setAlbumMember(*subtype, id, action == "add"); !changed) return fail(changed.error().message);
+  if (settings.json) printJson({{"album", *subtype}, {"localIdentifier", id}, {"member", action == "add"}});
+  else std::cout << fmt::format("{} {} album {}\n", action == "add" ? "added to" : "removed from", id, albumName(*subtype));
+  return 0;
+}
+
+int runLimit(const Settings& settings, const std::string& action, const std::string& id) {
+  std::string error;
+  auto library = openExisting(settings, error);
+  if (!library) return fail(error);
+  if (auto changed = library->setLimitedSelection(id, action == "add"); !changed) return fail(changed.error().message);
+  if (settings.json) printJson({{"localIdentifier", id}, {"limited", action == "add"}});
+  else std::cout << fmt::format("{} {} the limited-access selection\n", id, action == "add" ? "added to" : "removed from");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Imports, inspects and authorizes photo libraries (a folder with an index and derivatives)."};
+  app.require_subcommand(1);
+  app.fallthrough();
+  Settings settings;
+  app.add_option("--library", settings.library,
+                 "library folder (default: $VELORA_PHOTO_LIBRARY, else $XDG_DATA_HOME/velora/Photos Library)");
+  app.add_flag("--json", settings.json, "machine-readable output");
+
+  std::string folder;
+  std::int64_t maxPixels = 0;
+  auto* import = app.add_subcommand("import", "index the photos and videos of FOLDER (recursively); creates the library");
+  import->add_option("FOLDER", folder, "folder to import")->required();
+  import->add_option("--max-pixels", maxPixels, "skip pictures with more pixels than this (default 250000000)");
+
+  std::size_t limit = 0;
+  auto* list = app.add_subcommand("list", "list the assets, newest first, with sizes and albums");
+  list->add_option("--limit", limit, "at most this many");
+
+  auto* stats = app.add_subcommand("stats", "counts of images, videos and album members, and the authorization");
+
+  std::string status;
+  auto* authorize = app.add_subcommand("authorize", "set the authorization status the extensions see");
+  authorize->add_option("STATUS", status, "0 notDetermined, 1 restricted, 2 denied, 3 authorized, 4 limited")->required();
+
+  std::string action, album, id;
+  auto* albumCommand = app.add_subcommand("album", "add an asset to a smart album or remove it, by hand");
+  albumCommand->add_option("ACTION", action, "add or remove")->required()->check(CLI::IsMember({"add", "remove"}));
+  albumCommand->add_option("SUBTYPE", album, "210 selfies, 212 portrait, 215 long-exposure")->required();
+  albumCommand->add_option("ID", id, "the asset's local identifier")->required();
+
+  auto* limitCommand = app.add_subcommand("limit", "add an asset to the limited-access selection or remove it");
+  limitCommand->add_option("ACTION", action, "add or remove")->required()->check(CLI::IsMember({"add", "remove"}));
+  limitCommand->add_option("ID", id, "the asset's local identifier")->required();
+
+  std::string sampleFolder;
+  auto* sample = app.add_subcommand("sample", "build the demo library in DIR (photographs, generated photos, videos)");
+  sample->add_option("DIR", sampleFolder, "folder of the demo library")->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (*import) return runImport(settings, folder, maxPixels);
+  if (*list) return runList(settings, limit);
+  if (*stats) return runStats(settings);
+  if (*authorize) return runAuthorize(settings, status);
+  if (*albumCommand) return runAlbum(settings, action, album, id);
+  if (*limitCommand) return runLimit(settings, action, id);
+  if (*sample) return runSample(settings, sampleFolder);
+  return 1;
+}
