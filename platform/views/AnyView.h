@@ -10,10 +10,11 @@
 
 namespace views {
 
-// The bounds of a flexible frame; a missing bound leaves that side to the child.
+// The bounds of a flexible frame; a missing bound leaves that side to the child. Meant for
+// designated initializers: frame({.maxWidth = infinity, .alignment = Alignment::leading()}).
 struct FrameBounds {
-  std::optional<double> minWidth, idealWidth, maxWidth;
-  std::optional<double> minHeight, idealHeight, maxHeight;
+  std::optional<double> minWidth = std::nullopt, idealWidth = std::nullopt, maxWidth = std::nullopt;
+  std::optional<double> minHeight = std::nullopt, idealHeight = std::nullopt, maxHeight = std::nullopt;
   Alignment alignment = Alignment::center();
 };
 

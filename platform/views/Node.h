@@ -23,13 +23,13 @@ class AnyView;
 // Text attributes that flow down to every text (and symbol) below the modifier that sets
 // them; a setting nearer the text wins.
 struct TextStyle {
-  std::optional<Font> font;
-  std::optional<FontWeight> weight;
-  std::optional<Color> foreground;
-  std::optional<TextAlignment> alignment;
-  std::optional<int> lineLimit;
-  std::optional<double> minimumScaleFactor;
-  std::optional<TextCase> textCase;
+  std::optional<Font> font = std::nullopt;
+  std::optional<FontWeight> weight = std::nullopt;
+  std::optional<Color> foreground = std::nullopt;
+  std::optional<TextAlignment> alignment = std::nullopt;
+  std::optional<int> lineLimit = std::nullopt;
+  std::optional<double> minimumScaleFactor = std::nullopt;
+  std::optional<TextCase> textCase = std::nullopt;
 };
 
 enum class SystemSymbol { photoFill, playRectangleFill };

@@ -1,0 +1,42 @@
+#include "views/Layout.h"
+
+#include <fmt/format.h>
+
+#include "views/layout/Passes.h"
+#include "views/layout/Readback.h"
+
+namespace views {
+
+const Element* LayoutResult::find(std::string_view id) const {
+  for (const Element& e : elements) {
+    if (e.id == id) return &e;
+  }
+  return nullptr;
+}
+
+std::optional<imaging::Rect> LayoutResult::frame(std::string_view id) const {
+  if (const Element* e = find(id)) return e->frame;
+  return std::nullopt;
+}
+
+std::string LayoutResult::dump() const {
+  if (error) return "error: " + *error + "\n";
+  std::string out;
+  if (widgetURL) out += "widgetURL " + *widgetURL + "\n";
+  for (const Element& e : elements) {
+    out += std::string(static_cast<std::size_t>(e.depth) * 2, ' ');
+    out += e.kind;
+    if (!e.id.empty()) out += " #" + e.id;
+    if (!e.detail.empty()) out += " " + e.detail;
+    out += fmt::format(" [{:g}, {:g}, {:g} x {:g}]", e.frame.x, e.frame.y, e.frame.width, e.frame.height);
+    if (e.text) out += " \"" + (e.text->size() > 80 ? e.text->substr(0, 80) + "..." : *e.text) + "\"";
+    out += "\n";
+  }
+  return out;
+}
+
+LayoutResult layout(const AnyView& root, imaging::Size size) {
+  return engine::readBack(*engine::layoutTree(root, size));
+}
+
+}  // namespace views
