@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "foundation/FileManager.h"
@@ -111,13 +113,37 @@ struct NSUserDefaults::Store {
     return result;
   }
 
-  // Brings a new or older file to the current format; refuses a newer one.
+  bool busy() const {
+    int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  }
+
+  // Runs `step` again while another connection holds the lock it needs, up to the busy
+  // timeout. Some steps of opening (switching to WAL, the first read of a file another
+  // process is setting up) report "busy" at once instead of waiting.
+  template <class Step>
+  auto retryWhileBusy(Step step) -> decltype(step()) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      auto result = step();
+      if (result || !busy() || std::chrono::steady_clock::now() > deadline) return result;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  // Brings a new or older file to the current format; refuses a newer one. The format is
+  // checked before anything is written, so a file this code cannot read stays as it was.
   Status prepareSchema() {
-    auto version = integerPragma("PRAGMA user_version");
+    auto version = retryWhileBusy([&] { return integerPragma("PRAGMA user_version"); });
     if (!version) return version.error();
     if (*version > kFormat) return newerFormat(*version);
+    if (persistent) {
+      // WAL lets readers and one writer work at once; FULL makes each commit durable.
+      if (Status wal = retryWhileBusy([&] { return exec("PRAGMA journal_mode = WAL"); }); !wal) return wal;
+      if (Status sync = exec("PRAGMA synchronous = FULL"); !sync) return sync;
+    }
     if (*version < kFormat) {
-      if (Status begun = exec("BEGIN IMMEDIATE"); !begun) return begun;
+      if (Status begun = retryWhileBusy([&] { return exec("BEGIN IMMEDIATE"); }); !begun) return begun;
       // Another process may have set the file up meanwhile.
       Status made = okStatus();
       if (auto again = integerPragma("PRAGMA user_version"); !again)
@@ -134,7 +160,8 @@ struct NSUserDefaults::Store {
       }
     }
     // Reading the table proves the file is a suite, not merely a database.
-    if (auto rows = integerPragma("SELECT count(*) FROM defaults"); !rows) return rows.error();
+    if (auto rows = retryWhileBusy([&] { return integerPragma("SELECT count(*) FROM defaults"); }); !rows)
+      return rows.error();
     return okStatus();
   }
 
@@ -147,11 +174,6 @@ struct NSUserDefaults::Store {
     if (file != ":memory:") flags |= SQLITE_OPEN_NOFOLLOW;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) return Error{lastError()};
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (persistent) {
-      // WAL lets readers and one writer work at once; FULL makes each commit durable.
-      if (Status wal = exec("PRAGMA journal_mode = WAL"); !wal) return wal;
-      if (Status sync = exec("PRAGMA synchronous = FULL"); !sync) return sync;
-    }
     return prepareSchema();
   }
 
@@ -294,7 +316,7 @@ Result<NSUserDefaults::Update> NSUserDefaults::update(const std::string& key, co
   std::lock_guard lock(store_->mutex);
   // BEGIN IMMEDIATE takes the write lock before the read, so no other process can write the
   // key between this read and this write.
-  if (Status begun = store_->exec("BEGIN IMMEDIATE"); !begun) return store_->failed("update", key, begun.error());
+  if (Status begun = store_->retryWhileBusy([&] { return store_->exec("BEGIN IMMEDIATE"); }); !begun) return store_->failed("update", key, begun.error());
   auto current = store_->read(key);
   if (!current) {
     store_->exec("ROLLBACK");
