@@ -58,7 +58,8 @@ ColorCubeKernel::ColorCubeKernel(int dimension)
   for (unsigned c = 0; c < 256; ++c) {
     const std::uint32_t position = std::min(static_cast<std::uint32_t>((c * reciprocal_[255]) >> 16), maxPosition_);
     for (int axis = 0; axis < 3; ++axis) {
-      opaque_[axis][c] = {(position >> 15) * strides[axis], static_cast<std::uint16_t>(position & 0x7FFF)};
+      opaqueOffset_[axis][c] = (position >> 15) * strides[axis];
+      for (std::int16_t& lane : opaqueFraction_[axis][c]) lane = static_cast<std::int16_t>(position & 0x7FFF);
     }
   }
 }

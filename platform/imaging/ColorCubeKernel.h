@@ -42,17 +42,14 @@ class ColorCubeKernel {
   static bool supported(ColorCubePath path);
 
   // What the per-instruction-set loops read. Public for them; not for callers.
-  struct Channel {
-    std::uint32_t offset;    // index of the lower entry along this axis, times the axis stride
-    std::uint16_t fraction;  // Q15 position between the lower and the upper entry
-  };
   const std::int16_t* table() const { return table_; }
-  const Channel* opaqueRed() const { return opaque_[0]; }
-  const Channel* opaqueGreen() const { return opaque_[1]; }
-  const Channel* opaqueBlue() const { return opaque_[2]; }
+  // For an opaque channel value c on axis 0 (red), 1 (green) or 2 (blue): the index of its lower
+  // entry times the axis stride, and its Q15 fraction repeated in eight 16-bit lanes.
+  const std::uint32_t* opaqueOffset(int axis) const { return opaqueOffset_[axis]; }
+  const std::int16_t* opaqueFraction(int axis, unsigned c) const { return opaqueFraction_[axis][c]; }
   // Q31 of (n-1)/a for a = 0..255 (0 for a = 0): position in Q15 = (c * reciprocal[a]) >> 16.
   const std::uint64_t* reciprocal() const { return reciprocal_; }
-  // Q15 of a/255 (32767 for 255), to premultiply a Q7 colour.
+  // Q15 of a/255, to premultiply a Q7 colour again (opaque pixels skip this step).
   const std::uint16_t* premultiply() const { return premultiply_; }
   std::uint32_t maxPosition() const { return maxPosition_; }
 
@@ -62,7 +59,8 @@ class ColorCubeKernel {
   int dimension_;
   std::uint32_t maxPosition_;
   std::int16_t* table_ = nullptr;  // owned; (n^3 + n^2 + n + 2) entries of 4 lanes, aligned
-  Channel opaque_[3][256];
+  std::uint32_t opaqueOffset_[3][256];
+  alignas(16) std::int16_t opaqueFraction_[3][256][8];
   std::uint64_t reciprocal_[256];
   std::uint16_t premultiply_[256];
 };

@@ -20,7 +20,14 @@ void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* i
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* pixel = in + 4 * i;
     const std::uint8_t alpha = pixel[3];
-    const colorcube::Location at = colorcube::locate(kernel, pixel);
+    colorcube::Location at;
+    if (alpha == 255) {
+      at = {colorcube::opaqueBase(kernel, pixel), static_cast<std::uint16_t>(kernel.opaqueFraction(0, pixel[0])[0]),
+            static_cast<std::uint16_t>(kernel.opaqueFraction(1, pixel[1])[0]),
+            static_cast<std::uint16_t>(kernel.opaqueFraction(2, pixel[2])[0]), 0};
+    } else {
+      at = colorcube::locateTranslucent(kernel, pixel);
+    }
     const std::int16_t* e000 = table + 4 * at.base;
     const std::int16_t* e010 = e000 + 4 * n;
     const std::int16_t* e001 = e000 + 4 * n * n;
@@ -33,7 +40,8 @@ void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* i
       const int c11 = lerp(e011[c], e011[4 + c], at.red);
       const int d0 = lerp(c00, c10, at.green);
       const int d1 = lerp(c01, c11, at.green);
-      const int v = mulhrs(lerp(d0, d1, at.blue), at.premultiply);
+      int v = lerp(d0, d1, at.blue);
+      if (alpha != 255) v = mulhrs(v, at.premultiply);
       result[c] = static_cast<std::uint8_t>((v + 64) >> 7);
     }
     result[3] = alpha;

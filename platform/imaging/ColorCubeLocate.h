@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the kernel loops: where a pixel falls in the cube. Internal to the kernel files.
+// Shared by the kernel loops: where a pixel that is not opaque falls in the cube. Opaque
+// pixels read the same from the kernel's per-channel tables. Internal to the kernel files.
 #include <algorithm>
 #include <cstdint>
 
@@ -14,14 +15,9 @@ struct Location {
   std::uint16_t red, green, blue, premultiply;
 };
 
-inline Location locate(const ColorCubeKernel& kernel, const std::uint8_t* pixel) {
+// REQUIRES: pixel[3] < 255.
+inline Location locateTranslucent(const ColorCubeKernel& kernel, const std::uint8_t* pixel) {
   const unsigned r = pixel[0], g = pixel[1], b = pixel[2], a = pixel[3];
-  if (a == 255) {
-    const ColorCubeKernel::Channel& cr = kernel.opaqueRed()[r];
-    const ColorCubeKernel::Channel& cg = kernel.opaqueGreen()[g];
-    const ColorCubeKernel::Channel& cb = kernel.opaqueBlue()[b];
-    return {cr.offset + cg.offset + cb.offset, cr.fraction, cg.fraction, cb.fraction, kernel.premultiply()[255]};
-  }
   // Un-premultiplied position c * (n - 1) / a in Q15, clamped to the cube (a colour above its
   // alpha is out of range and taken as full).
   const std::uint64_t reciprocal = kernel.reciprocal()[a];
@@ -33,6 +29,10 @@ inline Location locate(const ColorCubeKernel& kernel, const std::uint8_t* pixel)
   const std::uint32_t n = static_cast<std::uint32_t>(kernel.dimension());
   return {(pr >> 15) + (pg >> 15) * n + (pb >> 15) * n * n, static_cast<std::uint16_t>(pr & 0x7FFF),
           static_cast<std::uint16_t>(pg & 0x7FFF), static_cast<std::uint16_t>(pb & 0x7FFF), kernel.premultiply()[a]};
+}
+
+inline std::uint32_t opaqueBase(const ColorCubeKernel& kernel, const std::uint8_t* pixel) {
+  return kernel.opaqueOffset(0)[pixel[0]] + kernel.opaqueOffset(1)[pixel[1]] + kernel.opaqueOffset(2)[pixel[2]];
 }
 
 // The four Q15 fields in one word, red in the low 16 bits, for the vector loops to spread.
