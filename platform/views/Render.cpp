@@ -1,0 +1,116 @@
+#include "views/Render.h"
+
+#include <cmath>
+
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include "views/layout/Passes.h"
+#include "views/layout/Readback.h"
+#include "views/render/Draw.h"
+#include "views/render/Pixels.h"
+#include "views/render/Symbols.h"
+
+namespace views {
+
+namespace {
+
+// The largest target drawn, in pixels per side.
+constexpr int kMaxPixels = 8192;
+
+bool isAccessory(WidgetFamily f) {
+  return f == WidgetFamily::accessoryRectangular || f == WidgetFamily::accessoryInline;
+}
+
+RenderResult refused(std::string why, imaging::Image image = imaging::UIImage::empty()) {
+  RenderResult r;
+  r.image = std::move(image);
+  r.dump = "error: " + why + "\n";
+  return r;
+}
+
+}  // namespace
+
+RenderResult render(const AnyView& root, const RenderRequest& request) {
+  const imaging::Size size = request.size;
+  const double scale = request.scale;
+  if (!(std::isfinite(size.width) && std::isfinite(size.height) && size.width > 0 && size.height > 0)) {
+    return refused(fmt::format("cannot draw a widget of {} x {} points", size.width, size.height));
+  }
+  if (!(std::isfinite(scale) && scale > 0)) return refused(fmt::format("cannot draw at scale {}", scale));
+  const double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
+  if (pw > kMaxPixels || ph > kMaxPixels) {
+    return refused(fmt::format("{} x {} points at scale {} is {} x {} pixels; at most {} a side is drawn",
+                               size.width, size.height, scale, pw, ph, kMaxPixels));
+  }
+  const int width = static_cast<int>(pw), height = static_cast<int>(ph);
+
+  // One target per render; Cairo draws straight into its bytes.
+  auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
+  auto finish = [&]() { return imaging::UIImage::withPixels(pixels, scale); };
+
+  std::unique_ptr<engine::Tree> tree = engine::layoutTree(root, size);
+  if (tree->error) return refused(*tree->error, finish());
+
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels->bytes.data(), CAIRO_FORMAT_ARGB32, width,
+                                                                 height, width * 4);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return refused("Cairo could not draw into the target", finish());
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+
+  paint::Canvas canvas;
+  canvas.appearance = request.monochrome ? Appearance::dark : request.appearance;
+  canvas.widget = size;
+  canvas.cornerRadius = std::isfinite(request.cornerRadius) ? std::max(0.0, request.cornerRadius) : 0;
+
+  // The container: everything inside its rounded outline, over its background.
+  cairo_new_path(cr);
+  paint::roundedRectangle(cr, {0, 0, size.width, size.height}, canvas.cornerRadius);
+  cairo_clip(cr);
+  if (tree->containerBackground) {
+    paint::draw(cr, canvas, *tree->containerBackground);
+  } else if (!isAccessory(request.family)) {
+    RGBA c = Color::systemBackgroundColor().resolved(canvas.appearance);
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_paint(cr);
+  }
+  if (tree->root) paint::draw(cr, canvas, *tree->root);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+
+  if (request.monochrome) paint::tintMonochrome(*pixels);
+  paint::swapRedBlue(*pixels);
+
+  LayoutResult laidOut = engine::readBack(*tree);
+  RenderResult result;
+  result.image = finish();
+  result.widgetURL = laidOut.widgetURL;
+  result.links = std::move(laidOut.links);
+  result.dump = laidOut.dump();
+  return result;
+}
+
+RenderResult render(const ViewBuilder& body, const RenderRequest& request) {
+  if (!body) return refused("no view to draw");
+  Environment environment{request.family, request.appearance};
+  return render(body(environment), request);
+}
+
+std::optional<std::string> urlAt(const RenderResult& result, imaging::Point point) {
+  if (result.image && !result.image->isEmpty()) {
+    imaging::Size s = result.image->size();
+    if (point.x < 0 || point.y < 0 || point.x > s.width || point.y > s.height) return std::nullopt;
+  }
+  // Later links are inner (or drawn over earlier ones): the last one that contains the point.
+  for (auto it = result.links.rbegin(); it != result.links.rend(); ++it) {
+    const imaging::Rect& f = it->frame;
+    if (point.x >= f.x && point.y >= f.y && point.x < f.x + f.width && point.y < f.y + f.height) return it->url;
+  }
+  return result.widgetURL;
+}
+
+}  // namespace views

@@ -1,0 +1,217 @@
+#include "views/render/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <pango/pangocairo.h>
+
+#include "views/render/Blur.h"
+#include "views/render/Pixels.h"
+#include "views/render/Symbols.h"
+#include "views/text/FontMap.h"
+
+namespace views::paint {
+
+using engine::Box;
+using engine::Kind;
+
+namespace {
+
+void setColor(cairo_t* cr, const Canvas& canvas, const Color& color) {
+  RGBA c = color.resolved(canvas.appearance);
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+
+void fillRect(cairo_t* cr, const imaging::Rect& r) {
+  cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_fill(cr);
+}
+
+bool visible(const imaging::Rect& r) { return r.width > 0 && r.height > 0; }
+
+void drawChildren(cairo_t* cr, const Canvas& canvas, const Box& box) {
+  for (const Box* c : box.children) draw(cr, canvas, *c);
+}
+
+void drawText(cairo_t* cr, const Canvas& canvas, const Box& box) {
+  if (!box.drawn || !box.drawn->layout) return;
+  setColor(cr, canvas, box.style.foreground.value_or(Color::labelColor()));
+  std::lock_guard guard(text::pangoLock());
+  cairo_move_to(cr, box.frame.x - box.drawn->originX, box.frame.y - box.drawn->originY);
+  pango_cairo_show_layout(cr, box.drawn->layout);
+}
+
+void drawImage(cairo_t* cr, const Box& box) {
+  if (!box.image || !visible(box.frame)) return;
+  cairo_surface_t* surface = surfaceFor(*box.image);
+  if (!surface) return;
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  // Stretch the pixels over the frame; padding the edges keeps them opaque when filtered.
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, box.image->pixelWidth() / box.frame.width, box.image->pixelHeight() / box.frame.height);
+  cairo_matrix_translate(&m, -box.frame.x, -box.frame.y);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_set_source(cr, pattern);
+  fillRect(cr, box.frame);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+}
+
+void drawSymbol(cairo_t* cr, const Canvas& canvas, const Box& box) {
+  if (!visible(box.frame)) return;
+  setColor(cr, canvas, box.style.foreground.value_or(Color::labelColor()));
+  cairo_save(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_new_path(cr);
+  symbolPath(cr, std::get<SystemSymbol>(box.payload<node::Image>().source), box.frame);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// Everything the subtree draws lies inside the union of its frames.
+imaging::Rect contentBounds(const Box& box) {
+  imaging::Rect r = box.frame;
+  for (const Box* c : box.children) {
+    imaging::Rect b = contentBounds(*c);
+    if (!visible(b)) continue;
+    if (!visible(r)) { r = b; continue; }
+    double x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
+    double x1 = std::max(r.x + r.width, b.x + b.width), y1 = std::max(r.y + r.height, b.y + b.height);
+    r = {x0, y0, x1 - x0, y1 - y0};
+  }
+  return r;
+}
+
+// A shadow: the subtree is drawn into a layer, the layer's alpha is blurred, offset and
+// painted in the shadow colour, then the layer itself goes on top.
+void drawShadowed(cairo_t* cr, const Canvas& canvas, const Box& box) {
+  const auto& shadow = box.payload<node::Shadow>();
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  const double deviceScale = std::hypot(ctm.xx, ctm.yx);
+  const double sigma = std::max(0.0, shadow.radius) / 2 * deviceScale;
+  const double margin = 3 * sigma + 1;
+
+  // The layer covers the content, grown by the blur and the offset, within the current clip.
+  imaging::Rect content = contentBounds(box);
+  double ux0 = content.x - std::max(0.0, shadow.x) - margin / deviceScale;
+  double uy0 = content.y - std::max(0.0, shadow.y) - margin / deviceScale;
+  double ux1 = content.x + content.width - std::min(0.0, shadow.x) + margin / deviceScale;
+  double uy1 = content.y + content.height - std::min(0.0, shadow.y) + margin / deviceScale;
+  cairo_user_to_device(cr, &ux0, &uy0);
+  cairo_user_to_device(cr, &ux1, &uy1);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx0, &cy0);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  int x0 = static_cast<int>(std::floor(std::max(ux0, cx0))), y0 = static_cast<int>(std::floor(std::max(uy0, cy0)));
+  int x1 = static_cast<int>(std::ceil(std::min(ux1, cx1))), y1 = static_cast<int>(std::ceil(std::min(uy1, cy1)));
+  if (x1 <= x0 || y1 <= y0) return;
+
+  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+  if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(layer);
+    cairo_surface_destroy(mask);
+    drawChildren(cr, canvas, box);
+    return;
+  }
+  cairo_t* sub = cairo_create(layer);
+  cairo_matrix_t shifted = ctm;
+  shifted.x0 -= x0;
+  shifted.y0 -= y0;
+  cairo_set_matrix(sub, &shifted);
+  drawChildren(sub, canvas, box);
+  cairo_destroy(sub);
+  cairo_surface_flush(layer);
+
+  // The layer's alpha, blurred.
+  const int w = x1 - x0, h = y1 - y0;
+  cairo_surface_flush(mask);
+  const unsigned char* from = cairo_image_surface_get_data(layer);
+  unsigned char* to = cairo_image_surface_get_data(mask);
+  const int fromStride = cairo_image_surface_get_stride(layer), toStride = cairo_image_surface_get_stride(mask);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) to[y * toStride + x] = from[y * fromStride + x * 4 + 3];
+  }
+  blurAlpha(to, w, h, toStride, sigma);
+  cairo_surface_mark_dirty(mask);
+
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  setColor(cr, canvas, shadow.color);
+  cairo_mask_surface(cr, mask, x0 + shadow.x * deviceScale, y0 + shadow.y * deviceScale);
+  cairo_set_source_surface(cr, layer, x0, y0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(layer);
+  cairo_surface_destroy(mask);
+}
+
+}  // namespace
+
+double containerRelativeRadius(const Canvas& canvas, const imaging::Rect& f) {
+  double inset = std::min({f.x, f.y, canvas.widget.width - (f.x + f.width), canvas.widget.height - (f.y + f.height)});
+  return std::max(0.0, canvas.cornerRadius - std::max(0.0, inset));
+}
+
+void draw(cairo_t* cr, const Canvas& canvas, const Box& box) {
+  switch (box.kind) {
+    case Kind::empty:
+    case Kind::spacer:
+      return;
+    case Kind::text:
+      drawText(cr, canvas, box);
+      return;
+    case Kind::image:
+      drawImage(cr, box);
+      return;
+    case Kind::symbol:
+      drawSymbol(cr, canvas, box);
+      return;
+    case Kind::fill:
+      setColor(cr, canvas, box.payload<node::Fill>().color);
+      fillRect(cr, box.frame);
+      return;
+    case Kind::divider:
+      setColor(cr, canvas, Color::separatorColor());
+      fillRect(cr, box.frame);
+      return;
+    case Kind::background:
+      // The widget has no safe-area insets: a background under the safe area is the frame.
+      setColor(cr, canvas, box.payload<node::Background>().color);
+      fillRect(cr, box.frame);
+      drawChildren(cr, canvas, box);
+      return;
+    case Kind::clip: {
+      cairo_save(cr);
+      if (!box.payload<node::Clip>().antialiased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_rectangle(cr, box.frame.x, box.frame.y, box.frame.width, box.frame.height);
+      cairo_clip(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      drawChildren(cr, canvas, box);
+      cairo_restore(cr);
+      return;
+    }
+    case Kind::mask: {
+      cairo_save(cr);
+      cairo_new_path(cr);
+      roundedRectangle(cr, box.frame, containerRelativeRadius(canvas, box.frame));
+      cairo_clip(cr);
+      drawChildren(cr, canvas, box);
+      cairo_restore(cr);
+      return;
+    }
+    case Kind::shadow:
+      drawShadowed(cr, canvas, box);
+      return;
+    default:
+      drawChildren(cr, canvas, box);
+      return;
+  }
+}
+
+}  // namespace views::paint
