@@ -32,6 +32,25 @@ PangoFontMap* fontMap() {
   return map;
 }
 
+std::string faceFor(const PangoFontDescription* description) {
+  std::lock_guard guard(pangoLock());
+  PangoContext* context = pango_font_map_create_context(fontMap());
+  PangoFont* font = pango_font_map_load_font(fontMap(), context, description);
+  std::string face;
+  if (font) {
+    PangoFontDescription* chosen = pango_font_describe(font);
+    const char* family = pango_font_description_get_family(chosen);
+    face = family ? family : "";
+    int weight = pango_font_description_get_weight(chosen);
+    face += weight >= PANGO_WEIGHT_BOLD ? " Bold" : weight >= PANGO_WEIGHT_SEMIBOLD ? " SemiBold"
+            : weight >= PANGO_WEIGHT_MEDIUM ? " Medium" : " Regular";
+    pango_font_description_free(chosen);
+    g_object_unref(font);
+  }
+  g_object_unref(context);
+  return face;
+}
+
 std::mutex& pangoLock() {
   static std::mutex lock;
   return lock;

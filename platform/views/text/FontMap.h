@@ -3,6 +3,7 @@
 // fontconfig configuration of the toolkit's own (the system configuration plus the project's
 // rules), so the user's configuration is read but never changed.
 #include <mutex>
+#include <string>
 
 #include <pango/pango.h>
 
@@ -14,5 +15,8 @@ PangoFontMap* fontMap();
 // Pango's shared font map is not safe to use from two threads at once: every call that shapes
 // or draws text holds this lock.
 std::mutex& pangoLock();
+
+// The face that draws `description` ("Inter Bold"): family and weight as fontconfig chose.
+std::string faceFor(const PangoFontDescription* description);
 
 }  // namespace views::text

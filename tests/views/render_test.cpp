@@ -1,0 +1,211 @@
+// Rendered pixels where they matter: the container's rounded outline and the container
+// shape mask, photos filling their frame, text colour, appearances, shadows, clips, tint.
+#include <gtest/gtest.h>
+
+#include "Pixels.h"
+#include "views/Elements.h"
+#include "views/Render.h"
+#include "views/text/FontMap.h"
+#include "views/text/TextShaper.h"
+
+namespace views {
+namespace {
+
+using testing::pixelAt;
+using testing::solidImage;
+using Px = std::array<int, 4>;
+
+const FrameBounds kFill{.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
+                        .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity};
+
+RenderRequest accessory(imaging::Size size, double scale = 1) {
+  RenderRequest r;
+  r.size = size;
+  r.scale = scale;
+  r.family = WidgetFamily::accessoryRectangular;  // no background of its own
+  return r;
+}
+
+TEST(Render, ContainerCornersAreTransparent) {
+  RenderRequest request{.size = {170, 170}, .scale = 3, .family = WidgetFamily::systemSmall, .cornerRadius = 22};
+  RenderResult r = render(ColorFill(Color::black()).frame(kFill), request);
+  ASSERT_EQ(r.image->pixelWidth(), 510);
+  ASSERT_EQ(r.image->pixelHeight(), 510);
+  for (auto [x, y] : {std::pair{0, 0}, {509, 0}, {0, 509}, {509, 509}, {5, 5}}) {
+    EXPECT_EQ(pixelAt(r.image, x, y)[3], 0) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{255, 0}, {0, 255}, {255, 255}, {66, 66}}) {
+    EXPECT_EQ(pixelAt(r.image, x, y), (Px{0, 0, 0, 255})) << x << "," << y;
+  }
+}
+
+TEST(Render, ContainerRelativeMaskRoundsAnInsetCellConcentrically) {
+  // A cell inset 4 points in a container of radius 12 is rounded by 8 points.
+  struct Case { bool masked; int cornerAlpha; };
+  for (Case c : {Case{true, 0}, Case{false, 255}}) {
+    AnyView cell = ColorFill(Color::black());
+    if (c.masked) cell = cell.maskContainerRelativeShape();
+    RenderRequest request = accessory({40, 40});
+    request.cornerRadius = 12;
+    RenderResult r = render(cell.padding(4), request);
+    EXPECT_EQ(pixelAt(r.image, 4, 4)[3], c.cornerAlpha);
+    EXPECT_EQ(pixelAt(r.image, 20, 4)[3], 255);
+    EXPECT_EQ(pixelAt(r.image, 3, 20)[3], 0);  // outside the cell
+  }
+}
+
+TEST(Render, FillingPhotoReachesEveryEdge) {
+  // A wide photo filling a square widget and a square photo filling a wide one.
+  struct Case { int w, h; imaging::Size widget; };
+  for (Case c : {Case{300, 200, {170, 170}}, Case{612, 612, {364, 170}}}) {
+    auto photo = Image(solidImage(c.w, c.h, 200, 30, 10)).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame(kFill);
+    RenderResult r = render(photo, {.size = c.widget, .scale = 3, .cornerRadius = 0});
+    const int W = r.image->pixelWidth(), H = r.image->pixelHeight();
+    for (int x = 0; x < W; ++x) {
+      ASSERT_EQ(pixelAt(r.image, x, 0), (Px{200, 30, 10, 255})) << "top " << x;
+      ASSERT_EQ(pixelAt(r.image, x, H - 1), (Px{200, 30, 10, 255})) << "bottom " << x;
+    }
+    for (int y = 0; y < H; ++y) {
+      ASSERT_EQ(pixelAt(r.image, 0, y), (Px{200, 30, 10, 255})) << "leading " << y;
+      ASSERT_EQ(pixelAt(r.image, W - 1, y), (Px{200, 30, 10, 255})) << "trailing " << y;
+    }
+  }
+}
+
+TEST(Render, MissingAssetDrawsNothing) {
+  RenderResult r = render(Image("no such asset").resizable().frame(40, 40), accessory({40, 40}));
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(pixelAt(r.image, x, y)[3], 0);
+  }
+  EXPECT_NE(r.dump.find("(nothing)"), std::string::npos) << r.dump;
+}
+
+TEST(Render, TextIsDrawnInItsColourInsideItsFrame) {
+  auto view = Text("HHHH").font(Font::custom("AvenirNext-Bold", 30)).foregroundColor(Color::rgba(0, 0, 1, 1)).id("t");
+  RenderResult r = render(view, accessory({160, 60}, 2));
+  LayoutResult l = layout(view, {160, 60});
+  imaging::Rect f = *l.frame("t");
+  int opaqueBlue = 0;
+  for (int y = 0; y < r.image->pixelHeight(); ++y) {
+    for (int x = 0; x < r.image->pixelWidth(); ++x) {
+      Px p = pixelAt(r.image, x, y);
+      if (p[3] == 0) continue;
+      ASSERT_EQ(p[0], 0);
+      ASSERT_EQ(p[1], 0);
+      ASSERT_EQ(p[2], p[3]);  // premultiplied pure blue
+      ASSERT_GE(x / 2.0 + 0.5, f.x - 1);
+      ASSERT_LE(x / 2.0, f.x + f.width + 1);
+      if (p[3] == 255) ++opaqueBlue;
+    }
+  }
+  EXPECT_GT(opaqueBlue, 400);
+}
+
+TEST(Render, DynamicColoursFollowTheAppearance) {
+  struct Case { Color color; Appearance appearance; Px expected; };
+  const Case cases[] = {
+      {Color::labelColor(), Appearance::light, {0, 0, 0, 255}},
+      {Color::labelColor(), Appearance::dark, {255, 255, 255, 255}},
+      {Color::tertiarySystemGroupedBackgroundColor(), Appearance::light, {242, 242, 247, 255}},
+      {Color::tertiarySystemGroupedBackgroundColor(), Appearance::dark, {44, 44, 46, 255}},
+      {Color::white(), Appearance::dark, {255, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    RenderRequest request = accessory({10, 10});
+    request.appearance = c.appearance;
+    EXPECT_EQ(pixelAt(render(ColorFill(c.color), request).image, 5, 5), c.expected) << c.color.description();
+  }
+  // The host's default background under a system family, and none under a container background.
+  for (auto [appearance, expected] : {std::pair{Appearance::light, Px{255, 255, 255, 255}},
+                                      {Appearance::dark, Px{28, 28, 30, 255}}}) {
+    RenderRequest request{.size = {20, 20}, .scale = 1, .appearance = appearance};
+    EXPECT_EQ(pixelAt(render(EmptyView(), request).image, 10, 10), expected);
+    auto replaced = EmptyView().containerBackground(ContainerBackgroundPlacement::widget, Alignment::center(), EmptyView());
+    EXPECT_EQ(pixelAt(render(replaced, request).image, 10, 10)[3], 0);
+  }
+}
+
+TEST(Render, ShadowFallsOnTheOffsetSide) {
+  auto square = ColorFill(Color::black()).frame(20, 20).shadow(Color::rgba(1, 0, 0, 1), 2, 0, 6);
+  RenderResult r = render(square, accessory({40, 40}));
+  // The square spans 10..30; its shadow is pushed 6 points down.
+  EXPECT_EQ(pixelAt(r.image, 20, 20), (Px{0, 0, 0, 255}));
+  Px below = pixelAt(r.image, 20, 33);
+  EXPECT_GT(below[3], 100);
+  EXPECT_EQ(below[0], below[3]);  // red
+  EXPECT_EQ(pixelAt(r.image, 20, 6)[3], 0);
+}
+
+TEST(Render, ClipCutsWithOrWithoutAntialiasing) {
+  // The clipped frame starts half way through pixel 5.
+  for (bool antialiased : {true, false}) {
+    auto view = ColorFill(Color::black()).frame(40, 40).frame(9, 40).clipped(antialiased).padding(Edge::leading, 5.5)
+                    .frame(40, 40, Alignment::leading());
+    RenderResult r = render(view, accessory({40, 40}));
+    int edge = pixelAt(r.image, 5, 20)[3];
+    if (antialiased) {
+      EXPECT_GT(edge, 64);
+      EXPECT_LT(edge, 192);
+    } else {
+      EXPECT_TRUE(edge == 0 || edge == 255) << edge;
+    }
+    EXPECT_EQ(pixelAt(r.image, 4, 20)[3], 0);
+    EXPECT_EQ(pixelAt(r.image, 10, 20)[3], 255);
+    EXPECT_EQ(pixelAt(r.image, 15, 20)[3], 0);
+  }
+}
+
+TEST(Render, MonochromeTintsByLuminance) {
+  RenderRequest request = accessory({10, 10});
+  request.monochrome = true;
+  Px red = pixelAt(render(ColorFill(Color::rgba(1, 0, 0, 1)), request).image, 5, 5);
+  EXPECT_EQ(red[0], red[3]);
+  EXPECT_EQ(red[1], red[3]);
+  EXPECT_NEAR(red[3], 54, 2);
+  // The label colour is read in its dark value: white, fully opaque.
+  EXPECT_EQ(pixelAt(render(ColorFill(Color::labelColor()), request).image, 5, 5), (Px{255, 255, 255, 255}));
+}
+
+TEST(Render, TapsOpenTheInnermostLinkElseTheWidgetURL) {
+  auto view = HStack(VerticalAlignment::center, 0,
+                     {Link("Velora://a", ColorFill(Color::gray()).frame(50, 50)),
+                      Link("Velora://b", Link("Velora://inner", ColorFill(Color::gray()).frame(20, 20)).frame(50, 50))})
+                  .frame(100, 100)
+                  .widgetURL("Velora://widget");
+  RenderResult r = render(view, accessory({100, 100}));
+  EXPECT_EQ(urlAt(r, {10, 50}), "Velora://a");
+  EXPECT_EQ(urlAt(r, {55, 30}), "Velora://b");
+  EXPECT_EQ(urlAt(r, {75, 50}), "Velora://inner");
+  EXPECT_EQ(urlAt(r, {50, 5}), "Velora://widget");
+  EXPECT_EQ(urlAt(r, {150, 5}), std::nullopt);
+  EXPECT_EQ(urlAt(render(ColorFill(Color::gray()), accessory({10, 10})), {5, 5}), std::nullopt);
+}
+
+TEST(Render, BuilderReadsTheFamilyFromItsEnvironment) {
+  ViewBuilder body = [](const Environment& e) {
+    return ViewIf(e.family == WidgetFamily::systemMedium, Text("medium").id("m"), Text("other").id("o"));
+  };
+  RenderRequest request{.size = {100, 50}, .scale = 1, .family = WidgetFamily::systemMedium};
+  EXPECT_NE(render(body, request).dump.find("#m"), std::string::npos);
+  request.family = WidgetFamily::systemLarge;
+  EXPECT_NE(render(body, request).dump.find("#o"), std::string::npos);
+}
+
+TEST(Fonts, CustomNamesMapToTheStandInFace) {
+  struct Case { Font font; std::optional<FontWeight> weight; const char* face; };
+  const Case cases[] = {
+      {Font::custom("AvenirNext-Bold", 16), std::nullopt, "Inter Bold"},
+      {Font::custom("AvenirNext-Medium", 14), std::nullopt, "Inter Medium"},
+      {Font::custom("AvenirNext-Medium", 14), FontWeight::bold, "Inter Bold"},
+      {Font::custom("NoSuchFace-Regular", 14), std::nullopt, "Inter Regular"},
+      {Font::system(16, FontWeight::bold, FontDesign::rounded), std::nullopt, "Inter Bold"},
+  };
+  for (const Case& c : cases) {
+    PangoFontDescription* d = text::describe(c.font, c.weight, 1);
+    EXPECT_EQ(text::faceFor(d), c.face) << c.font.description();
+    pango_font_description_free(d);
+  }
+}
+
+}  // namespace
+}  // namespace views
