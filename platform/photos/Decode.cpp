@@ -37,6 +37,10 @@ void ensureVips() {
   static std::once_flag once;
   std::call_once(once, [] {
     VIPS_INIT("velora");
+    // Failures come back as errors to the caller; libvips' own warnings would only repeat
+    // them on standard error.
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     // Derivatives and requests are small; a large operation cache only holds memory.
     vips_cache_set_max(0);
   });
@@ -61,6 +65,7 @@ Result<imaging::Image> decodeFitted(const std::string& file, int width, int heig
     if (!image || image->isEmpty()) return Error{"cannot decode " + file};
     return image;
   } catch (const vips::VError& error) {
+    vips_error_clear();
     return Error{"cannot decode " + file + ": " + error.what()};
   }
 }
@@ -90,6 +95,7 @@ Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, in
     return derivative;
   } catch (const vips::VError& error) {
     vips_area_unref(VIPS_AREA(blob));
+    vips_error_clear();
     return Error{std::string("cannot decode the picture: ") + error.what()};
   }
 }
@@ -99,7 +105,7 @@ Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (!loader) {
     vips_error_clear();
-    return Error{"not a picture this library reads"};
+    return Error{std::string(kNotAPicture)};
   }
   try {
     vips::VImage picture = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -110,6 +116,7 @@ Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
     header.height = swap ? picture.width() : picture.height();
     return header;
   } catch (const vips::VError& error) {
+    vips_error_clear();
     return Error{std::string("unreadable picture header: ") + error.what()};
   }
 }

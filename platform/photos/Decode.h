@@ -30,6 +30,8 @@ foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_
 
 // The picture's size after EXIF orientation, read from the header only, with the loader's
 // class name ("VipsForeignLoadJpegBuffer", ...). Fails when libvips knows no such format.
+// The error text of readPictureHeader when no loader knows the bytes at all.
+inline constexpr const char* kNotAPicture = "not a picture this library reads";
 struct PictureHeader {
   int width = 0;
   int height = 0;

@@ -145,7 +145,10 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   std::span<const std::uint8_t> data(*bytes);
 
   auto header = readPictureHeader(data);
-  if (!header) return skipped(file, "not a photo or video (" + header.error().message + ")");
+  if (!header) {
+    if (header.error().message == kNotAPicture) return skipped(file, "not a photo or video");
+    return skipped(file, "truncated or corrupt picture (" + header.error().message + ")");
+  }
   if (!isSupportedLoader(header->loader)) return skipped(file, "not a photo or video this library takes (" + header->loader + ")");
   if (static_cast<std::int64_t>(header->width) * header->height > options.maxPixels)
     return skipped(file, "over the pixel limit (" + std::to_string(header->width) + " x " + std::to_string(header->height) +

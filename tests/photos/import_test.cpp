@@ -1,0 +1,197 @@
+// Import: bad files are skipped with their reason while the rest goes in, nothing indexed is
+// lost, and an import killed halfway leaves an index that opens, is consistent and resumes.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "photos/LibraryFixture.h"
+
+extern char** environ;
+
+using namespace photos;
+using fixture::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string reasonFor(const ImportSummary& summary, const std::string& name) {
+  for (const auto& event : summary.skippedFiles)
+    if (event.file.filename() == name) return event.reason;
+  return "(not skipped)";
+}
+
+TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
+  TempFolder folder;
+  auto built = fixture::buildLibrary(folder, {fixture::plain("good1.jpg", 64, 48, "2026:01:01 10:00:00", 10),
+                                              fixture::plain("good2.jpg", 48, 64, "2026:01:02 10:00:00", 20)});
+  ASSERT_EQ(built.summary.imported, 2u);
+  fs::path photos = folder / "photos";
+
+  // A truncated photo: the first half of a real one with detail in it.
+  fixture::Photo big = fixture::plain("whole.jpg", 200, 150, "2026:01:03 10:00:00", 30);
+  fixture::writePhoto(folder / "scratch/whole.jpg", big);
+  {
+    std::ifstream in(folder / "scratch/whole.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeText(photos / "truncated.jpg", bytes.substr(0, bytes.size() / 2));
+    std::string corrupt = bytes;
+    for (std::size_t i = 200; i < corrupt.size(); i += 3) corrupt[i] = static_cast<char>(0xFF);
+    writeText(photos / "corrupt.jpg", corrupt);
+  }
+  writeText(photos / "notes.jpg", "these are my notes, not a photo\n");
+  writeText(photos / "empty.png", "");
+  fixture::writePhoto(photos / "huge.jpg", fixture::plain("huge.jpg", 200, 200, "2026:01:04 10:00:00", 40));
+  fixture::writePhoto(photos / "bad\xff\xfename.jpg", fixture::plain("x", 20, 20, "2026:01:05 10:00:00", 50));
+  fs::create_directory_symlink(photos, photos / "loop");
+  fs::create_symlink(photos / "self.jpg", photos / "self.jpg");
+  fixture::writePhoto(photos / "locked.jpg", fixture::plain("locked.jpg", 20, 20, "2026:01:06 10:00:00", 60));
+  fs::permissions(photos / "locked.jpg", fs::perms::none);
+  fixture::writePhoto(photos / "sub/deeper/good3.jpg", fixture::plain("good3.jpg", 30, 30, "2026:01:07 10:00:00", 70));
+
+  ImportOptions options;
+  options.maxPixels = 35000;  // 200 x 200 is over it, the good photos are not
+  auto summary = importFolder(*built.library, photos, options);
+  ASSERT_TRUE(summary);
+
+  std::map<std::string, std::string> expected = {
+      {"truncated.jpg", "truncated or corrupt"}, {"corrupt.jpg", "truncated or corrupt"},
+      {"notes.jpg", "not a photo or video"},     {"empty.png", "empty file"},
+      {"huge.jpg", "over the pixel limit"},      {"bad\xff\xfename.jpg", "not valid UTF-8"},
+      {"loop", "symbolic link loop"},            {"self.jpg", "symbolic link loop"},
+  };
+  if (::geteuid() != 0) expected["locked.jpg"] = "unreadable";  // root reads every file
+  for (const auto& [name, reason] : expected)
+    EXPECT_NE(reasonFor(*summary, name).find(reason), std::string::npos) << name << ": " << reasonFor(*summary, name);
+  EXPECT_EQ(summary->skipped, expected.size());
+  EXPECT_EQ(summary->alreadyKnown, 2u);
+  EXPECT_EQ(summary->imported, ::geteuid() == 0 ? 2u : 1u);  // good3 (and locked.jpg for root)
+  EXPECT_EQ(built.library->countAssets(1, false), ::geteuid() == 0 ? 4 : 3);
+  EXPECT_TRUE(built.library->assetAtPath((photos / "good1.jpg").string()));
+  EXPECT_TRUE(built.library->assetAtPath((photos / "sub/deeper/good3.jpg").string()));
+}
+
+TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
+  TempFolder folder;
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
+  auto before = built.library->assetAtPath((folder / "photos/a.jpg").string());
+  ASSERT_TRUE(before);
+
+  auto again = importFolder(*built.library, folder / "photos");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->alreadyKnown, 1u);
+  EXPECT_EQ(again->imported, 0u);
+
+  // A duplicate under another name is known by its content.
+  fs::copy_file(folder / "photos/a.jpg", folder / "photos/copy-of-a.jpg");
+  auto duplicate = importFolder(*built.library, folder / "photos");
+  ASSERT_TRUE(duplicate);
+  EXPECT_EQ(duplicate->alreadyKnown, 2u);
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+
+  // The file edited in place is a new asset and the old one, whose content is gone, leaves.
+  fs::remove(folder / "photos/copy-of-a.jpg");
+  fixture::writePhoto(folder / "photos/a.jpg", fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 200));
+  auto edited = importFolder(*built.library, folder / "photos");
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->imported, 1u);
+  auto after = built.library->assetAtPath((folder / "photos/a.jpg").string());
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->localIdentifier, before->localIdentifier);
+  EXPECT_FALSE(built.library->asset(before->localIdentifier));
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+}
+
+TEST(Import, MissingFolderIsAnErrorNotAnEmptyImport) {
+  TempFolder folder;
+  auto library = Library::open(folder / "library", Library::OpenMode::create);
+  ASSERT_TRUE(library);
+  auto summary = importFolder(**library, folder / "no-such-folder");
+  ASSERT_FALSE(summary);
+  EXPECT_NE(summary.error().message.find("does not exist"), std::string::npos);
+}
+
+int runQuery(const fs::path& index, const char* sql, std::string& result) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    result = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rc;
+}
+
+TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
+  const char* build = std::getenv("VELORA_BUILD_DIR");
+  ASSERT_NE(build, nullptr) << "VELORA_BUILD_DIR names the build with bin/photo-library";
+  fs::path tool = fs::path(build) / "bin/photo-library";
+  ASSERT_TRUE(fs::exists(tool)) << tool;
+
+  TempFolder folder;
+  constexpr int kPhotos = 60;
+  for (int i = 0; i < kPhotos; ++i)
+    fixture::writePhoto(folder / ("photos/p" + std::to_string(i) + ".jpg"),
+                        fixture::plain("p", 2000, 1500, "2026:02:01 10:00:00", i * 4));
+
+  std::string libraryArg = (folder / "library").string();
+  std::string photosArg = (folder / "photos").string();
+  std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>("import"), photosArg.data(),
+                             const_cast<char*>("--library"), libraryArg.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Kill it once a few photos are in, reading the index while it writes.
+  fs::path index = folder / "library/Library.sqlite";
+  std::int64_t seen = 0;
+  for (int attempt = 0; attempt < 2000 && seen < 5; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!fs::exists(index)) continue;
+    auto library = Library::open(folder / "library", Library::OpenMode::existing);
+    if (library) seen = (*library)->countAssets(std::nullopt, false);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  std::string check;
+  ASSERT_EQ(runQuery(index, "PRAGMA integrity_check", check), SQLITE_OK);
+  EXPECT_EQ(check, "ok");
+  auto library = Library::open(folder / "library", Library::OpenMode::existing);
+  ASSERT_TRUE(library) << library.error().message;
+  std::int64_t indexed = (*library)->countAssets(std::nullopt, false);
+  EXPECT_GE(indexed, 5);
+  // Every indexed photo has its derivative.
+  auto records = (*library)->assets({});
+  ASSERT_TRUE(records);
+  for (const auto& record : *records) EXPECT_TRUE(fs::exists(record.derivativePath)) << record.derivativePath;
+
+  auto resumed = importFolder(**library, folder / "photos");
+  ASSERT_TRUE(resumed);
+  EXPECT_EQ(resumed->alreadyKnown, static_cast<std::size_t>(indexed));
+  EXPECT_EQ(resumed->imported + resumed->alreadyKnown, static_cast<std::size_t>(kPhotos));
+  EXPECT_EQ(resumed->skipped, 0u);
+}
+
+}  // namespace
