@@ -1,0 +1,48 @@
+#include "ImageFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vips/vips8>
+
+#include "foundation/AtomicFile.h"
+#include "imaging/Codecs.h"
+
+namespace lut {
+
+using foundation::Error;
+
+foundation::Result<imaging::Image> readImage(const std::filesystem::path& file) {
+  if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
+  return imaging::decodeImageFile(file);
+}
+
+foundation::Result<imaging::Image> readThumbnail(const std::filesystem::path& file, int width) {
+  if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
+  imaging::ensureVipsStarted();
+  try {
+    vips::VImage image = vips::VImage::thumbnail(file.c_str(), width, vips::VImage::option()->set("height", 100000));
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() == 1 || image.bands() == 3) image = image.bandjoin(255);
+    if (image.bands() == 2) image = image[0].bandjoin(image[0]).bandjoin(image[0]).bandjoin(image[1]);
+    image = image.premultiply().cast(VIPS_FORMAT_UCHAR);
+    std::size_t size = 0;
+    void* memory = image.write_to_memory(&size);
+    auto pixels = std::make_shared<imaging::PixelBuffer>(image.width(), image.height());
+    std::memcpy(pixels->bytes.data(), memory, std::min(size, pixels->bytes.size()));
+    g_free(memory);
+    return imaging::UIImage::withPixels(pixels);
+  } catch (const vips::VError& error) {
+    return Error{file.string() + ": cannot decode: " + error.what()};
+  }
+}
+
+foundation::Status writeImage(const std::filesystem::path& file, const imaging::Image& image) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto encoded = extension == ".jpg" || extension == ".jpeg" ? imaging::encodeJPEG(*image, 0.85) : imaging::encodePNG(*image, 6);
+  if (!encoded) return Error{file.string() + ": " + encoded.error().message};
+  return foundation::writeFileAtomically(file, *encoded);
+}
+
+}  // namespace lut
