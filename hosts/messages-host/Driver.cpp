@@ -1,0 +1,230 @@
+#include "Driver.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "capture/CameraPermission.h"
+#include "capture/VirtualCameras.h"
+#include "dispatch/Queue.h"
+#include "foundation/Locale.h"
+#include "messages/Extension.h"
+#include "ui/Device.h"
+#include "ui/Slider.h"
+#include "ui/TableView.h"
+
+namespace messageshost {
+namespace {
+using foundation::Error;
+using foundation::Status;
+
+std::optional<double> number(const std::string& text) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
+// The first view of the tree (depth first, in subview order) for which `match` holds.
+std::shared_ptr<ui::UIView> findView(const std::shared_ptr<ui::UIView>& root,
+                                     const std::function<bool(const std::shared_ptr<ui::UIView>&)>& match) {
+  if (match(root)) return root;
+  for (const auto& sub : root->subviews())
+    if (auto found = findView(sub, match)) return found;
+  return nullptr;
+}
+
+std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIView>& root, const std::string& selector) {
+  auto view = findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
+    auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
+    if (!control) return false;
+    for (const auto& s : control->actionsForControlEvents(ui::UIControlEventTouchUpInside | ui::UIControlEventValueChanged))
+      if (s == selector) return true;
+    return false;
+  });
+  return std::dynamic_pointer_cast<ui::UIControl>(view);
+}
+
+// What a finger can reach: the view and every superview shown and not transparent.
+bool isTappable(std::shared_ptr<ui::UIView> view) {
+  for (; view; view = view->superview())
+    if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) return false;
+  return true;
+}
+
+const std::map<std::string, std::string> kTapTargets = {
+    {"add-stickers", "myButtonAddStickerACTION:"},
+    {"switch", "myButtonChangeCameraACTION:"},
+    {"shutter", "myButtonScattaACTION:"},
+};
+}  // namespace
+
+Driver::Driver(std::filesystem::path conversationFolder)
+    : conversation_(std::make_shared<messages::MSConversation>(std::move(conversationFolder))) {}
+
+void Driver::settle() {
+  // What the step set going (session queue, framework queues, the main queue) runs now.
+  dispatch::MainLoop::runFor(0);
+  dispatch::MainLoop::runUntilIdle();
+}
+
+Status Driver::ensureController() {
+  if (controller_) return foundation::okStatus();
+  auto made = messages::makePrincipalViewController();
+  if (!made) return made.error();
+  controller_ = *made;
+  presenter_ = std::make_unique<messages::MessagesPresenter>(controller_, conversation_);
+  return foundation::okStatus();
+}
+
+Status Driver::present(const Step& step) {
+  if (step.args.empty() || (step.args[0] != "compact" && step.args[0] != "expanded"))
+    return Error{"present: compact or expanded expected"};
+  auto style = step.args[0] == "compact" ? messages::MSMessagesAppPresentationStyleCompact
+                                         : messages::MSMessagesAppPresentationStyleExpanded;
+  if (auto made = ensureController(); !made) return made;
+  if (step.args.size() > 1) {
+    double w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(step.args[1].c_str(), "%lf%c%lf", &w, &x, &h) != 3 || x != 'x' || !(w > 0) || !(h > 0))
+      return Error{"present: a size WxH expected, not \"" + step.args[1] + "\""};
+    presenter_->setSize(style, ui::CGSize{w, h});
+  }
+  presenter_->present(style);
+  settle();
+  auto size = presenter_->size(style);
+  last_ = {{"style", step.args[0]}, {"width", size.width}, {"height", size.height}};
+  return foundation::okStatus();
+}
+
+Status Driver::select(const Step& step) {
+  if (!presenter_ || !presenter_->isPresented()) return Error{"select: present the extension first"};
+  auto row = step.args.empty() ? std::nullopt : number(step.args[0]);
+  if (!row || *row < 0 || *row != static_cast<long>(*row)) return Error{"select: a row number expected"};
+  auto tray = std::dynamic_pointer_cast<ui::UITableView>(
+      findView(controller_->view(), [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }));
+  if (!tray) return Error{"select: the extension shows no tray"};
+  if (*row >= tray->numberOfRowsInSection(0))
+    return Error{"select: the tray has rows 0 to " + std::to_string(tray->numberOfRowsInSection(0) - 1)};
+  if (!isTappable(tray)) return Error{"select: the tray is closed (tap add-stickers to open it)"};
+  tray->tapRowAtIndexPath(ui::NSIndexPath::indexPathForRow(static_cast<long>(*row), 0));
+  settle();
+  last_ = {{"row", static_cast<long>(*row)}};
+  return foundation::okStatus();
+}
+
+Status Driver::shutter() {
+  std::size_t before = conversation_->attachments().size();
+  std::size_t requests = controller_->requestedPresentationStyles().size();
+  auto shutterButton = controlWithAction(controller_->view(), kTapTargets.at("shutter"));
+  shutterButton->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
+  // The shot travels session queue -> capture framework -> main (composition) -> messaging
+  // framework -> main (the compact request). Ten seconds of clock time at most.
+  bool arrived = dispatch::MainLoop::runUntil(
+      [&] { return controller_->requestedPresentationStyles().size() > requests; }, 10);
+  settle();
+  auto after = conversation_->attachments();
+  last_ = {{"inserted", after.size() > before}};
+  if (after.size() > before) last_["attachment"] = after.back().string();
+  if (!arrived) last_["note"] = "no picture reached the conversation";
+  return foundation::okStatus();
+}
+
+Status Driver::tap(const Step& step) {
+  if (!presenter_ || !presenter_->isPresented()) return Error{"tap: present the extension first"};
+  if (step.args.empty() || !kTapTargets.count(step.args[0]))
+    return Error{"tap: add-stickers, switch or shutter expected"};
+  auto control = controlWithAction(controller_->view(), kTapTargets.at(step.args[0]));
+  if (!control) return Error{"tap: the extension has no control for " + step.args[0]};
+  if (!isTappable(control)) {
+    last_ = {{"tapped", false}, {"note", step.args[0] + " is not visible"}};
+    return foundation::okStatus();
+  }
+  if (step.args[0] == "shutter") return shutter();
+  control->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
+  settle();
+  last_ = {{"tapped", true}};
+  return foundation::okStatus();
+}
+
+Status Driver::run(const Step& step) {
+  last_ = nlohmann::json::object();
+  Status status = foundation::okStatus();
+  const auto& a = step.args;
+  if (step.verb == "device") {
+    if (a.size() != 1 || (a[0] != "phone" && a[0] != "tablet")) return Error{"device: phone or tablet expected"};
+    ui::UIDevice::currentDevice().setModel(a[0] == "phone" ? "iPhone" : "iPad");
+    ui::UIScreen::mainScreen().setScale(a[0] == "phone" ? 3 : 2);
+  } else if (step.verb == "language") {
+    if (a.size() != 1) return Error{"language: one language tag expected"};
+    foundation::Locale::setPreferredLanguages({a[0]});
+  } else if (step.verb == "orientation") {
+    auto n = a.size() == 1 ? number(a[0]) : std::nullopt;
+    if (!n || *n != static_cast<long>(*n)) return Error{"orientation: a whole number expected"};
+    if (presenter_) presenter_->rotate(static_cast<long>(*n));
+    else ui::UIApplication::sharedApplication().setStatusBarOrientation(static_cast<long>(*n));
+    settle();
+  } else if (step.verb == "camera-access") {
+    if (a.size() != 1 || (a[0] != "grant" && a[0] != "refuse")) return Error{"camera-access: grant or refuse expected"};
+    bool grant = a[0] == "grant";
+    capture::setPermissionPrompt([grant](const std::string&) { return grant; });
+  } else if (step.verb == "cameras") {
+    if (a.empty()) return Error{"cameras: at least one camera (or none) expected"};
+    std::vector<capture::VirtualCameraSpec> cameras;
+    if (!(a.size() == 1 && a[0] == "none")) {
+      for (const auto& text : a) {
+        std::string problem;
+        auto spec = capture::parseVirtualCamera(text, problem);
+        if (!spec) return Error{"cameras: " + problem};
+        cameras.push_back(*spec);
+      }
+    }
+    capture::setVirtualCameras(std::move(cameras));
+  } else if (step.verb == "present") {
+    status = present(step);
+  } else if (step.verb == "dismiss") {
+    if (presenter_) presenter_->dismiss();
+    settle();
+  } else if (step.verb == "select") {
+    status = select(step);
+  } else if (step.verb == "tap") {
+    status = tap(step);
+  } else if (step.verb == "slider") {
+    if (!presenter_ || !presenter_->isPresented()) return Error{"slider: present the extension first"};
+    auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
+    if (!v) return Error{"slider: a number expected"};
+    auto slider = std::dynamic_pointer_cast<ui::UISlider>(
+        findView(controller_->view(), [](const auto& view) { return bool(std::dynamic_pointer_cast<ui::UISlider>(view)); }));
+    if (!slider) return Error{"slider: the extension shows no slider"};
+    slider->setValue(static_cast<float>(*v));
+    slider->sendActionsForControlEvents(ui::UIControlEventValueChanged);
+    settle();
+    last_ = {{"value", slider->value()}};
+  } else if (step.verb == "wait") {
+    auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
+    if (!v || *v < 0) return Error{"wait: a number of seconds expected"};
+    dispatch::MainLoop::runFor(*v);
+  } else if (step.verb == "screenshot") {
+    if (a.size() != 1) return Error{"screenshot: one file name expected"};
+    if (!presenter_) return Error{"screenshot: present the extension first"};
+    controller_->runLayoutPass();
+    status = presenter_->writeScreenshot(a[0]);
+    if (status) last_ = {{"file", a[0]}};
+  } else {
+    return Error{"unknown step \"" + step.verb + "\" (see --help)"};
+  }
+  if (!status) return status;
+  nlohmann::json entry = {{"step", step.text}};
+  if (!last_.empty()) entry["result"] = last_;
+  steps_.push_back(entry);
+  return foundation::okStatus();
+}
+
+nlohmann::json Driver::report() const {
+  nlohmann::json attachments = nlohmann::json::array();
+  for (const auto& path : conversation_->attachments()) attachments.push_back(path.string());
+  return {{"steps", steps_},
+          {"conversation", conversation_->folder().string()},
+          {"attachments", attachments}};
+}
+
+}  // namespace messageshost

@@ -1,0 +1,102 @@
+// messages-host: starts the message extension the way the messaging host would and drives it
+// through a script of steps; the conversation it keeps is a folder a person can open.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "Driver.h"
+#include "Steps.h"
+#include "capture/CameraPermission.h"
+#include "dispatch/Queue.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/Clock.h"
+#include "foundation/Date.h"
+#include "foundation/Log.h"
+#include "messages/ExtensionLoader.h"
+
+namespace {
+std::filesystem::path defaultModule() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "Velora-Camera-Message.so";
+  return self.parent_path().parent_path() / "extensions" / "Velora-Camera-Message.so";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Starts the camera sticker message extension and drives it like a messaging host.\n"
+               "Example: messages-host --conversation out/conv \"cameras back=photo.jpg front=scene\" \\\n"
+               "  \"present expanded 375x600\" \"tap add-stickers\" \"select 3\" \"tap shutter\" \"screenshot shot.png\""};
+  app.footer(messageshost::kStepHelp);
+  std::filesystem::path module = defaultModule();
+  std::filesystem::path conversation = "conversation";
+  std::filesystem::path script, report, permissionStore;
+  std::string now;
+  std::vector<std::string> stepTexts;
+  app.add_option("--module", module, "the extension module (default: the build's extensions/Velora-Camera-Message.so)");
+  app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
+  app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
+      ->check(CLI::ExistingFile);
+  app.add_option("--now", now, "the clock's start (\"2026-12-18T11:30\", \"11:30\", \"@1766061000\"); "
+                               "default: the current time. The clock then moves only through wait steps");
+  app.add_option("--permission-store", permissionStore,
+                 "keep camera-permission answers in this file across runs (default: in memory, this run only)");
+  app.add_option("--report", report, "write a JSON report of the steps and the attachments here");
+  app.add_option("steps", stepTexts, "steps to run, in order (see below)");
+  CLI11_PARSE(app, argc, argv);
+
+  std::vector<messageshost::Step> steps;
+  if (!script.empty()) {
+    auto text = foundation::readWholeFile(script);
+    if (!text) {
+      std::cerr << "messages-host: " << text.error().message << "\n";
+      return 2;
+    }
+    steps = messageshost::parseScript(*text);
+  }
+  for (const auto& t : stepTexts)
+    if (auto step = messageshost::parseStep(t)) steps.push_back(*step);
+
+  if (!now.empty()) {
+    auto date = foundation::Date::parse(now);
+    if (!date) {
+      std::cerr << "messages-host: --now: cannot read \"" << now << "\" as a time\n";
+      return 2;
+    }
+    foundation::Clock::set(*date);
+  } else {
+    foundation::Clock::set(foundation::Clock::now());
+  }
+  if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
+  dispatch::MainLoop::bindToCurrentThread();
+  foundation::Log::setEchoSystemLog(true);
+
+  if (auto loaded = messages::loadExtensionModule(module, argc, argv); !loaded) {
+    std::cerr << "messages-host: " << loaded.error().message << "\n";
+    return 1;
+  }
+
+  messageshost::Driver driver(conversation);
+  int exitCode = 0;
+  for (const auto& step : steps) {
+    std::cerr << "messages-host: " << step.text << "\n";
+    if (auto ran = driver.run(step); !ran) {
+      std::cerr << "messages-host: step \"" << step.text << "\": " << ran.error().message << "\n";
+      exitCode = 2;
+      break;
+    }
+  }
+  if (!report.empty()) {
+    auto written = foundation::writeFileAtomically(report, driver.report().dump(2) + "\n");
+    if (!written) {
+      std::cerr << "messages-host: " << written.error().message << "\n";
+      exitCode = exitCode ? exitCode : 1;
+    }
+  }
+  auto attachments = driver.report()["attachments"];
+  std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
+            << " attachment(s); open " << (conversation / "index.html").string() << "\n";
+  return exitCode;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Where camera-permission answers come from and where they are kept. The first request asks
+// the prompt (the host's stand-in for the person in front of the device); its answer is
+// stored, and later requests get the stored answer without a prompt. By default answers are
+// kept in memory for the run; a host may name a file (a small JSON object) so that an answer
+// outlives the run, as it would on a device. Thread-safe.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace capture {
+
+// The prompt; without one, the prompt grants.
+void setPermissionPrompt(std::function<bool(const std::string& mediaType)> prompt);
+// Keeps answers in `file` (made on the first answer, mode 0600); none: in memory.
+void setPermissionStoreFile(std::optional<std::filesystem::path> file);
+// Forgets every answer kept in memory (a store file is left alone).
+void resetPermissionAnswers();
+
+}  // namespace capture

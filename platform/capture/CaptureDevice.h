@@ -1,0 +1,82 @@
+#pragma once
+// AVCaptureDevice: one camera. Devices are listed by devicesWithMediaType in the platform's
+// order (see VirtualCameras.h); the same camera is the same object until the list is
+// configured anew. Exposure target bias is changed only while the device is locked for
+// configuration. Thread-safe.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/MediaTypes.h"
+#include "capture/VirtualCameras.h"
+#include "foundation/Object.h"
+#include "foundation/Result.h"
+#include "imaging/Image.h"
+
+namespace capture {
+
+class FrameSource;
+
+enum AVAuthorizationStatus : long {
+  AVAuthorizationStatusNotDetermined = 0,
+  AVAuthorizationStatusRestricted = 1,
+  AVAuthorizationStatusDenied = 2,
+  AVAuthorizationStatusAuthorized = 3,
+};
+
+class AVCaptureDevice : public foundation::Object {
+ public:
+  // Every camera for AVMediaTypeVideo, in listing order; none for other media types.
+  static std::vector<std::shared_ptr<AVCaptureDevice>> devicesWithMediaType(const std::string& mediaType);
+  static std::shared_ptr<AVCaptureDevice> defaultDeviceWithMediaType(const std::string& mediaType);
+
+  // Camera permission (see CameraPermission.h for where answers come from and are kept).
+  static AVAuthorizationStatus authorizationStatusForMediaType(const std::string& mediaType);
+  // The first time, the host's prompt answers; afterwards the stored answer. The handler runs
+  // on a queue of the framework, never on the caller's thread.
+  static void requestAccessForMediaType(const std::string& mediaType, std::function<void(bool granted)> handler);
+
+  explicit AVCaptureDevice(VirtualCameraSpec spec);
+  ~AVCaptureDevice() override;
+
+  const std::string& uniqueID() const { return uniqueID_; }
+  const std::string& localizedName() const { return name_; }
+  AVCaptureDevicePosition position() const { return spec_.position; }
+  bool hasMediaType(const std::string& mediaType) const { return mediaType == AVMediaTypeVideo; }
+  bool canOpen() const { return spec_.canOpen; }
+  bool failsCapture() const { return spec_.failsCapture; }
+
+  // Fails with an Error when the device cannot be configured. Locking a locked device
+  // succeeds; the lock is held until unlockForConfiguration.
+  foundation::Status lockForConfiguration();
+  void unlockForConfiguration();
+  bool isLockedForConfiguration() const;
+
+  // The bias in EV. Setting it needs the lock (without it nothing changes and a diagnostic
+  // is written); the value is kept as given. The handler, if any, runs on a framework queue.
+  float exposureTargetBias() const;
+  void setExposureTargetBias(float bias, std::function<void(double syncTime)> handler);
+  float minExposureTargetBias() const { return -8; }
+  float maxExposureTargetBias() const { return 8; }
+
+  // The camera's picture at this instant with the exposure bias applied: a small frame for
+  // previews, a full-resolution one for stills.
+  imaging::Image previewFrame() const;
+  imaging::Image stillFrame() const;
+
+  std::string className() const override { return "AVCaptureDevice"; }
+  std::string description() const override;
+
+ private:
+  VirtualCameraSpec spec_;
+  std::string uniqueID_;
+  std::string name_;
+  std::shared_ptr<FrameSource> source_;
+  mutable std::mutex mutex_;
+  bool locked_ = false;   // GUARDED_BY(mutex_)
+  float bias_ = 0;        // GUARDED_BY(mutex_)
+};
+
+}  // namespace capture

@@ -1,0 +1,97 @@
+#include "capture/CaptureOutput.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "capture/CameraRegistry.h"
+#include "capture/CaptureSession.h"
+#include "imaging/Codecs.h"
+
+namespace capture {
+
+AVCaptureVideoOrientation AVCaptureConnection::videoOrientation() const {
+  std::lock_guard lock(mutex_);
+  return orientation_;
+}
+void AVCaptureConnection::setVideoOrientation(AVCaptureVideoOrientation orientation) {
+  std::lock_guard lock(mutex_);
+  orientation_ = orientation;
+}
+AVCaptureVideoStabilizationMode AVCaptureConnection::preferredVideoStabilizationMode() const {
+  std::lock_guard lock(mutex_);
+  return stabilization_;
+}
+void AVCaptureConnection::setPreferredVideoStabilizationMode(AVCaptureVideoStabilizationMode mode) {
+  std::lock_guard lock(mutex_);
+  stabilization_ = mode;
+}
+AVCaptureVideoStabilizationMode AVCaptureConnection::activeVideoStabilizationMode() const {
+  auto mode = preferredVideoStabilizationMode();
+  return mode == AVCaptureVideoStabilizationModeAuto ? AVCaptureVideoStabilizationModeStandard : mode;
+}
+
+std::shared_ptr<AVCaptureConnection> AVCaptureOutput::connectionWithMediaType(const std::string& mediaType) const {
+  if (mediaType != AVMediaTypeVideo) return nullptr;
+  std::lock_guard lock(mutex_);
+  return connection_;
+}
+
+std::vector<std::shared_ptr<AVCaptureConnection>> AVCaptureOutput::connections() const {
+  std::lock_guard lock(mutex_);
+  if (!connection_) return {};
+  return {connection_};
+}
+
+std::shared_ptr<AVCaptureSession> AVCaptureOutput::session() const {
+  std::lock_guard lock(mutex_);
+  return session_.lock();
+}
+
+std::map<std::string, std::string> AVCaptureStillImageOutput::outputSettings() const {
+  std::lock_guard lock(settingsMutex_);
+  return settings_;
+}
+
+void AVCaptureStillImageOutput::setOutputSettings(std::map<std::string, std::string> settings) {
+  std::lock_guard lock(settingsMutex_);
+  settings_ = std::move(settings);
+}
+
+void AVCaptureStillImageOutput::captureStillImageAsynchronouslyFromConnection(
+    const std::shared_ptr<AVCaptureConnection>& connection, Handler handler) {
+  auto session = this->session();
+  auto own = connectionWithMediaType(AVMediaTypeVideo);
+  frameworkQueue()->async([session, own, connection, handler = std::move(handler)] {
+    if (!handler) return;
+    if (!connection || connection != own || !session) {
+      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11803 \"No active and enabled video connection\""});
+      return;
+    }
+    if (!session->isRunning()) {
+      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11806 \"The session is not running\""});
+      return;
+    }
+    const auto& device = connection->input()->device();
+    if (device->failsCapture()) {
+      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11800 \"The operation could not be completed\""});
+      return;
+    }
+    auto jpeg = imaging::encodeJPEG(*device->stillFrame(), 0.92);
+    if (!jpeg) {
+      handler(nullptr, foundation::Error{jpeg.error().message});
+      return;
+    }
+    handler(std::make_shared<CMSampleBuffer>(std::move(*jpeg)), std::nullopt);
+  });
+}
+
+std::shared_ptr<foundation::Data> AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(
+    const std::shared_ptr<CMSampleBuffer>& buffer) {
+  if (!buffer || buffer->jpeg().empty()) return nullptr;
+  void* bytes = std::malloc(buffer->jpeg().size());
+  if (!bytes) return nullptr;
+  std::memcpy(bytes, buffer->jpeg().data(), buffer->jpeg().size());
+  return foundation::Data::withBytesNoCopy(bytes, buffer->jpeg().size(), true);
+}
+
+}  // namespace capture

@@ -1,0 +1,137 @@
+#include "capture/CaptureSession.h"
+
+#include <algorithm>
+
+namespace capture {
+namespace {
+std::shared_ptr<AVCaptureDeviceInput> cameraInput(const std::vector<std::shared_ptr<AVCaptureInput>>& inputs) {
+  for (const auto& i : inputs)
+    if (auto d = std::dynamic_pointer_cast<AVCaptureDeviceInput>(i)) return d;
+  return nullptr;
+}
+}  // namespace
+
+std::string AVCaptureSession::sessionPreset() const {
+  std::lock_guard lock(mutex_);
+  return preset_;
+}
+
+bool AVCaptureSession::canSetSessionPreset(const std::string& preset) const {
+  return preset == AVCaptureSessionPresetPhoto || preset == AVCaptureSessionPresetHigh;
+}
+
+void AVCaptureSession::setSessionPreset(const std::string& preset) {
+  if (!canSetSessionPreset(preset)) return;
+  std::lock_guard lock(mutex_);
+  preset_ = preset;
+}
+
+std::vector<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
+  std::lock_guard lock(mutex_);
+  return inputs_;
+}
+
+std::vector<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
+  std::lock_guard lock(mutex_);
+  return outputs_;
+}
+
+bool AVCaptureSession::canAddInput(const std::shared_ptr<AVCaptureInput>& input) const {
+  if (!input) return false;
+  std::lock_guard lock(mutex_);
+  if (std::find(inputs_.begin(), inputs_.end(), input) != inputs_.end()) return false;
+  return !(std::dynamic_pointer_cast<AVCaptureDeviceInput>(input) && cameraInput(inputs_));
+}
+
+void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
+  if (!canAddInput(input)) return;
+  std::lock_guard lock(mutex_);
+  inputs_.push_back(input);
+  if (configuring_ == 0) rewire();
+}
+
+void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input) {
+  std::lock_guard lock(mutex_);
+  inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
+  if (configuring_ == 0) rewire();
+}
+
+bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
+  if (!output || output->session()) return false;
+  std::lock_guard lock(mutex_);
+  for (const auto& o : outputs_)
+    if (o == output || typeid(*o) == typeid(*output)) return false;
+  return true;
+}
+
+void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output) {
+  if (!canAddOutput(output)) return;
+  {
+    std::lock_guard lock(output->mutex_);
+    output->session_ = std::static_pointer_cast<AVCaptureSession>(shared_from_this());
+  }
+  std::lock_guard lock(mutex_);
+  outputs_.push_back(output);
+  if (configuring_ == 0) rewire();
+}
+
+void AVCaptureSession::removeOutput(const std::shared_ptr<AVCaptureOutput>& output) {
+  if (!output) return;
+  std::lock_guard lock(mutex_);
+  auto it = std::find(outputs_.begin(), outputs_.end(), output);
+  if (it == outputs_.end()) return;
+  outputs_.erase(it);
+  std::lock_guard outputLock(output->mutex_);
+  output->session_.reset();
+  output->connection_.reset();
+}
+
+void AVCaptureSession::beginConfiguration() {
+  std::lock_guard lock(mutex_);
+  ++configuring_;
+}
+
+void AVCaptureSession::commitConfiguration() {
+  std::lock_guard lock(mutex_);
+  if (configuring_ > 0) --configuring_;
+  if (configuring_ == 0) rewire();
+}
+
+void AVCaptureSession::rewire() {
+  auto input = cameraInput(inputs_);
+  for (auto& output : outputs_) {
+    std::lock_guard lock(output->mutex_);
+    if (!input) output->connection_.reset();
+    else if (!output->connection_ || output->connection_->input() != input)
+      output->connection_ = std::make_shared<AVCaptureConnection>(input);
+  }
+}
+
+void AVCaptureSession::startRunning() {
+  std::lock_guard lock(mutex_);
+  running_ = true;
+}
+
+void AVCaptureSession::stopRunning() {
+  std::lock_guard lock(mutex_);
+  running_ = false;
+}
+
+bool AVCaptureSession::isRunning() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+std::shared_ptr<AVCaptureDevice> AVCaptureSession::videoDevice() const {
+  std::lock_guard lock(mutex_);
+  auto input = cameraInput(inputs_);
+  return input ? input->device() : nullptr;
+}
+
+imaging::Image AVCaptureSession::previewFrame() const {
+  if (!isRunning()) return nullptr;
+  auto device = videoDevice();
+  return device ? device->previewFrame() : nullptr;
+}
+
+}  // namespace capture

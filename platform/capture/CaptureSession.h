@@ -1,0 +1,59 @@
+#pragma once
+// AVCaptureSession: a camera input and outputs. Changes between beginConfiguration and
+// commitConfiguration apply together (connections are rebuilt at the commit); outside a
+// configuration each change applies at once. One camera input at a time; one output of
+// each kind. Thread-safe: configured on any queue, drawn from the main thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capture/CaptureInput.h"
+#include "capture/CaptureOutput.h"
+#include "imaging/Image.h"
+
+namespace capture {
+
+class AVCaptureSession : public foundation::Object {
+ public:
+  static std::shared_ptr<AVCaptureSession> make() { return std::make_shared<AVCaptureSession>(); }
+
+  std::string sessionPreset() const;
+  bool canSetSessionPreset(const std::string& preset) const;
+  void setSessionPreset(const std::string& preset);  // unknown presets are ignored
+
+  std::vector<std::shared_ptr<AVCaptureInput>> inputs() const;
+  std::vector<std::shared_ptr<AVCaptureOutput>> outputs() const;
+  bool canAddInput(const std::shared_ptr<AVCaptureInput>& input) const;
+  void addInput(const std::shared_ptr<AVCaptureInput>& input);  // refused inputs: nothing added
+  void removeInput(const std::shared_ptr<AVCaptureInput>& input);
+  bool canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const;
+  void addOutput(const std::shared_ptr<AVCaptureOutput>& output);
+  void removeOutput(const std::shared_ptr<AVCaptureOutput>& output);
+
+  void beginConfiguration();
+  void commitConfiguration();
+
+  // Starts the picture; returns once the session runs. Never stopped unless asked.
+  void startRunning();
+  void stopRunning();
+  bool isRunning() const;
+
+  // The camera of the session's input, or none.
+  std::shared_ptr<AVCaptureDevice> videoDevice() const;
+  // What a preview shows now: the camera's frame while running, else none.
+  imaging::Image previewFrame() const;
+
+  std::string className() const override { return "AVCaptureSession"; }
+
+ private:
+  void rewire();  // REQUIRES: mutex_ held
+  mutable std::mutex mutex_;
+  std::string preset_ = AVCaptureSessionPresetHigh;          // GUARDED_BY(mutex_)
+  std::vector<std::shared_ptr<AVCaptureInput>> inputs_;     // GUARDED_BY(mutex_)
+  std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;   // GUARDED_BY(mutex_)
+  int configuring_ = 0;                                      // GUARDED_BY(mutex_)
+  bool running_ = false;                                     // GUARDED_BY(mutex_)
+};
+
+}  // namespace capture

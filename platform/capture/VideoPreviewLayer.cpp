@@ -1,0 +1,24 @@
+#include "capture/VideoPreviewLayer.h"
+
+#include "ui/Graphics.h"
+#include "ui/ImageView.h"
+
+namespace capture {
+
+void AVCaptureVideoPreviewLayer::drawInContext(cairo_t* cr) const {
+  ui::CGRect b = bounds();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+  cairo_fill(cr);
+  imaging::Image frame = session_ ? session_->previewFrame() : nullptr;
+  if (!frame || frame->isEmpty()) return;
+  cairo_surface_t* surface = ui::makeCairoSurface(*frame);
+  if (!surface) return;
+  ui::UIViewContentMode mode = gravity_ == AVLayerVideoGravityResize           ? ui::UIViewContentMode::scaleToFill
+                               : gravity_ == AVLayerVideoGravityResizeAspectFill ? ui::UIViewContentMode::scaleAspectFill
+                                                                                 : ui::UIViewContentMode::scaleAspectFit;
+  ui::drawImageSurface(cr, surface, frame->pixelWidth(), frame->pixelHeight(), b, mode);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace capture

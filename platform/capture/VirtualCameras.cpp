@@ -1,0 +1,61 @@
+#include "capture/VirtualCameras.h"
+
+#include <mutex>
+
+#include "capture/CameraRegistry.h"
+
+namespace capture {
+
+std::vector<VirtualCameraSpec> defaultVirtualCameras() {
+  VirtualCameraSpec back;
+  back.position = AVCaptureDevicePositionBack;
+  VirtualCameraSpec front;
+  front.position = AVCaptureDevicePositionFront;
+  return {back, front};
+}
+
+void setVirtualCameras(std::vector<VirtualCameraSpec> cameras) { CameraRegistry::shared().configure(std::move(cameras)); }
+
+std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem) {
+  std::string main = text, modifiers;
+  if (auto comma = text.find(','); comma != std::string::npos) {
+    main = text.substr(0, comma);
+    modifiers = text.substr(comma + 1);
+  }
+  auto eq = main.find('=');
+  if (eq == std::string::npos) {
+    problem = "\"" + text + "\": expected POSITION=FILE or POSITION=scene (positions back, front, unspecified)";
+    return std::nullopt;
+  }
+  std::string position = main.substr(0, eq), source = main.substr(eq + 1);
+  VirtualCameraSpec spec;
+  if (position == "back") spec.position = AVCaptureDevicePositionBack;
+  else if (position == "front") spec.position = AVCaptureDevicePositionFront;
+  else if (position == "unspecified") spec.position = AVCaptureDevicePositionUnspecified;
+  else {
+    problem = "\"" + position + "\": unknown camera position (back, front, unspecified)";
+    return std::nullopt;
+  }
+  if (source.empty()) {
+    problem = "\"" + text + "\": no picture given (a file or scene)";
+    return std::nullopt;
+  }
+  if (source != "scene") spec.imageFile = source;
+  std::size_t start = 0;
+  while (start <= modifiers.size() && !modifiers.empty()) {
+    auto end = modifiers.find(',', start);
+    std::string m = modifiers.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (m == "broken") spec.canOpen = false;
+    else if (m == "locked") spec.canConfigure = false;
+    else if (m == "fails") spec.failsCapture = true;
+    else {
+      problem = "\"" + m + "\": unknown camera modifier (broken, locked, fails)";
+      return std::nullopt;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return spec;
+}
+
+}  // namespace capture

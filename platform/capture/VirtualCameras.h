@@ -1,0 +1,36 @@
+#pragma once
+// The machine's cameras. There is no camera hardware here: each camera is virtual, fed from
+// an image file (cropped to a 3:4 portrait picture) or from a generated moving scene, and the
+// host says which cameras exist, in which order they are listed, and which of them fail.
+// Thread-safe; configure before a session is built (devices already handed out keep their
+// configuration).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/MediaTypes.h"
+
+namespace capture {
+
+struct VirtualCameraSpec {
+  AVCaptureDevicePosition position = AVCaptureDevicePositionBack;
+  // The picture: an image file, or none for the generated moving scene.
+  std::optional<std::filesystem::path> imageFile;
+  bool canOpen = true;            // false: making an input from it fails
+  bool canConfigure = true;       // false: lockForConfiguration fails
+  bool failsCapture = false;      // true: still captures report an error
+  std::string name;               // empty: "Back Camera" / "Front Camera" / "Camera"
+};
+
+// Replaces the list of cameras (the order is the platform's listing order).
+void setVirtualCameras(std::vector<VirtualCameraSpec> cameras);
+// The default: a back and a front camera, both showing the generated scene.
+std::vector<VirtualCameraSpec> defaultVirtualCameras();
+
+// Parses what a host's user types: "back=FILE", "front=scene", "unspecified=scene",
+// "none" (no camera at all); modifiers after a comma: "back=scene,broken" (cannot be
+// opened), ",locked" (cannot be configured), ",fails" (captures fail).
+std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem);
+
+}  // namespace capture

@@ -1,0 +1,53 @@
+#pragma once
+// MSConversation: the conversation the extension runs in. It is a folder a person can open:
+// each inserted attachment is copied into it at the moment of insertion, numbered in order
+// ("001-temp.jpg", "002-temp.jpg", ...), and index.html shows them all. Numbering continues
+// after what the folder already holds, so nothing earlier is overwritten. Thread-safe.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Object.h"
+#include "foundation/Result.h"
+#include "foundation/URL.h"
+
+namespace messages {
+
+class MSConversation : public foundation::Object {
+ public:
+  using Completion = std::function<void(std::optional<foundation::Error> error)>;
+
+  // A conversation kept in `folder` (made when missing).
+  explicit MSConversation(std::filesystem::path folder);
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::string& localParticipantIdentifier() const { return localID_; }
+
+  // Copies the file at `url` into the conversation now (named by `alternateFilename`, else
+  // by the file's own name) and calls `completion` afterwards on a queue of the messaging
+  // framework, with an error when the file could not be read or copied.
+  void insertAttachment(const foundation::URL& url, std::optional<std::string> alternateFilename,
+                        Completion completion);
+
+  // The attachments inserted so far, in order (their copies in the folder).
+  std::vector<std::filesystem::path> attachments() const;
+
+  std::string className() const override { return "MSConversation"; }
+  std::string description() const override { return "<MSConversation " + folder_.string() + ">"; }
+
+ private:
+  foundation::Status copyIn(const std::filesystem::path& source, const std::string& name);
+  void writeIndex() const;  // REQUIRES: mutex_ held
+
+  std::filesystem::path folder_;
+  std::string localID_;
+  mutable std::mutex mutex_;
+  int nextNumber_ = 1;                              // GUARDED_BY(mutex_)
+  std::vector<std::filesystem::path> attachments_;  // GUARDED_BY(mutex_)
+};
+
+}  // namespace messages

@@ -1,0 +1,55 @@
+#include "ui/ImageView.h"
+
+#include <algorithm>
+
+#include "ui/Graphics.h"
+
+namespace ui {
+
+UIImageView::UIImageView() = default;
+
+UIImageView::~UIImageView() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void UIImageView::setImage(imaging::Image image) {
+  if (image == image_) return;
+  image_ = std::move(image);
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+}
+
+void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
+  if (!image_ || image_->isEmpty()) return;
+  if (!surface_) surface_ = makeCairoSurface(*image_);
+  if (!surface_) return;
+  drawImageSurface(cr, surface_, image_->pixelWidth(), image_->pixelHeight(), rect, contentMode());
+}
+
+void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight, const CGRect& rect,
+                      UIViewContentMode mode) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 || rect.width <= 0 || rect.height <= 0) return;
+  double sx = rect.width / pixelWidth, sy = rect.height / pixelHeight;
+  switch (mode) {
+    case UIViewContentMode::scaleAspectFit: sx = sy = std::min(sx, sy); break;
+    case UIViewContentMode::scaleAspectFill: sx = sy = std::max(sx, sy); break;
+    case UIViewContentMode::center: sx = sy = 1; break;
+    case UIViewContentMode::scaleToFill: break;
+  }
+  double w = pixelWidth * sx, h = pixelHeight * sy;
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+  cairo_clip(cr);
+  cairo_translate(cr, rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2);
+  cairo_scale(cr, sx, sy);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  // Bilinear sampling: good enough for photos and stickers, and fast at full resolution.
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_rectangle(cr, 0, 0, pixelWidth, pixelHeight);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace ui

@@ -1,0 +1,29 @@
+#pragma once
+// UIImageView: shows an image in its bounds according to its content mode (scale to fill,
+// aspect fit, aspect fill, centre). No image (null or empty) draws nothing.
+#include "imaging/Image.h"
+#include "ui/View.h"
+
+namespace ui {
+
+class UIImageView : public UIView {
+ public:
+  UIImageView();
+  ~UIImageView() override;
+  const imaging::Image& image() const { return image_; }
+  void setImage(imaging::Image image);
+  std::string className() const override { return "UIImageView"; }
+
+ protected:
+  void drawRect(cairo_t* cr, const CGRect& rect) override;
+
+ private:
+  imaging::Image image_;
+  cairo_surface_t* surface_ = nullptr;  // the image's pixels for Cairo, made on first draw
+};
+
+// Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.
+void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight,
+                      const CGRect& rect, UIViewContentMode mode);
+
+}  // namespace ui

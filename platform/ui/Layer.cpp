@@ -1,0 +1,159 @@
+#include "ui/Layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Clock.h"
+#include "ui/Animation.h"
+#include "ui/Graphics.h"
+
+namespace ui {
+
+CALayer::~CALayer() {
+  for (auto& sub : sublayers_) sub->superlayer_.reset();
+}
+
+CGRect CALayer::frame() const {
+  double w = bounds_.width, h = bounds_.height;
+  double fw = std::abs(transform_.a) * w + std::abs(transform_.c) * h;
+  double fh = std::abs(transform_.b) * w + std::abs(transform_.d) * h;
+  // Rotations by quarter turns give sines and cosines a rounding error away from 0 and 1;
+  // drop it so that such frames read back the sizes that were set.
+  auto tidy = [](double v) { return std::abs(v - std::round(v)) < 1e-9 ? std::round(v) : v; };
+  if (!transform_.isIdentity()) {
+    fw = tidy(fw);
+    fh = tidy(fh);
+  }
+  return CGRect{position_.x - fw / 2 + transform_.tx, position_.y - fh / 2 + transform_.ty, fw, fh};
+}
+
+void CALayer::setFrame(const CGRect& frame) {
+  double w = frame.width, h = frame.height;
+  if (!transform_.isIdentity()) {
+    // Solve |a| w' + |c| h' = w, |b| w' + |d| h' = h for the bounds size (w', h').
+    double a = std::abs(transform_.a), b = std::abs(transform_.b), c = std::abs(transform_.c),
+           d = std::abs(transform_.d);
+    double det = a * d - b * c;
+    if (std::abs(det) > 1e-9) {
+      double bw = (d * frame.width - c * frame.height) / det;
+      double bh = (a * frame.height - b * frame.width) / det;
+      w = std::abs(bw) < 1e-9 ? 0 : bw;
+      h = std::abs(bh) < 1e-9 ? 0 : bh;
+    }
+  }
+  setBounds(CGRect{bounds_.x, bounds_.y, w, h});
+  position_ = CGPoint{frame.x + frame.width / 2 - transform_.tx, frame.y + frame.height / 2 - transform_.ty};
+}
+
+void CALayer::setBounds(const CGRect& bounds) { bounds_ = bounds; }
+
+void CALayer::setOpacity(double opacity) {
+  if (const AnimationTransaction* t = AnimationTransaction::current()) {
+    OpacityAnimation animation;
+    animation.from = opacity_;
+    animation.to = opacity;
+    animation.beginSeconds = t->startSeconds + t->delay;
+    animation.duration = t->duration;
+    animation.curve = t->curve;
+    animation_ = animation;
+  } else {
+    animation_.reset();
+  }
+  opacity_ = opacity;
+}
+
+double CALayer::presentationOpacity() const {
+  if (!animation_) return opacity_;
+  double now = foundation::Clock::now().secondsSince1970;
+  const OpacityAnimation& a = *animation_;
+  if (now < a.beginSeconds) return a.from;
+  if (a.duration <= 0 || now >= a.beginSeconds + a.duration) return a.to;
+  double p = curveProgress(a.curve, (now - a.beginSeconds) / a.duration);
+  return a.from + (a.to - a.from) * p;
+}
+
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayerAtIndex(layer, sublayers_.size()); }
+
+void CALayer::insertSublayerAtIndex(const std::shared_ptr<CALayer>& layer, std::size_t index) {
+  if (!layer || layer.get() == this) return;
+  auto self = std::static_pointer_cast<CALayer>(shared_from_this());
+  layer->removeFromSuperlayer();
+  index = std::min(index, sublayers_.size());
+  sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
+  layer->superlayer_ = self;
+}
+
+void CALayer::removeFromSuperlayer() {
+  auto parent = superlayer_.lock();
+  superlayer_.reset();
+  if (!parent) return;
+  auto& list = parent->sublayers_;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& l) { return l.get() == this; }), list.end());
+}
+
+void addRoundedRect(cairo_t* cr, const CGRect& r, double radius) {
+  radius = std::min({radius, r.width / 2, r.height / 2});
+  if (radius <= 0) {
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    return;
+  }
+  const double pi = 3.14159265358979323846;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.x + r.width - radius, r.y + radius, radius, -pi / 2, 0);
+  cairo_arc(cr, r.x + r.width - radius, r.y + r.height - radius, radius, 0, pi / 2);
+  cairo_arc(cr, r.x + radius, r.y + r.height - radius, radius, pi / 2, pi);
+  cairo_arc(cr, r.x + radius, r.y + radius, radius, pi, 3 * pi / 2);
+  cairo_close_path(cr);
+}
+
+void CALayer::drawInContext(cairo_t*) const {}
+
+void CALayer::renderContent(cairo_t* cr) const {
+  double alpha = presentationOpacity();
+  if (hidden_ || alpha <= 0) return;
+  bool group = alpha < 1;
+  if (group) cairo_push_group(cr);
+  cairo_save(cr);
+  if (masksToBounds_) {
+    addRoundedRect(cr, bounds_, cornerRadius_);
+    cairo_clip(cr);
+  }
+  if (background_ && !background_->isClear()) {
+    cairo_set_source_rgba(cr, background_->red, background_->green, background_->blue, background_->alpha);
+    addRoundedRect(cr, bounds_, cornerRadius_);
+    cairo_fill(cr);
+  }
+  cairo_save(cr);
+  drawInContext(cr);
+  if (delegate_) delegate_->drawLayerInContext(const_cast<CALayer&>(*this), cr);
+  cairo_restore(cr);
+  for (const auto& sub : sublayers_) sub->renderInSuperlayer(cr);
+  cairo_restore(cr);
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+  }
+}
+
+void CALayer::renderInSuperlayer(cairo_t* cr) const {
+  if (hidden_) return;
+  cairo_save(cr);
+  cairo_translate(cr, position_.x + transform_.tx, position_.y + transform_.ty);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, transform_.a, transform_.b, transform_.c, transform_.d, 0, 0);
+  cairo_transform(cr, &m);
+  cairo_translate(cr, -bounds_.width / 2 - bounds_.x, -bounds_.height / 2 - bounds_.y);
+  renderContent(cr);
+  cairo_restore(cr);
+}
+
+void CALayer::renderInContext(CGContext& context) const {
+  cairo_t* cr = context.cairo();
+  if (!cr) return;
+  cairo_save(cr);
+  cairo_translate(cr, -bounds_.x, -bounds_.y);
+  renderContent(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace ui
