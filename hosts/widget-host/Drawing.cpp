@@ -1,0 +1,110 @@
+#include "Drawing.h"
+
+#include <cctype>
+
+#include "foundation/AtomicFile.h"
+#include "imaging/Codecs.h"
+
+namespace widgethost {
+
+using foundation::Error;
+
+views::RenderResult drawEntry(const widgets::WidgetConfiguration& widget, const widgets::HostEntry& entry,
+                              const DrawSettings& settings) {
+  const auto& metrics = widgets::metrics(settings.family);
+  views::Environment environment;
+  environment.family = settings.family;
+  environment.colorScheme = settings.appearance;
+  views::AnyView content = entry.view(environment);
+  // The host's default content margins, on the system families, unless the widget opted out.
+  if (!widget.marginsDisabled() && !metrics.accessory) content = content.padding(views::kDefaultPadding);
+
+  views::RenderRequest request;
+  request.size = metrics.size;
+  request.scale = settings.scale;
+  request.appearance = settings.appearance;
+  request.family = settings.family;
+  request.monochrome = metrics.accessory;
+  request.cornerRadius = metrics.cornerRadius;
+  return views::render(content, request);
+}
+
+foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetConfiguration& widget,
+                                                        const widgets::RequestOutcome& outcome,
+                                                        const DrawSettings& settings, const std::filesystem::path& folder,
+                                                        const std::string& stem) {
+  std::vector<DrawnEntry> drawn;
+  for (std::size_t index = 0; index < outcome.entries.size(); ++index) {
+    const auto& entry = outcome.entries[index];
+    DrawnEntry item{entry.date, entry.relevance, stem + "-" + std::to_string(index) + ".png", {}};
+    item.rendered = drawEntry(widget, entry, settings);
+    if (!item.rendered.image || item.rendered.image->isEmpty())
+      return Error{"entry " + std::to_string(index) + " of " + stem + " rendered no picture"};
+    VELORA_TRY(auto png, imaging::encodePNG(*item.rendered.image, 6));
+    VELORA_TRY(auto written, foundation::writeFileAtomically(folder / item.file, std::span<const std::uint8_t>(png)));
+    (void)written;
+    drawn.push_back(std::move(item));
+  }
+  return drawn;
+}
+
+namespace {
+nlohmann::json rectJson(const imaging::Rect& rect) {
+  return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
+}
+}  // namespace
+
+nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const widgets::RequestOutcome& outcome,
+                           const DrawSettings& settings, const std::vector<DrawnEntry>& drawn) {
+  const auto& metrics = widgets::metrics(settings.family);
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& item : drawn) {
+    nlohmann::json links = nlohmann::json::array();
+    for (const auto& link : item.rendered.links) links.push_back({{"url", link.url}, {"frame", rectJson(link.frame)}});
+    nlohmann::json relevance = nullptr;
+    if (item.relevance) relevance = {{"score", item.relevance->score}, {"duration", item.relevance->duration}};
+    entries.push_back({{"date", item.date.iso8601()},
+                       {"relevance", relevance},
+                       {"image", item.file},
+                       {"pixelWidth", item.rendered.image ? item.rendered.image->pixelWidth() : 0},
+                       {"pixelHeight", item.rendered.image ? item.rendered.image->pixelHeight() : 0},
+                       {"widgetURL", item.rendered.widgetURL ? nlohmann::json(*item.rendered.widgetURL) : nullptr},
+                       {"links", links}});
+  }
+  nlohmann::json policy = nullptr;
+  if (outcome.policy) {
+    policy = {{"kind", outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd ? "atEnd" : "after"}};
+    if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after) policy["date"] = outcome.policy->date().iso8601();
+  }
+  return {{"kind", widget.kind()},
+          {"family", std::string(metrics.name)},
+          {"request", std::string(widgets::requestName(outcome.request))},
+          {"size", {{"width", metrics.size.width}, {"height", metrics.size.height}}},
+          {"scale", settings.scale},
+          {"appearance", settings.appearance == views::Appearance::dark ? "dark" : "light"},
+          {"seconds", outcome.seconds},
+          {"completionCalls", outcome.completionCalls},
+          {"faults", outcome.faults},
+          {"policy", policy},
+          {"entries", entries}};
+}
+
+foundation::Status prepareOutputFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) return Error{"cannot make the output folder " + folder.string() + ": " + (ec ? ec.message() : "not a directory")};
+  // A real write, not access(2): that answers yes to root for folders no file can be made in.
+  auto probe = folder / ".widget-host-probe";
+  if (!foundation::writeFileAtomically(probe, std::string_view("")).ok())
+    return Error{"the output folder " + folder.string() + " is not writable"};
+  std::filesystem::remove(probe, ec);
+  return foundation::okStatus();
+}
+
+std::string fileStem(const std::string& kind, widgets::WidgetFamily family, widgets::RequestKind request) {
+  std::string safe;
+  for (char c : kind) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  return safe + "-" + std::string(widgets::familyName(family)) + "-" + std::string(widgets::requestName(request));
+}
+
+}  // namespace widgethost

@@ -1,0 +1,104 @@
+#include "Gallery.h"
+
+#include <fmt/format.h>
+
+#include "Arguments.h"
+#include "HostRequest.h"
+#include "foundation/AtomicFile.h"
+
+namespace widgethost {
+
+std::string escapeHTML(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+const char* kStyle = R"(body{font-family:sans-serif;margin:24px;background:#f4f4f6;color:#222}
+section{margin-bottom:32px}h2{margin:8px 0}.row{display:flex;flex-wrap:wrap;gap:16px;align-items:flex-start}
+figure{margin:0;background:#fff;border-radius:8px;padding:10px;box-shadow:0 1px 3px #0002}
+.picture{position:relative;display:inline-block}.picture img{display:block;filter:drop-shadow(0 1px 3px #0005)}
+.picture a{position:absolute;border:1px dashed #e33;box-sizing:border-box}
+figcaption{font-size:12px;max-width:360px}.fault{color:#b00}code{font-size:11px;word-break:break-all})";
+
+const char* kScript = R"(<script>
+function velorainspectImages(){var imgs=document.images,loaded=0;
+for(var i=0;i<imgs.length;i++){if(imgs[i].complete&&imgs[i].naturalWidth>0)loaded++;}
+document.body.setAttribute('data-images-loaded',loaded+'/'+imgs.length);
+if(loaded===imgs.length)document.body.setAttribute('data-all-images-loaded','yes');}
+window.addEventListener('load',velorainspectImages);
+</script>)";
+
+std::string figureHTML(const DrawnEntry& item, const DrawSettings& settings, std::size_t index) {
+  const auto& size = widgets::metrics(settings.family).size;
+  std::string links;
+  for (const auto& link : item.rendered.links)
+    links += fmt::format(R"(<a href="{}" title="{}" style="left:{:.1f}px;top:{:.1f}px;width:{:.1f}px;height:{:.1f}px"></a>)",
+                         escapeHTML(link.url), escapeHTML(link.url), link.frame.x, link.frame.y, link.frame.width,
+                         link.frame.height);
+  std::string caption = fmt::format("entry {} &middot; {}", index, escapeHTML(item.date.description()));
+  if (item.relevance) caption += fmt::format(" &middot; relevance {} for {} s", item.relevance->score, item.relevance->duration);
+  if (item.rendered.widgetURL)
+    caption += fmt::format(R"(<br>widget URL <a href="{0}"><code>{0}</code></a>)", escapeHTML(*item.rendered.widgetURL));
+  for (const auto& link : item.rendered.links)
+    caption += fmt::format(R"(<br>link <code>{}</code> at {:.0f},{:.0f} {:.0f}&times;{:.0f})", escapeHTML(link.url),
+                           link.frame.x, link.frame.y, link.frame.width, link.frame.height);
+  return fmt::format(R"(<figure><div class="picture"><img src="images/{}" width="{:.0f}" height="{:.0f}" alt="">{}</div><figcaption>{}</figcaption></figure>)",
+                     escapeHTML(item.file), size.width, size.height, links, caption);
+}
+
+}  // namespace
+
+foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetConfiguration>& widgets,
+                                             const GalleryOptions& options, const std::filesystem::path& folder) {
+  VELORA_TRY(auto ready, prepareOutputFolder(folder / "images"));
+  (void)ready;
+  std::string body;
+  std::size_t pictures = 0;
+  for (const auto& widget : widgets) {
+    body += fmt::format("<section><h2>{}</h2><p><b>{}</b> &mdash; {}</p>", escapeHTML(widget.kind()),
+                        escapeHTML(widget.displayName()), escapeHTML(widget.descriptionText()));
+    auto intent = widget.definition().makeIntent();
+    if (intent) {
+      VELORA_TRY(auto applied, applyParameters(options.parameters, intent.get()));
+      (void)applied;
+    }
+    for (auto family : widget.families()) {
+      DrawSettings settings{family, options.scale, options.appearance};
+      for (auto request : {widgets::RequestKind::placeholder, widgets::RequestKind::snapshot, widgets::RequestKind::timeline}) {
+        VELORA_TRY(auto outcome, requestOnHostThread(widget, request, intent, family, options.timeoutSeconds));
+        std::string stem = fileStem(widget.kind(), family, request);
+        body += fmt::format("<h3>{} &middot; {}", widgets::familyName(family), widgets::requestName(request));
+        if (outcome.policy) body += " &middot; reload " + escapeHTML(outcome.policy->description());
+        body += "</h3>";
+        for (const auto& fault : outcome.faults) body += "<p class=\"fault\">" + escapeHTML(fault) + "</p>";
+        VELORA_TRY(auto drawn, drawOutcome(widget, outcome, settings, folder / "images", stem));
+        body += "<div class=\"row\">";
+        for (std::size_t i = 0; i < drawn.size(); ++i) body += figureHTML(drawn[i], settings, i);
+        body += "</div>";
+        pictures += drawn.size();
+      }
+    }
+    body += "</section>";
+  }
+  std::string page = fmt::format(
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>{0}</title><style>{1}</style>{2}</head>\n"
+      "<body><h1>{0}</h1>\n{3}\n</body></html>\n",
+      escapeHTML(options.title), kStyle, kScript, body);
+  VELORA_TRY(auto written, foundation::writeFileAtomically(folder / "index.html", page));
+  (void)written;
+  return pictures;
+}
+
+}  // namespace widgethost

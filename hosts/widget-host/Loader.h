@@ -1,0 +1,30 @@
+#pragma once
+// Starting a widget extension the way the platform's widget host does: load the module, call
+// its extension entry (NSExtensionMain), take the widget bundle it registered. The module
+// stays loaded for the life of the process (its code is referenced by the bundle's widgets).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Result.h"
+#include "widgets/ExtensionHost.h"
+
+namespace widgethost {
+
+struct LoadedExtension {
+  std::filesystem::path module;
+  widgets::RegisteredBundle bundle;
+  // The bundle's widgets, evaluated for the current system version.
+  std::vector<widgets::WidgetConfiguration> widgets() const { return bundle.body(); }
+};
+
+// Errors name the module and what is wrong: no such file, not loadable, not an extension
+// (no entry point), a failed start (missing resource bundle), no widget bundle registered.
+// `photoLibrary`, when not empty, is made the extension's photo library before it starts.
+foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& module,
+                                                  const std::filesystem::path& photoLibrary = {});
+
+// The widget of `kind`, or an error listing the kinds there are.
+foundation::Result<widgets::WidgetConfiguration> findWidget(const LoadedExtension& extension, const std::string& kind);
+
+}  // namespace widgethost
