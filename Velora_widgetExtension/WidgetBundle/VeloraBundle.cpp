@@ -1,0 +1,9 @@
+#include "WidgetBundle/VeloraBundle.h"
+
+#include "MainWidget/Velora_widget.h"
+
+std::vector<widgets::WidgetConfiguration> VeloraBundle::body() const {
+  return {
+      Velora_widget().body(),
+  };
+}

@@ -1,0 +1,207 @@
+// The main widget's timeline request on a real library, beside its two necessary parts.
+//
+//   FirstTimelineRequest  the first request of a process (refresh: fetch, pick, load at 612;
+//                         one look; the entry), each iteration in a new process started from
+//                         this program, timed inside that process around the request alone
+//   RequestImage612       the image request at 612 x 612 of the photo the first request showed
+//   FilterCall            one look applied to that 612 photo
+//   LaterTimelineRequest  a request once the process has refreshed (one look and the entry)
+//
+// The first request's child also reports what it added to the process's peak memory
+// (ru_maxrss after the request minus before). The summary at the end gives the ratios.
+//
+// Run: VELORA_PHOTO_LIBRARY=out/library build/bin/mainwidget_bench
+// (the library defaults to the user's own; the bundle is found beside the build's modules).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "LUTFilter/CIFilterLut.h"
+#include "LUTFilter/FilterCatalogue.h"
+#include "MainWidget/Provider.h"
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "photos/PHAsset.h"
+#include "photos/PHImageManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChildFlag = "--first-request-child";
+
+struct ChildReport {
+  double seconds = 0;
+  long addedKilobytes = 0;
+  char identifier[256] = {};
+};
+
+ChildReport lastChild;
+std::string selfPath;
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void useBuildBundle() {
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  fs::path bundle = self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
+  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(bundle));
+}
+
+SimpleEntry timelineEntry() {
+  SimpleEntry entry;
+  Provider().getTimeline(ConfigurationIntent::init(), {},
+                         [&](widgets::Timeline<SimpleEntry> timeline) { entry = timeline.entries.at(0); });
+  return entry;
+}
+
+// The child: one first request, timed alone, reported through the pipe.
+int runChild(int fd) {
+  useBuildBundle();
+  foundation::LogCapture quiet;
+  ChildReport report;
+  const long before = peakKilobytes();
+  const auto start = std::chrono::steady_clock::now();
+  SimpleEntry entry = timelineEntry();
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.addedKilobytes = peakKilobytes() - before;
+  std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
+  const bool written = write(fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+  return written ? 0 : 1;
+}
+
+bool runChildOnce(ChildReport& report) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execl(selfPath.c_str(), selfPath.c_str(), kChildFlag, fd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  const bool got = read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void FirstTimelineRequest(benchmark::State& state) {
+  long maxAdded = 0;
+  for (auto _ : state) {
+    ChildReport report;
+    if (!runChildOnce(report)) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    state.SetIterationTime(report.seconds);
+    maxAdded = std::max(maxAdded, report.addedKilobytes);
+    lastChild = report;
+  }
+  state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
+}
+
+std::shared_ptr<photos::PHAsset> shownAsset() {
+  auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({lastChild.identifier});
+  if (fetched.count() == 0) return nullptr;
+  return fetched.firstObject();
+}
+
+imaging::Image request612(const photos::PHAsset& asset) {
+  photos::PHImageRequestOptions options;
+  options.setDeliveryMode(photos::PHImageRequestOptionsDeliveryModeHighQualityFormat);
+  options.setSynchronous(true);
+  options.setResizeMode(photos::PHImageRequestOptionsResizeModeFast);
+  imaging::Image image = imaging::UIImage::empty();
+  photos::PHCachingImageManager manager;
+  manager.requestImageForAsset(asset, {612, 612}, photos::PHImageContentModeAspectFit, options,
+                               [&](const imaging::Image& delivered) { if (delivered) image = delivered; });
+  return image;
+}
+
+void RequestImage612(benchmark::State& state) {
+  auto asset = shownAsset();
+  if (!asset) {
+    state.SkipWithError("the first request showed no photo (empty or refused library?)");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(request612(*asset));
+}
+
+void FilterCall(benchmark::State& state) {
+  auto asset = shownAsset();
+  if (!asset) {
+    state.SkipWithError("the first request showed no photo");
+    return;
+  }
+  const imaging::Image photo = request612(*asset);
+  foundation::LogCapture quiet;
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(lutfilter::lookName(n++ % lutfilter::kLookCount), photo));
+    quiet.clear();
+  }
+}
+
+void LaterTimelineRequest(benchmark::State& state) {
+  foundation::LogCapture quiet;
+  timelineEntry();  // the process's first refresh
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(timelineEntry());
+    quiet.clear();
+  }
+}
+
+BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(RequestImage612)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(FilterCall)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(LaterTimelineRequest)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Console output plus the ratios the widget is held to.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (!run.error_occurred) seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto get = [&](const char* name) { return seconds_.count(name) ? seconds_[name] : 0.0; };
+    const double first = get("FirstTimelineRequest"), image = get("RequestImage612"), filter = get("FilterCall"),
+                 later = get("LaterTimelineRequest");
+    if (image > 0 && filter > 0)
+      std::printf("first request / (request at 612 + filter call) = %.3f (goal <= 1.3)\n", first / (image + filter));
+    if (filter > 0) std::printf("later request / filter call = %.3f (goal <= 1.2)\n", later / filter);
+  }
+
+ private:
+  std::map<std::string, double> seconds_;  // milliseconds, by benchmark
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(std::atoi(argv[2]));
+  selfPath = fs::read_symlink("/proc/self/exe").string();
+  useBuildBundle();
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
