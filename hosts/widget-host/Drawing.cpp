@@ -36,13 +36,16 @@ foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetCon
   std::vector<DrawnEntry> drawn;
   for (std::size_t index = 0; index < outcome.entries.size(); ++index) {
     const auto& entry = outcome.entries[index];
-    DrawnEntry item{entry.date, entry.relevance, stem + "-" + std::to_string(index) + ".png", {}};
+    DrawnEntry item{entry.date, entry.relevance, stem + "-" + std::to_string(index) + ".png", 0, 0, {}};
     item.rendered = drawEntry(widget, entry, settings);
     if (!item.rendered.image || item.rendered.image->isEmpty())
       return Error{"entry " + std::to_string(index) + " of " + stem + " rendered no picture"};
     VELORA_TRY(auto png, imaging::encodePNG(*item.rendered.image, 6));
     VELORA_TRY(auto written, foundation::writeFileAtomically(folder / item.file, std::span<const std::uint8_t>(png)));
     (void)written;
+    item.pixelWidth = item.rendered.image->pixelWidth();
+    item.pixelHeight = item.rendered.image->pixelHeight();
+    item.rendered.image.reset();
     drawn.push_back(std::move(item));
   }
   return drawn;
@@ -66,8 +69,8 @@ nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const wid
     entries.push_back({{"date", item.date.iso8601()},
                        {"relevance", relevance},
                        {"image", item.file},
-                       {"pixelWidth", item.rendered.image ? item.rendered.image->pixelWidth() : 0},
-                       {"pixelHeight", item.rendered.image ? item.rendered.image->pixelHeight() : 0},
+                       {"pixelWidth", item.pixelWidth},
+                       {"pixelHeight", item.pixelHeight},
                        {"widgetURL", item.rendered.widgetURL ? nlohmann::json(*item.rendered.widgetURL) : nullptr},
                        {"links", links}});
   }

@@ -27,6 +27,10 @@ struct DrawnEntry {
   foundation::Date date;
   std::optional<widgets::TimelineEntryRelevance> relevance;
   std::string file;  // PNG file name, relative to the output folder
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  // URL and link regions of the drawing; its picture is dropped once written, so a long
+  // timeline does not hold every entry's pixels at once.
   views::RenderResult rendered;
 };
 

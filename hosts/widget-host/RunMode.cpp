@@ -1,5 +1,6 @@
 #include "RunMode.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,46 +17,68 @@
 namespace widgethost {
 namespace {
 
-// A fixed set of host threads taking tasks in order.
+using foundation::Clock;
+using foundation::Log;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A fixed set of host threads taking tasks in order. The threads share their state with the
+// pool, so abandon() can leave a thread stuck in a provider behind without it touching freed
+// memory later.
 class HostThreads {
  public:
-  explicit HostThreads(int count) {
-    for (int i = 0; i < std::max(1, count); ++i) threads_.emplace_back([this] { work(); });
+  explicit HostThreads(int count) : state_(std::make_shared<State>()) {
+    for (int i = 0; i < std::max(1, count); ++i) threads_.emplace_back([state = state_] { work(*state); });
   }
   ~HostThreads() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_) thread.join();
+    stop();
+    for (auto& thread : threads_)
+      if (thread.joinable()) thread.join();
   }
   void submit(std::function<void()> task) {
     {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
+      std::lock_guard lock(state_->mutex);
+      state_->tasks.push_back(std::move(task));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
+  }
+  // Stops taking tasks and lets the threads go without waiting for them.
+  void abandon() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->tasks.clear();
+    }
+    stop();
+    for (auto& thread : threads_) thread.detach();
   }
 
  private:
-  void work() {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;  // GUARDED_BY(mutex)
+    bool stopping = false;                    // GUARDED_BY(mutex)
+  };
+  static void work(State& state) {
     for (;;) {
       std::function<void()> task;
       {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
+        std::unique_lock lock(state.mutex);
+        state.wake.wait(lock, [&] { return state.stopping || !state.tasks.empty(); });
+        if (state.tasks.empty()) return;
+        task = std::move(state.tasks.front());
+        state.tasks.pop_front();
       }
       task();
     }
   }
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;  // GUARDED_BY(mutex_)
-  bool stopping_ = false;                    // GUARDED_BY(mutex_)
+  void stop() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->stopping = true;
+    }
+    state_->wake.notify_all();
+  }
+  std::shared_ptr<State> state_;
   std::vector<std::thread> threads_;
 };
 
@@ -65,6 +88,18 @@ struct Shown {
   std::shared_ptr<intents::INIntent> intent;
 };
 
+struct Finished {
+  std::size_t slot;
+  foundation::Date requestedAt;
+  widgets::RequestOutcome outcome;
+};
+
+// What the host threads hand back; shared with them so that an abandoned thread stays safe.
+struct Inbox {
+  std::mutex mutex;
+  std::deque<Finished> finished;  // GUARDED_BY(mutex)
+};
+
 std::string summary(const widgets::RequestOutcome& outcome) {
   std::string text = std::to_string(outcome.entries.size()) + (outcome.entries.size() == 1 ? " entry" : " entries");
   if (!outcome.entries.empty()) text += " from " + outcome.entries.front().date.description();
@@ -72,48 +107,43 @@ std::string summary(const widgets::RequestOutcome& outcome) {
   return text;
 }
 
+double secondsSince(SteadyTime start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets::WidgetConfiguration>& widgets,
                                                       const RunOptions& options) {
-  using foundation::Clock;
-  using foundation::Log;
-
-  std::vector<Shown> shown;
+  auto shownList = std::make_shared<std::vector<Shown>>();
   for (const auto& widget : widgets) {
     if (options.kind && widget.kind() != *options.kind) continue;
     for (auto family : widget.families()) {
       if (options.family && family != *options.family) continue;
       auto intent = widget.definition().makeIntent();
-      VELORA_TRY(auto applied, applyParameters(widget.definition().intentClassName() ? options.parameters
-                                                                                     : std::vector<std::string>{},
-                                               intent.get()));
+      VELORA_TRY(auto applied, applyParameters(intent ? options.parameters : std::vector<std::string>{}, intent.get()));
       (void)applied;
-      shown.push_back(Shown{widget, family, intent});
+      shownList->push_back(Shown{widget, family, intent});
     }
   }
-  if (shown.empty()) return foundation::Error{"no widget matches the chosen kind and family"};
+  if (shownList->empty()) return foundation::Error{"no widget matches the chosen kind and family"};
+  std::shared_ptr<const std::vector<Shown>> shown = shownList;
 
   if (options.speed != 1 && !Clock::isManual()) Clock::set(Clock::now());
   dispatch::MainLoop::bindToCurrentThread();
 
   ReloadScheduler scheduler;
-  for (const auto& item : shown)
+  for (const auto& item : *shown)
     scheduler.add(item.widget.kind() + " " + std::string(widgets::familyName(item.family)), Clock::now());
 
-  struct Finished {
-    std::size_t slot;
-    foundation::Date requestedAt;
-    widgets::RequestOutcome outcome;
-  };
-  std::mutex finishedMutex;
-  std::deque<Finished> finished;                    // GUARDED_BY(finishedMutex)
-  std::map<std::size_t, int> outstanding;           // main thread only
+  auto inbox = std::make_shared<Inbox>();
+  std::map<std::size_t, int> outstanding;     // copies still running, per slot
+  std::map<std::size_t, SteadyTime> issued;   // when the slot's copies were handed out
   std::vector<RunRecord> records;
   const int copies = std::max(1, options.overlap);
-
-  auto threads = std::make_unique<HostThreads>(options.threads);
+  HostThreads threads(options.threads);
   const foundation::Date end = Clock::now().addingSeconds(options.duration);
+
   auto inFlight = [&] {
     int count = 0;
     for (const auto& [slot, copiesLeft] : outstanding) count += std::max(0, copiesLeft);
@@ -122,11 +152,11 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
   auto collect = [&] {
     std::deque<Finished> done;
     {
-      std::lock_guard lock(finishedMutex);
-      done.swap(finished);
+      std::lock_guard lock(inbox->mutex);
+      done.swap(inbox->finished);
     }
     for (auto& item : done) {
-      const Shown& target = shown[item.slot];
+      const Shown& target = (*shown)[item.slot];
       const std::string& label = scheduler.label(item.slot);
       for (const auto& fault : item.outcome.faults) Log::diagnostic("fault: " + label + ": " + fault);
       if (item.outcome.seconds > options.slowAfter)
@@ -139,29 +169,52 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
       records.push_back(RunRecord{target.widget.kind(), target.family, item.requestedAt, std::move(item.outcome), next});
     }
   };
+  // The label of a slot whose request has been out longer than hungAfter, if any.
+  auto hung = [&]() -> std::optional<std::string> {
+    for (const auto& [slot, copiesLeft] : outstanding)
+      if (copiesLeft > 0 && secondsSince(issued[slot]) > options.hungAfter)
+        return scheduler.label(slot) + ": the timeline request has not returned after " +
+               foundation::describe(secondsSince(issued[slot])) + " s";
+    return std::nullopt;
+  };
   auto issue = [&] {
     for (std::size_t slot : scheduler.takeDue(Clock::now())) {
       outstanding[slot] = copies;
+      issued[slot] = std::chrono::steady_clock::now();
       for (int copy = 0; copy < copies; ++copy) {
         foundation::Date requestedAt = Clock::now();
         Log::diagnostic("request timeline " + scheduler.label(slot) +
                         (copies > 1 ? " (copy " + std::to_string(copy + 1) + ")" : std::string()) + " at " +
                         requestedAt.description());
-        threads->submit([&, slot, requestedAt] {
-          const Shown& target = shown[slot];
+        threads.submit([shown, inbox, slot, requestedAt] {
+          const Shown& target = (*shown)[slot];
           widgets::Context context{target.family, widgets::metrics(target.family).size, false};
           auto outcome = target.widget.definition().timeline(target.intent, context);
-          std::lock_guard lock(finishedMutex);
-          finished.push_back(Finished{slot, requestedAt, std::move(outcome)});
+          std::lock_guard lock(inbox->mutex);
+          inbox->finished.push_back(Finished{slot, requestedAt, std::move(outcome)});
         });
       }
     }
+  };
+  // Runs the main queue and takes results until no request is out; an error for a hang.
+  auto drain = [&]() -> foundation::Status {
+    while (inFlight() > 0) {
+      if (auto stuck = hung()) return foundation::Error{*stuck};
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      dispatch::MainLoop::runUntilIdle();
+      collect();
+    }
+    return foundation::okStatus();
   };
 
   while (Clock::now() < end) {
     issue();
     dispatch::MainLoop::runUntilIdle();
     collect();
+    if (auto stuck = hung()) {
+      threads.abandon();
+      return foundation::Error{*stuck};
+    }
     double remaining = end.secondsSince(Clock::now());
     if (!Clock::isManual()) {
       dispatch::MainLoop::runFor(std::min(remaining, options.tick > 0 ? options.tick : 0.01));
@@ -171,10 +224,9 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
     } else {
       // Stepping without waiting: requests in flight finish before the clock moves, and the
       // clock then jumps to the next due request, so a stepped run is exact.
-      while (inFlight() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        dispatch::MainLoop::runUntilIdle();
-        collect();
+      if (auto drained = drain(); !drained) {
+        threads.abandon();
+        return drained.error();
       }
       auto next = scheduler.nextDue();
       double step = remaining;
@@ -182,8 +234,11 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
       if (step > 0) dispatch::MainLoop::runFor(step);
     }
   }
-  threads.reset();  // joins the host threads: every request issued has finished
-  collect();
+  // Requests still out when the time is up are waited for (up to hungAfter) and recorded.
+  if (auto drained = drain(); !drained) {
+    threads.abandon();
+    return drained.error();
+  }
   return records;
 }
 

@@ -21,6 +21,7 @@ struct RunOptions {
   int threads = 4;          // host threads that call providers
   int overlap = 1;          // copies of each request issued at once
   double slowAfter = 5;     // a request taking longer (wall time) is reported as slow
+  double hungAfter = 30;    // a request not back after this long (wall time) ends the run
   std::optional<std::string> kind;                    // only this widget
   std::optional<widgets::WidgetFamily> family;        // only this family
   std::vector<std::string> parameters;                // name=value, for configurable widgets
@@ -35,7 +36,9 @@ struct RunRecord {
 };
 
 // REQUIRES: called on the main thread. Returns the records in completion order, or an error
-// for bad options (no widget matches, bad parameters).
+// for bad options (no widget matches, bad parameters) or a provider that hung. After a hang the
+// provider's thread is left running (it cannot be interrupted); the caller should end the
+// process.
 foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets::WidgetConfiguration>& widgets,
                                                       const RunOptions& options);
 

@@ -195,7 +195,7 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
     options.family = *parsed;
   }
   auto records = runWidgets(extension->widgets(), options);
-  if (!records) return fail(records.error().message);
+  if (!records) endNow(fail(records.error().message));
   bool faults = false;
   nlohmann::json log = nlohmann::json::array();
   for (const auto& record : *records) {
@@ -278,6 +278,8 @@ int main(int argc, char** argv) {
   run->add_option("--threads", runOptions.threads, "host threads calling providers")->capture_default_str()->check(CLI::Range(1, 64));
   run->add_option("--overlap", runOptions.overlap, "copies of each request issued at once")->capture_default_str()->check(CLI::Range(1, 64));
   run->add_option("--slow-after", runOptions.slowAfter, "report requests slower than this (seconds)")->capture_default_str();
+  run->add_option("--timeout", runOptions.hungAfter, "end the run when a request has not returned after this (seconds)")
+      ->capture_default_str();
   run->add_option("--param", runOptions.parameters, "an intent parameter, name=value");
   run->add_option("--out", out, "a folder for run.json");
 

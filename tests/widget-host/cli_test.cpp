@@ -158,6 +158,17 @@ TEST_F(WidgetHostCli, ProvidersThatBreakTheContractAreReported) {
   }
 }
 
+TEST_F(WidgetHostCli, ARequestThatTakesTooLongIsReportedWithItsTime) {
+  std::string faulty = (kExtensions / "FaultyWidgets.so").string();
+  HostRun render = host("render " + faulty + " --kind Slow --family systemSmall --timeout 0.3 --out " + dir.string());
+  EXPECT_EQ(render.status, 2);
+  EXPECT_NE(render.err.find("the timeline request of Slow did not return within 0.3 s"), std::string::npos) << render.err;
+
+  HostRun run = host("run " + faulty + " --kind Slow --duration 60 --timeout 0.3");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("Slow systemSmall: the timeline request has not returned after"), std::string::npos) << run.err;
+}
+
 TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
   std::ofstream(dir / "Fake.so") << "not a module";
   std::ofstream(dir / "file") << "x";
