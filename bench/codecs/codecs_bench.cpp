@@ -1,0 +1,65 @@
+// Decoding a 512 x 512 LUT PNG (done on every filter call) at the zlib levels the asset tool
+// could write, through decodeImageData and, side by side, through a bare libvips load into
+// memory (the floor: no colour handling, no premultiply, no copy into the platform image).
+// Run: build/bin/codecs_bench
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include "ColorTransforms.h"
+#include "LutImage.h"
+#include "imaging/Codecs.h"
+
+namespace {
+
+std::vector<std::uint8_t> lutPNG(int compression) {
+  assets::Look look;
+  look.temperature = 0.25;
+  look.contrast = 0.2;
+  look.saturation = 0.9;
+  look.shadows = {190, 0.15};
+  imaging::Image lut = assets::renderLookLut(assets::lookTransforms(look));
+  return *imaging::encodePNG(*lut, compression);
+}
+
+void BM_DecodeImageData(benchmark::State& state) {
+  const auto png = lutPNG(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto image = imaging::decodeImageData(png);
+    benchmark::DoNotOptimize(image);
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+  state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+
+void BM_BareVipsLoad(benchmark::State& state) {
+  const auto png = lutPNG(static_cast<int>(state.range(0)));
+  imaging::ensureVipsStarted();
+  for (auto _ : state) {
+    VipsImage* image = vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image, &size);
+    benchmark::DoNotOptimize(memory);
+    g_free(memory);
+    g_object_unref(image);
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+  state.SetItemsProcessed(state.iterations() * 512 * 512);
+}
+
+void BM_EncodeLutPNG(benchmark::State& state) {
+  assets::Look look;
+  look.contrast = 0.2;
+  imaging::Image lut = assets::renderLookLut(assets::lookTransforms(look));
+  for (auto _ : state) {
+    auto png = imaging::encodePNG(*lut, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(png);
+  }
+}
+
+BENCHMARK(BM_DecodeImageData)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVipsLoad)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeLutPNG)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
