@@ -62,8 +62,9 @@ Driver::Driver(std::filesystem::path conversationFolder)
     : conversation_(std::make_shared<messages::MSConversation>(std::move(conversationFolder))) {}
 
 void Driver::settle() {
-  // What the step set going (session queue, framework queues, the main queue) runs now.
-  dispatch::MainLoop::runFor(0);
+  // What the step set going (session queue, framework queues, the main queue) runs now; the
+  // clock moves on by a millisecond for it.
+  dispatch::MainLoop::runFor(0.001);
   dispatch::MainLoop::runUntilIdle();
 }
 

@@ -47,13 +47,13 @@ void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
   if (!canAddInput(input)) return;
   std::lock_guard lock(mutex_);
   inputs_.push_back(input);
-  if (configuring_ == 0) rewire();
+  rewire();
 }
 
 void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input) {
   std::lock_guard lock(mutex_);
   inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
-  if (configuring_ == 0) rewire();
+  rewire();
 }
 
 bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
@@ -72,7 +72,7 @@ void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output)
   }
   std::lock_guard lock(mutex_);
   outputs_.push_back(output);
-  if (configuring_ == 0) rewire();
+  rewire();
 }
 
 void AVCaptureSession::removeOutput(const std::shared_ptr<AVCaptureOutput>& output) {
@@ -94,7 +94,7 @@ void AVCaptureSession::beginConfiguration() {
 void AVCaptureSession::commitConfiguration() {
   std::lock_guard lock(mutex_);
   if (configuring_ > 0) --configuring_;
-  if (configuring_ == 0) rewire();
+  rewire();
 }
 
 void AVCaptureSession::rewire() {

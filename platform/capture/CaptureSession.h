@@ -1,7 +1,7 @@
 #pragma once
-// AVCaptureSession: a camera input and outputs. Changes between beginConfiguration and
-// commitConfiguration apply together (connections are rebuilt at the commit); outside a
-// configuration each change applies at once. One camera input at a time; one output of
+// AVCaptureSession: a camera input and outputs. Outputs get their video connection as soon
+// as both they and a camera input are in the session (also between beginConfiguration and
+// commitConfiguration, which only group changes). One camera input at a time; one output of
 // each kind. Thread-safe: configured on any queue, drawn from the main thread.
 #include <memory>
 #include <mutex>

@@ -119,13 +119,30 @@ void UITableView::layoutVisibleCells() {
   auto source = dataSource();
   CGRect b = bounds();
   double top = b.y, bottom = b.y + b.height;
+  auto isVisible = [&](NSIndexPath ip) {
+    if (ip.section < 0 || ip.section >= static_cast<long>(layout_.size())) return false;
+    const auto& l = layout_[ip.section];
+    if (ip.row < 0 || ip.row >= static_cast<long>(l.rowY.size())) return false;
+    double y = l.rowY[ip.row], h = l.rowHeight[ip.row];
+    return !(y + h <= top || y >= bottom || h <= 0);
+  };
+  // Cells that scrolled out go back to the pool first, so the rows coming in reuse them.
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    if (isVisible(it->first)) {
+      ++it;
+      continue;
+    }
+    it->second->removeFromSuperview();
+    reusePool_[it->second->reuseIdentifier()].push_back(it->second);
+    it = visible_.erase(it);
+  }
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> keep;
   for (long s = 0; s < static_cast<long>(layout_.size()); ++s) {
     const auto& l = layout_[s];
     for (long r = 0; r < static_cast<long>(l.rowY.size()); ++r) {
       NSIndexPath ip{s, r};
+      if (!isVisible(ip)) continue;
       double y = l.rowY[r], h = l.rowHeight[r];
-      if (y + h <= top || y >= bottom || h <= 0) continue;
       std::shared_ptr<UITableViewCell> cell;
       if (auto it = visible_.find(ip); it != visible_.end()) {
         cell = it->second;
@@ -140,7 +157,7 @@ void UITableView::layoutVisibleCells() {
       keep[ip] = cell;
     }
   }
-  recycleVisibleCells();  // what is left scrolled out
+  recycleVisibleCells();  // rows that no longer exist
   visible_ = std::move(keep);
 }
 
