@@ -27,6 +27,9 @@ class ProviderTest : public ::testing::Test {
   }
   void TearDown() override { foundation::Clock::useSystem(); }
 
+  // The extension's console lines stay out of the test output.
+  foundation::LogCapture quiet_;
+
   static SimpleEntry snapshot(const std::shared_ptr<ConfigurationIntent>& intent) {
     std::vector<SimpleEntry> delivered;
     Provider().getSnapshot(intent, kContext, [&](SimpleEntry entry) { delivered.push_back(std::move(entry)); });
