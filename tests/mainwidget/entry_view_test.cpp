@@ -7,6 +7,9 @@
 #include "MainWidget/Velora_widgetEntryView.h"
 #include "foundation/Locale.h"
 #include "mainwidget_fixtures.h"
+#include "views/Geometry.h"
+#include "views/Layout.h"
+#include "widgets/Family.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
@@ -40,25 +43,28 @@ constexpr const char* kAccessText = "Allow access to your photos to see them her
 struct LayoutCase {
   const char* name;
   SimpleEntry entry;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts;  // as drawn
   std::vector<std::string> assets;
   int photos;
-  std::vector<std::optional<std::string>> urls;
+  std::optional<std::string> url;
+  int urlModifiers;
 };
 
 TEST_F(EntryViewTest, EachEntryTakesItsLayoutTextsAndLink) {
   const LayoutCase cases[] = {
-      {"photo with a look", photoEntry("ABC/L0/001", "film7.png", true, true), {"Enhanced", "Save"},
-       {"logoVelora"}, 1, {"Velora://ABC/L0/001_film7.png_0"}},
-      {"placeholder entry", makePlaceholderEntry(), {"", ""}, {"logoVelora"}, 1, {"Velora://00__0"}},
-      {"body hidden: title line only", photoEntry("ABC/L0/001", "film1.png", true, false), {"Enhanced"},
-       {"logoVelora"}, 1, {"Velora://ABC/L0/001_film1.png_0"}},
-      {"identifier that is no URL text", photoEntry("AB C", "film1.png", true, true), {"Enhanced", "Save"},
-       {"logoVelora"}, 1, {std::nullopt}},
-      {"access granted, no photo", photoEntry("", "film3.png", true, true), {"", kNoPhotoText}, {"logoTheme"}, 0, {}},
+      {"photo with a look", photoEntry("ABC/L0/001", "film7.png", true, true), {"ENHANCED", "Save"},
+       {"logoVelora"}, 1, "Velora://ABC/L0/001_film7.png_0", 1},
+      {"placeholder entry", makePlaceholderEntry(), {"", ""}, {"logoVelora"}, 1, "Velora://00__0", 1},
+      {"body hidden: title line only", photoEntry("ABC/L0/001", "film1.png", true, false), {"ENHANCED"},
+       {"logoVelora"}, 1, "Velora://ABC/L0/001_film1.png_0", 1},
+      {"identifier that is no URL text", photoEntry("AB C", "film1.png", true, true), {"ENHANCED", "Save"},
+       {"logoVelora"}, 1, std::nullopt, 1},
+      {"access granted, no photo", photoEntry("", "film3.png", true, true), {"", kNoPhotoText}, {"logoTheme"}, 0,
+       std::nullopt, 0},
       {"access refused, photo", photoEntry("ABC/L0/001", "film3.png", false, true), {"", kAccessText},
-       {"logoTheme"}, 0, {}},
-      {"access refused, no photo", photoEntry("", "", false, true), {"", kAccessText}, {"logoTheme"}, 0, {}},
+       {"logoTheme"}, 0, std::nullopt, 0},
+      {"access refused, no photo", photoEntry("", "", false, true), {"", kAccessText}, {"logoTheme"}, 0,
+       std::nullopt, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +72,44 @@ TEST_F(EntryViewTest, EachEntryTakesItsLayoutTextsAndLink) {
     EXPECT_EQ(reading.texts, c.texts);
     EXPECT_EQ(reading.assetImages, c.assets);
     EXPECT_EQ(reading.platformImages, c.photos);
-    EXPECT_EQ(reading.urls, c.urls);
+    EXPECT_EQ(reading.widgetURL, c.url);
+    EXPECT_EQ(reading.widgetURLModifiers, c.urlModifiers);
+  }
+}
+
+// The photo fills every family; the logo keeps to the top trailing corner and the caption to
+// the bottom leading one, 9 points in.
+TEST_F(EntryViewTest, PhotoLayoutKeepsItsCornersInEveryFamily) {
+  const auto entry = photoEntry("ABC/L0/001", "film7.png", true, true);
+  for (auto family : {widgets::WidgetFamily::systemSmall, widgets::WidgetFamily::systemMedium,
+                      widgets::WidgetFamily::systemExtraLarge}) {
+    const auto size = widgets::metrics(family).size;
+    SCOPED_TRACE(widgets::familyName(family));
+    const auto laidOut = views::layout(Velora_widgetEntryView{entry, true, true}.body(), size);
+    ASSERT_FALSE(laidOut.error.has_value());
+    const views::Element* photo = nullptr;
+    const views::Element* logo = nullptr;
+    std::vector<const views::Element*> texts;
+    for (const auto& element : laidOut.elements) {
+      if (element.kind == "Image" && element.detail.find("logoVelora") != std::string::npos) logo = &element;
+      else if (element.kind == "Image" && !photo) photo = &element;
+      if (element.text) texts.push_back(&element);
+    }
+    ASSERT_TRUE(photo && logo);
+    ASSERT_EQ(texts.size(), 2u);
+    // Aspect fill: the 4:3 photo covers the widget, centred, and the container cuts the rest.
+    const auto& p = photo->frame;
+    EXPECT_TRUE(p.x <= 0 && p.y <= 0 && p.x + p.width >= size.width && p.y + p.height >= size.height);
+    EXPECT_TRUE(p.x == 0 || p.y == 0) << "fill touches two opposite edges";
+    EXPECT_NEAR(p.x + p.width / 2, size.width / 2, 1e-6);
+    EXPECT_NEAR(p.y + p.height / 2, size.height / 2, 1e-6);
+    // 44-point frame in the corner, inset by the default padding on its top and trailing edges.
+    const double side = 44 - views::kDefaultPadding;
+    EXPECT_EQ(logo->frame, (imaging::Rect{size.width - views::kDefaultPadding - side, views::kDefaultPadding, side, side}));
+    EXPECT_DOUBLE_EQ(texts[0]->frame.x, 9);
+    EXPECT_DOUBLE_EQ(texts[1]->frame.x, 9);
+    EXPECT_NEAR(texts[1]->frame.y + texts[1]->frame.height, size.height - 9, 1e-6);
+    EXPECT_LT(texts[0]->frame.y, texts[1]->frame.y);
   }
 }
 
@@ -105,7 +148,7 @@ TEST(VeloraWidgetDeclaration, FamiliesMarginsAndBackgroundFollowTheSystemVersion
     ASSERT_EQ(outcome.entries.size(), 1u);
     const auto reading = mwfix::readTree(outcome.entries.front().view({}));
     EXPECT_EQ(reading.containerBackgrounds, c.backgrounds);
-    EXPECT_EQ(reading.urls, (std::vector<std::optional<std::string>>{"Velora://00__0"}));
+    EXPECT_EQ(reading.widgetURL, "Velora://00__0");
   }
   ASSERT_TRUE(widgets::setSystemVersion(widgets::kDefaultSystemVersion).ok());
 }

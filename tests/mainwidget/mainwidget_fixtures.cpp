@@ -13,6 +13,7 @@
 #include "photos/Importer.h"
 #include "photos/Library.h"
 #include "photos/PHPhotoLibrary.h"
+#include "views/Layout.h"
 #include "views/Node.h"
 
 namespace fs = std::filesystem;
@@ -84,15 +85,13 @@ void read(const views::NodePtr& node, TreeReading& reading) {
   std::visit(
       [&](const auto& payload) {
         using P = std::decay_t<decltype(payload)>;
-        if constexpr (std::is_same_v<P, views::node::Text>) {
-          reading.texts.push_back(payload.text);
-        } else if constexpr (std::is_same_v<P, views::node::Image>) {
+        if constexpr (std::is_same_v<P, views::node::Image>) {
           if (const auto* name = std::get_if<std::string>(&payload.source)) reading.assetImages.push_back(*name);
           if (std::holds_alternative<imaging::Image>(payload.source)) ++reading.platformImages;
         } else if constexpr (std::is_same_v<P, views::node::Stack>) {
           for (const auto& child : payload.children) read(child, reading);
         } else if constexpr (std::is_same_v<P, views::node::WidgetURL>) {
-          reading.urls.push_back(payload.url);
+          ++reading.widgetURLModifiers;
         } else if constexpr (std::is_same_v<P, views::node::ContainerBackground>) {
           ++reading.containerBackgrounds;
         }
@@ -191,9 +190,14 @@ nlohmann::json describeEntry(const SimpleEntry& entry) {
   return json;
 }
 
-TreeReading readTree(const views::AnyView& view) {
+TreeReading readTree(const views::AnyView& view, imaging::Size size) {
   TreeReading reading;
   read(view.node(), reading);
+  const auto laidOut = views::layout(view, size);
+  EXPECT_FALSE(laidOut.error.has_value()) << *laidOut.error;
+  for (const auto& element : laidOut.elements)
+    if (element.text) reading.texts.push_back(*element.text);
+  reading.widgetURL = laidOut.widgetURL;
   return reading;
 }
 

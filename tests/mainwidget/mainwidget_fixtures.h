@@ -45,14 +45,17 @@ nlohmann::json inFreshProcess(const std::function<nlohmann::json()>& body);
 // The entry's fields as JSON (image as its pixel size), for results of a fresh process.
 nlohmann::json describeEntry(const SimpleEntry& entry);
 
-// What a view tree draws, read back from its nodes: every text in order and the widget URLs.
+// What a view tree draws, laid out at `size`: the texts as drawn (case applied), in tree
+// order, and the widget's URL; and, read from its nodes, the images it names and its
+// widgetURL and container-background modifiers.
 struct TreeReading {
   std::vector<std::string> texts;
-  std::vector<std::string> assetImages;           // bundle images by name
-  int platformImages = 0;                         // images given as pixels
-  std::vector<std::optional<std::string>> urls;   // one per widgetURL modifier
+  std::optional<std::string> widgetURL;
+  std::vector<std::string> assetImages;  // bundle images by name
+  int platformImages = 0;                // images given as pixels
+  int widgetURLModifiers = 0;
   int containerBackgrounds = 0;
 };
-TreeReading readTree(const views::AnyView& view);
+TreeReading readTree(const views::AnyView& view, imaging::Size size = {170, 170});
 
 }  // namespace mwfix
