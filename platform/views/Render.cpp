@@ -66,21 +66,22 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   canvas.widget = size;
   canvas.cornerRadius = std::isfinite(request.cornerRadius) ? std::max(0.0, request.cornerRadius) : 0;
 
-  // The container: everything inside its rounded outline, over its background.
-  cairo_new_path(cr);
-  paint::roundedRectangle(cr, {0, 0, size.width, size.height}, canvas.cornerRadius);
-  cairo_clip(cr);
+  // The container: its background, the tree, then the corners outside its rounded outline
+  // cut away (cheaper than drawing everything through a rounded clip).
   if (tree->containerBackground) {
     paint::draw(cr, canvas, *tree->containerBackground);
   } else if (!isAccessory(request.family)) {
     RGBA c = Color::systemBackgroundColor().resolved(canvas.appearance);
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   }
   if (tree->root) paint::draw(cr, canvas, *tree->root);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
+  paint::cutCorners(*pixels, canvas.cornerRadius * scale);
 
   if (request.monochrome) paint::tintMonochrome(*pixels);
   paint::swapRedBlue(*pixels);

@@ -2,6 +2,7 @@
 // Box: one view of a tree being laid out, with what its ancestors handed down (text style, the
 // axis of the stack it sits in) and the results of the layout passes. Boxes live in a Tree
 // and exist for one layout (and the render that follows it).
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ struct Box {
   const Node* source = nullptr;  // the node this box was made from (owned by the view tree)
   std::string id;
   StackAxis axis = StackAxis::none;
-  TextStyle style;               // inherited text style
+  const TextStyle* style = nullptr;  // inherited text style, owned by the tree; never null once resolved
   std::vector<Box*> children;
 
   // Stacks (also the stack a Label makes).
@@ -44,13 +45,17 @@ struct Box {
   imaging::Size naturalSize;     // images and symbols: their own size in points
 
   // Measurement cache: sizes already answered for a proposal.
-  std::vector<std::pair<Proposal, imaging::Size>> sizes;
-  std::vector<std::pair<Proposal, std::shared_ptr<const text::ShapedText>>> shaped;
+  // A few recent answers in place (a box is asked for only a handful of offers), reused in turn.
+  static constexpr std::size_t kRemembered = 6;
+  std::array<std::pair<Proposal, imaging::Size>, kRemembered> sizes;
+  std::size_t sizeCount = 0;
+  std::unique_ptr<text::TextBlock> block;  // texts: made on first measure
+  std::vector<std::pair<Proposal, text::ShapedText>> shaped;
 
   // Placement.
   imaging::Rect frame;
   Proposal placedWith;
-  std::shared_ptr<const text::ShapedText> drawn;  // texts: the shaping that fits `frame`
+  std::optional<text::ShapedText> drawn;  // texts: the fitting that gives `frame`
   bool placed = false;
 
   template <class T>
@@ -60,6 +65,7 @@ struct Box {
 // A tree of boxes made from a view tree; owns its boxes and the text shaping they use.
 struct Tree {
   std::deque<Box> boxes;
+  std::deque<TextStyle> styles;        // the distinct text styles handed down; boxes point into it
   std::vector<NodePtr> made;           // views made while resolving (ForEach bodies); boxes point into them
   Box* root = nullptr;
   Box* containerBackground = nullptr;  // the outermost container background's content
@@ -67,7 +73,6 @@ struct Tree {
   std::optional<std::string> widgetURL;
   bool hasWidgetURL = false;
   std::optional<std::string> error;    // why the tree was refused, if it was
-  text::TextShaper shaper;
   imaging::Size size;                  // the size the tree was laid out in
 };
 

@@ -42,7 +42,7 @@ imaging::Size compute(Tree& tree, Box& box, Proposal p) {
     case Kind::empty:
       return {};
     case Kind::text:
-      return shapedText(tree, box, p)->size;
+      return shapedText(tree, box, p).size;
     case Kind::image:
     case Kind::symbol: {
       if (!box.payload<node::Image>().resizable) return box.naturalSize;
@@ -80,12 +80,21 @@ imaging::Size compute(Tree& tree, Box& box, Proposal p) {
     }
     case Kind::fixedFrame: {
       const auto& f = box.payload<node::FixedFrame>();
+      if (f.width && f.height) return {*f.width, *f.height};  // the child cannot change it
       imaging::Size c = childSize(tree, box, childProposal(tree, box, p));
       return {f.width.value_or(c.width), f.height.value_or(c.height)};
     }
     case Kind::flexibleFrame: {
       const auto& f = box.payload<node::FlexibleFrame>();
-      imaging::Size c = childSize(tree, box, childProposal(tree, box, p));
+      // A frame whose bounds decide its size on their own never asks its child: this keeps
+      // nested stacks from measuring whole subtrees for every offer they try.
+      auto decided = [](std::optional<double> offered, std::optional<double> lo, std::optional<double> ideal,
+                        std::optional<double> hi) { return offered ? (lo && hi) : ideal.has_value(); };
+      imaging::Size c;
+      if (!decided(p.width, f.minWidth, f.idealWidth, f.maxWidth) ||
+          !decided(p.height, f.minHeight, f.idealHeight, f.maxHeight)) {
+        c = childSize(tree, box, childProposal(tree, box, p));
+      }
       return {flexibleLength(p.width, f.minWidth, f.idealWidth, f.maxWidth, c.width),
               flexibleLength(p.height, f.minHeight, f.idealHeight, f.maxHeight, c.height)};
     }
@@ -112,22 +121,23 @@ imaging::Size compute(Tree& tree, Box& box, Proposal p) {
 
 }  // namespace
 
-std::shared_ptr<const text::ShapedText> shapedText(Tree& tree, Box& box, Proposal p) {
+const text::ShapedText& shapedText(Tree&, Box& box, Proposal p) {
   for (const auto& [offer, shaped] : box.shaped) {
     if (offer == p) return shaped;
   }
-  auto shaped = tree.shaper.shape(box.text, attributes(box.style), p);
-  box.shaped.emplace_back(p, shaped);
-  return shaped;
+  if (!box.block) box.block = std::make_unique<text::TextBlock>(box.text, attributes(*box.style));
+  box.shaped.emplace_back(p, box.block->fit(p));
+  return box.shaped.back().second;
 }
 
 imaging::Size measure(Tree& tree, Box& box, Proposal proposal) {
   Proposal p = sanitize(proposal);
-  for (const auto& [offer, size] : box.sizes) {
-    if (offer == p) return size;
+  const std::size_t known = std::min(box.sizeCount, Box::kRemembered);
+  for (std::size_t i = 0; i < known; ++i) {
+    if (box.sizes[i].first == p) return box.sizes[i].second;
   }
   imaging::Size s = sanitize(compute(tree, box, p));
-  box.sizes.emplace_back(p, s);
+  box.sizes[box.sizeCount++ % Box::kRemembered] = {p, s};
   return s;
 }
 

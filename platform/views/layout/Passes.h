@@ -24,7 +24,7 @@ std::unique_ptr<Tree> layoutTree(const AnyView& root, imaging::Size size);
 imaging::Size measure(Tree& tree, Box& box, Proposal proposal);
 
 // The text of a text box shaped for `proposal`, cached in the box.
-std::shared_ptr<const text::ShapedText> shapedText(Tree& tree, Box& box, Proposal proposal);
+const text::ShapedText& shapedText(Tree& tree, Box& box, Proposal proposal);
 
 // Gives `box` (and everything below) its frame, its top-left corner at `origin`.
 void place(Tree& tree, Box& box, imaging::Point origin, Proposal proposal);

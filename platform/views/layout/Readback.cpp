@@ -109,7 +109,7 @@ std::string detail(const Box& b) {
       return url ? *url : "none";
     }
     case Kind::text: {
-      std::string s = b.style.font ? b.style.font->description() : Font::body().description();
+      std::string s = b.style->font ? b.style->font->description() : Font::body().description();
       if (b.drawn) {
         s += fmt::format(" lines {} scale {:.2f}", b.drawn->lines, b.drawn->scale);
         if (b.drawn->truncated) s += " truncated";

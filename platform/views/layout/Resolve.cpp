@@ -63,6 +63,7 @@ class Resolver {
  public:
   explicit Resolver(Tree& tree) : tree_(tree) {}
 
+  // `style` is always one of the tree's styles: boxes keep its address.
   Box* resolve(const NodePtr& node, const TextStyle& style, StackAxis axis, int depth) {
     if (tree_.error) return nullptr;
     if (depth > kMaxDepth) return refuse(fmt::format("the view tree nests deeper than {} levels", kMaxDepth));
@@ -70,7 +71,7 @@ class Resolver {
 
     // Style and identifier nodes make no box of their own.
     if (auto* s = std::get_if<node::Style>(&node->payload)) {
-      TextStyle inner = style;
+      TextStyle& inner = tree_.styles.emplace_back(style);
       merge(inner, s->style);
       return resolve(node->child, inner, axis, depth + 1);
     }
@@ -133,7 +134,7 @@ class Resolver {
                      box.kind = Kind::containerBackground;
                      if (!tree_.containerBackground) {
                        tree_.containerAlignment = c.alignment;
-                       tree_.containerBackground = resolve(c.content, TextStyle{}, StackAxis::none, depth + 1);
+                       tree_.containerBackground = resolve(c.content, tree_.styles.front(), StackAxis::none, depth + 1);
                      }
                    },
                    [&](const node::Identifier&) {},
@@ -153,7 +154,7 @@ class Resolver {
     Box& box = tree_.boxes.emplace_back();
     box.source = source;
     box.kind = kind;
-    box.style = style;
+    box.style = &style;
     box.axis = axis;
     return box;
   }
@@ -222,7 +223,7 @@ class Resolver {
 
 void resolve(Tree& tree, const AnyView& root) {
   Resolver resolver(tree);
-  tree.root = resolver.resolve(root.node(), TextStyle{}, StackAxis::none, 0);
+  tree.root = resolver.resolve(root.node(), tree.styles.emplace_back(), StackAxis::none, 0);
   if (tree.error) tree.root = nullptr;
 }
 

@@ -30,16 +30,18 @@ void fillRect(cairo_t* cr, const imaging::Rect& r) {
 
 bool visible(const imaging::Rect& r) { return r.width > 0 && r.height > 0; }
 
-void drawChildren(cairo_t* cr, const Canvas& canvas, const Box& box) {
-  for (const Box* c : box.children) draw(cr, canvas, *c);
+void drawChildren(cairo_t* cr, const Canvas& canvas, Box& box) {
+  for (Box* c : box.children) draw(cr, canvas, *c);
 }
 
-void drawText(cairo_t* cr, const Canvas& canvas, const Box& box) {
-  if (!box.drawn || !box.drawn->layout) return;
-  setColor(cr, canvas, box.style.foreground.value_or(Color::labelColor()));
+void drawText(cairo_t* cr, const Canvas& canvas, Box& box) {
+  if (!box.drawn || !box.block) return;
+  setColor(cr, canvas, box.style->foreground.value_or(Color::labelColor()));
   std::lock_guard guard(text::pangoLock());
+  PangoLayout* layout = box.block->layoutFor(box.drawn->fitting);
+  if (!layout) return;
   cairo_move_to(cr, box.frame.x - box.drawn->originX, box.frame.y - box.drawn->originY);
-  pango_cairo_show_layout(cr, box.drawn->layout);
+  pango_cairo_show_layout(cr, layout);
 }
 
 void drawImage(cairo_t* cr, const Box& box) {
@@ -62,7 +64,7 @@ void drawImage(cairo_t* cr, const Box& box) {
 
 void drawSymbol(cairo_t* cr, const Canvas& canvas, const Box& box) {
   if (!visible(box.frame)) return;
-  setColor(cr, canvas, box.style.foreground.value_or(Color::labelColor()));
+  setColor(cr, canvas, box.style->foreground.value_or(Color::labelColor()));
   cairo_save(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_new_path(cr);
@@ -85,9 +87,17 @@ imaging::Rect contentBounds(const Box& box) {
   return r;
 }
 
+bool drawsImages(const Box& box) {
+  if (box.kind == Kind::image && box.image) return true;
+  for (const Box* c : box.children) {
+    if (drawsImages(*c)) return true;
+  }
+  return false;
+}
+
 // A shadow: the subtree is drawn into a layer, the layer's alpha is blurred, offset and
 // painted in the shadow colour, then the layer itself goes on top.
-void drawShadowed(cairo_t* cr, const Canvas& canvas, const Box& box) {
+void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   const auto& shadow = box.payload<node::Shadow>();
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
@@ -111,43 +121,75 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, const Box& box) {
   int x1 = static_cast<int>(std::ceil(std::min(ux1, cx1))), y1 = static_cast<int>(std::ceil(std::min(uy1, cy1)));
   if (x1 <= x0 || y1 <= y0) return;
 
-  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
-  if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(layer);
+  const int w = x1 - x0, h = y1 - y0;
+  cairo_matrix_t shifted = ctm;
+  shifted.x0 -= x0;
+  shifted.y0 -= y0;
+  // The shadow is soft, so its alpha is blurred at 1/k of the resolution (k = 1 for small
+  // blurs) and stretched back when composited: a quarter of the work for k = 2.
+  const int k = std::clamp(static_cast<int>(sigma / 1.5), 1, 4);
+  const int mw = (w + k - 1) / k, mh = (h + k - 1) / k;
+  // Subtrees without images are cheap to draw twice: once for their alpha alone, once onto
+  // the target. Others are drawn once into a full-resolution layer that is then composited.
+  const bool twice = !drawsImages(box);
+  cairo_surface_t* layer = twice ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+  if ((layer && cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    if (layer) cairo_surface_destroy(layer);
     cairo_surface_destroy(mask);
     drawChildren(cr, canvas, box);
     return;
   }
-  cairo_t* sub = cairo_create(layer);
-  cairo_matrix_t shifted = ctm;
-  shifted.x0 -= x0;
-  shifted.y0 -= y0;
-  cairo_set_matrix(sub, &shifted);
+  cairo_t* sub = cairo_create(layer ? layer : mask);
+  cairo_matrix_t into = shifted;
+  if (!layer) {
+    cairo_matrix_t shrink;
+    cairo_matrix_init_scale(&shrink, 1.0 / k, 1.0 / k);
+    cairo_matrix_multiply(&into, &shifted, &shrink);
+  }
+  cairo_set_matrix(sub, &into);
   drawChildren(sub, canvas, box);
   cairo_destroy(sub);
-  cairo_surface_flush(layer);
 
-  // The layer's alpha, blurred.
-  const int w = x1 - x0, h = y1 - y0;
   cairo_surface_flush(mask);
-  const unsigned char* from = cairo_image_surface_get_data(layer);
-  unsigned char* to = cairo_image_surface_get_data(mask);
-  const int fromStride = cairo_image_surface_get_stride(layer), toStride = cairo_image_surface_get_stride(mask);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) to[y * toStride + x] = from[y * fromStride + x * 4 + 3];
+  unsigned char* alpha = cairo_image_surface_get_data(mask);
+  const int alphaStride = cairo_image_surface_get_stride(mask);
+  if (layer) {
+    // The layer's alpha, averaged over k x k pixels.
+    cairo_surface_flush(layer);
+    const unsigned char* from = cairo_image_surface_get_data(layer);
+    const int fromStride = cairo_image_surface_get_stride(layer);
+    for (int my = 0; my < mh; ++my) {
+      for (int mx = 0; mx < mw; ++mx) {
+        unsigned sum = 0, count = 0;
+        for (int y = my * k; y < std::min(h, my * k + k); ++y) {
+          for (int x = mx * k; x < std::min(w, mx * k + k); ++x, ++count) sum += from[y * fromStride + x * 4 + 3];
+        }
+        alpha[my * alphaStride + mx] = static_cast<unsigned char>(sum / std::max(1u, count));
+      }
+    }
   }
-  blurAlpha(to, w, h, toStride, sigma);
+  blurAlpha(alpha, mw, mh, alphaStride, sigma / k);
   cairo_surface_mark_dirty(mask);
 
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, canvas, shadow.color);
-  cairo_mask_surface(cr, mask, x0 + shadow.x * deviceScale, y0 + shadow.y * deviceScale);
-  cairo_set_source_surface(cr, layer, x0, y0);
-  cairo_paint(cr);
+  cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(mask);
+  cairo_matrix_t place;
+  cairo_matrix_init_scale(&place, 1.0 / k, 1.0 / k);
+  cairo_matrix_translate(&place, -(x0 + shadow.x * deviceScale), -(y0 + shadow.y * deviceScale));
+  cairo_pattern_set_matrix(maskPattern, &place);
+  cairo_pattern_set_filter(maskPattern, CAIRO_FILTER_BILINEAR);
+  cairo_mask(cr, maskPattern);
+  cairo_pattern_destroy(maskPattern);
+  if (layer) {
+    cairo_set_source_surface(cr, layer, x0, y0);
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
-  cairo_surface_destroy(layer);
+  if (!layer) drawChildren(cr, canvas, box);
+  if (layer) cairo_surface_destroy(layer);
   cairo_surface_destroy(mask);
 }
 
@@ -158,7 +200,7 @@ double containerRelativeRadius(const Canvas& canvas, const imaging::Rect& f) {
   return std::max(0.0, canvas.cornerRadius - std::max(0.0, inset));
 }
 
-void draw(cairo_t* cr, const Canvas& canvas, const Box& box) {
+void draw(cairo_t* cr, const Canvas& canvas, Box& box) {
   switch (box.kind) {
     case Kind::empty:
     case Kind::spacer:

@@ -14,8 +14,9 @@ struct Canvas {
   double cornerRadius = 0;    // the container's, points
 };
 
-// Draws `box` and everything below it.
-void draw(cairo_t* cr, const Canvas& canvas, const engine::Box& box);
+// Draws `box` and everything below it (texts set their layouts up for drawing, hence not
+// const).
+void draw(cairo_t* cr, const Canvas& canvas, engine::Box& box);
 
 // The radius of the container-relative shape for a view at `frame`: the container's radius
 // less the view's inset from the nearest container edge.

@@ -1,45 +1,74 @@
 #include "views/render/Pixels.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace views::paint {
+
+namespace {
+// Red and blue trade places in each 32-bit pixel; `in` and `out` may be the same row. Built
+// for AVX2 too, picked at load time where the processor has it.
+[[gnu::target_clones("avx2", "default")]] void swapRow(const std::uint8_t* in, std::uint8_t* out, int width) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t p;
+    std::memcpy(&p, in + 4 * x, 4);
+    p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    std::memcpy(out + 4 * x, &p, 4);
+  }
+}
+}  // namespace
 
 static_assert(std::endian::native == std::endian::little, "Cairo's ARGB32 words are read as BGRA bytes");
 
 cairo_surface_t* surfaceFor(const imaging::UIImage& image) {
   const auto& pixels = image.pixels();
   if (!pixels || pixels->width <= 0 || pixels->height <= 0) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+  // Every byte is written below, so the surface's memory is not cleared first; the surface
+  // frees it when destroyed.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixels->width);
+  auto* data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * pixels->height));
+  if (!data) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels->width, pixels->height, stride);
+  static cairo_user_data_key_t owner;
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &owner, data, std::free) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
+    std::free(data);
     return nullptr;
   }
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < pixels->height; ++y) {
-    const std::uint8_t* in = pixels->row(y);
-    std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < pixels->width; ++x, in += 4, out += 4) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      out[3] = in[3];
-    }
+    swapRow(pixels->row(y), data + static_cast<std::size_t>(y) * stride, pixels->width);
   }
   cairo_surface_mark_dirty(s);
   return s;
 }
 
 void swapRedBlue(imaging::PixelBuffer& pixels) {
-  std::uint8_t* p = pixels.bytes.data();
-  const std::size_t n = pixels.bytes.size() / 4;
-  for (std::size_t i = 0; i < n; ++i, p += 4) {
-    std::uint8_t r = p[0];
-    p[0] = p[2];
-    p[2] = r;
+  for (int y = 0; y < pixels.height; ++y) swapRow(pixels.row(y), pixels.row(y), pixels.width);
+}
+
+void cutCorners(imaging::PixelBuffer& pixels, double radius) {
+  const int w = pixels.width, h = pixels.height;
+  radius = std::clamp(radius, 0.0, std::min(w, h) / 2.0);
+  if (radius <= 0) return;
+  const int extent = static_cast<int>(std::ceil(radius));
+  for (int dy = 0; dy < extent; ++dy) {
+    for (int dx = 0; dx < extent; ++dx) {
+      // Distance of the pixel's centre from the corner circle's centre, in pixels.
+      const double fx = radius - (dx + 0.5), fy = radius - (dy + 0.5);
+      if (fx <= 0 && fy <= 0) continue;
+      const double outside = std::hypot(std::max(fx, 0.0), std::max(fy, 0.0)) - radius + 0.5;
+      if (outside <= 0) continue;
+      const unsigned keep = outside >= 1 ? 0u : static_cast<unsigned>(std::lround((1 - outside) * 256));
+      for (auto [x, y] : {std::pair{dx, dy}, {w - 1 - dx, dy}, {dx, h - 1 - dy}, {w - 1 - dx, h - 1 - dy}}) {
+        std::uint8_t* p = pixels.row(y) + static_cast<std::size_t>(x) * 4;
+        for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>((p[c] * keep) >> 8);
+      }
+    }
   }
 }
 

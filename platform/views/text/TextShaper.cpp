@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include "views/text/FontMap.h"
+#include "views/text/MeasureCache.h"
 
 namespace views::text {
 
@@ -32,20 +33,11 @@ std::optional<double> finite(std::optional<double> v) {
   return std::nullopt;
 }
 
-int toPango(double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); }
-
-// The shaping state of one attempt.
-struct Attempt {
-  int lines = 0;
-  PangoRectangle logical{};
-  double height() const { return static_cast<double>(logical.height) / PANGO_SCALE; }
-};
+int toPango(double points) {
+  return static_cast<int>(std::clamp(std::floor(points * PANGO_SCALE), 0.0, 1e9));
+}
 
 }  // namespace
-
-ShapedText::~ShapedText() {
-  if (layout) g_object_unref(layout);
-}
 
 PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weight, double scale) {
   PangoFontDescription* d = pango_font_description_new();
@@ -69,119 +61,165 @@ PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weigh
   return d;
 }
 
-TextShaper::TextShaper() {
-  std::lock_guard guard(pangoLock());
-  context_ = pango_font_map_create_context(fontMap());
-  // Layout in points must not depend on the pixel scale it is drawn at.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(context_, FALSE);
+PangoContext* sharedContext() {
+  static PangoContext* const context = [] {
+    PangoContext* c = pango_font_map_create_context(fontMap());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(c, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return c;
+  }();
+  return context;
 }
 
-TextShaper::~TextShaper() {
-  std::lock_guard guard(pangoLock());
-  if (context_) g_object_unref(context_);
+TextBlock::TextBlock(std::string text, TextAttributes attributes)
+    : text_(std::move(text)), attributes_(std::move(attributes)) {
+  style_ = attributes_.font.description() + "/" +
+           (attributes_.weight ? weightName(*attributes_.weight) : "-") + "/" +
+           std::to_string(static_cast<int>(attributes_.alignment));
 }
 
-std::shared_ptr<const ShapedText> TextShaper::shape(const std::string& text, const TextAttributes& a,
-                                                    Proposal proposal) {
-  auto out = std::make_shared<ShapedText>();
-  if (text.empty()) return out;
+void TextBlock::makeLayout() {
+  if (layout_ || text_.empty()) return;
+  layout_ = pango_layout_new(sharedContext());
+  pango_layout_set_text(layout_, text_.c_str(), static_cast<int>(text_.size()));
+  pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+  const TextAlignment a = attributes_.alignment;
+  pango_layout_set_alignment(layout_, a == TextAlignment::center     ? PANGO_ALIGN_CENTER
+                                      : a == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT);
+}
 
+TextBlock::~TextBlock() {
+  if (!layout_) return;
   std::lock_guard guard(pangoLock());
-  PangoLayout* layout = pango_layout_new(context_);
-  out->layout = layout;
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_alignment(layout, a.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
-                                     : a.alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
-                                                                              : PANGO_ALIGN_LEFT);
+  g_object_unref(layout_);
+}
 
+void TextBlock::configure(const Fitting& f) {
+  if (configured_ == f) return;
+  if (!configured_ || configured_->scale != f.scale) {
+    PangoFontDescription* d = describe(attributes_.font, attributes_.weight, f.scale);
+    pango_layout_set_font_description(layout_, d);
+    pango_font_description_free(d);
+  }
+  pango_layout_set_width(layout_, f.width);
+  pango_layout_set_ellipsize(layout_, f.maxLines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(layout_, f.maxLines > 0 ? -f.maxLines : -1);
+  configured_ = f;
+}
+
+const TextBlock::Measured& TextBlock::measure(const Fitting& f) {
+  for (const Measured& m : measured_) {
+    if (m.fitting == f) return m;
+  }
+  Measured m;
+  m.fitting = f;
+  if (auto known = measureCache().find(text_, style_, f)) {
+    m.lines = known->lines;
+    m.ellipsized = known->ellipsized;
+    m.logical = known->logical;
+  } else {
+    makeLayout();
+    configure(f);
+    m.lines = pango_layout_get_line_count(layout_);
+    m.ellipsized = f.maxLines > 0 && pango_layout_is_ellipsized(layout_);
+    pango_layout_get_extents(layout_, nullptr, &m.logical);
+    measureCache().insert(text_, style_, f, {m.lines, m.ellipsized, m.logical});
+  }
+  measured_.push_back(m);
+  return measured_.back();
+}
+
+PangoLayout* TextBlock::layoutFor(const Fitting& f) {
+  makeLayout();
+  if (!layout_) return nullptr;
+  configure(f);
+  return layout_;
+}
+
+ShapedText TextBlock::result(const Measured& m) const {
+  ShapedText out;
+  out.fitting = m.fitting;
+  out.scale = m.fitting.scale;
+  out.lines = m.lines;
+  out.truncated = m.ellipsized;
+  out.size = {m.width(), m.height()};
+  if (m.fitting.width >= 0) out.size.width = std::min(out.size.width, static_cast<double>(m.fitting.width) / PANGO_SCALE);
+  out.originX = static_cast<double>(m.logical.x) / PANGO_SCALE;
+  out.originY = static_cast<double>(m.logical.y) / PANGO_SCALE;
+  return out;
+}
+
+ShapedText TextBlock::fit(Proposal proposal) {
+  if (text_.empty()) return {};
   const std::optional<double> width = finite(proposal.width);
   const std::optional<double> height = finite(proposal.height);
-  const double minScale = std::clamp(a.minimumScaleFactor, 0.01, 1.0);
-  const int lineLimit = a.lineLimit && *a.lineLimit > 0 ? *a.lineLimit : 0;
+  const double minScale = std::clamp(attributes_.minimumScaleFactor, 0.01, 1.0);
+  const int lineLimit = attributes_.lineLimit && *attributes_.lineLimit > 0 ? *attributes_.lineLimit : 0;
+  const double tolerance = 1e-6;
 
-  auto setScale = [&](double s) {
-    PangoFontDescription* d = describe(a.font, a.weight, s);
-    pango_layout_set_font_description(layout, d);
-    pango_font_description_free(d);
-  };
-  auto attempt = [&](double s) {
-    setScale(s);
-    Attempt t;
-    t.lines = pango_layout_get_line_count(layout);
-    pango_layout_get_extents(layout, nullptr, &t.logical);
-    return t;
-  };
-  auto fits = [&](const Attempt& t) {
-    if (lineLimit && t.lines > lineLimit) return false;
-    if (height && t.lines > 1 && t.height() > *height + 1e-6) return false;
-    if (height && t.lines == 1 && t.height() > *height + 1e-6 && minScale < 1) return false;
+  std::lock_guard guard(pangoLock());
+  auto fits = [&](const Measured& m) {
+    if (lineLimit && m.lines > lineLimit) return false;
+    if (width && m.width() > *width + tolerance) return false;
+    if (height && m.lines > 1 && m.height() > *height + tolerance) return false;
     return true;
   };
 
-  // Nothing fits into no width: the text keeps one line's height and no width.
+  // Most texts fit on their natural lines; shaped once, with no wrap width, that answer
+  // serves every proposal at least as wide.
+  const Measured& natural = measure({-1, 1, 0});
+  if (fits(natural)) return result(natural);
+
+  // Nothing fits into no width: one line at the smallest scale, no width. Metrics scale with
+  // the font (hinting is off), so this needs no shaping of its own.
   if (width && *width <= 0) {
-    pango_layout_set_width(layout, 0);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(layout, -1);
-    Attempt t = attempt(minScale);
-    out->scale = minScale;
-    out->lines = 1;
-    out->truncated = true;
-    out->size = {0, t.height() / std::max(1, t.lines)};
+    ShapedText out = result(natural);
+    out.fitting = {0, minScale, 1};
+    out.scale = minScale;
+    out.lines = 1;
+    out.truncated = true;
+    out.size = {0, natural.height() / std::max(1, natural.lines) * minScale};
     return out;
   }
 
-  pango_layout_set_width(layout, width ? toPango(*width) : -1);
-  double chosen = 1;
-  Attempt best = attempt(1);
-  if (!fits(best)) {
-    Attempt smallest = minScale < 1 ? attempt(minScale) : best;
-    if (minScale < 1 && fits(smallest)) {
-      // Shrink: the largest scale that fits, found by bisection between one that fits and
-      // one that does not.
+  // One line of a single paragraph shrinks in proportion to its width: start from the
+  // proportional scale and step down until it fits.
+  if (lineLimit == 1 && natural.lines == 1 && width) {
+    double s = std::max(minScale, std::min(1.0, *width / std::max(natural.width(), tolerance)) * 0.999);
+    for (int step = 0; step < 4; ++step) {
+      const Measured& m = measure({-1, s, 0});
+      if (fits(m)) return result(m);
+      if (s <= minScale) break;
+      s = std::max(minScale, s * 0.98);
+    }
+  } else {
+    const int wrap = width ? toPango(*width) : -1;
+    const Measured& wrapped = measure({wrap, 1, 0});
+    if (fits(wrapped)) return result(wrapped);
+    if (minScale < 1 && fits(measure({wrap, minScale, 0}))) {
+      // The largest scale that fits, by bisection between one that fits and one that does not.
       double lo = minScale, hi = 1;
-      best = smallest;
-      for (int i = 0; i < 7 && hi - lo > 0.005; ++i) {
+      for (int i = 0; i < 6 && hi - lo > 0.01; ++i) {
         double mid = (lo + hi) / 2;
-        Attempt t = attempt(mid);
-        if (fits(t)) {
-          lo = mid;
-          best = t;
-        } else {
-          hi = mid;
-        }
+        if (fits(measure({wrap, mid, 0}))) lo = mid; else hi = mid;
       }
-      chosen = lo;
-    } else {
-      // Truncate at the smallest scale after the last line that fits.
-      chosen = minScale;
-      double lineHeight = smallest.height() / std::max(1, smallest.lines);
-      int lines = lineLimit ? lineLimit : smallest.lines;
-      if (height && lineHeight > 0) lines = std::min(lines, static_cast<int>(std::floor(*height / lineHeight + 1e-6)));
-      lines = std::max(1, lines);
-      if (!width) pango_layout_set_width(layout, smallest.logical.width);
-      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-      pango_layout_set_height(layout, -lines);
-      best = attempt(chosen);
-      out->truncated = pango_layout_is_ellipsized(layout);
+      return result(measure({wrap, lo, 0}));
     }
   }
-  setScale(chosen);  // the layout keeps the last attempt's font; make it the chosen one
-  pango_layout_get_extents(layout, nullptr, &best.logical);
-  best.lines = pango_layout_get_line_count(layout);
-  out->scale = chosen;
-  out->lines = best.lines;
-  out->size = {static_cast<double>(best.logical.width) / PANGO_SCALE, best.height()};
-  if (width) out->size.width = std::min(out->size.width, *width);
-  out->originX = static_cast<double>(best.logical.x) / PANGO_SCALE;
-  out->originY = static_cast<double>(best.logical.y) / PANGO_SCALE;
-  return out;
+
+  // Cut at the smallest scale after the last line that fits.
+  const Measured& smallest = measure({width ? toPango(*width) : -1, minScale, 0});
+  double lineHeight = smallest.height() / std::max(1, smallest.lines);
+  int lines = lineLimit ? std::min(lineLimit, smallest.lines) : smallest.lines;
+  if (height && lineHeight > 0) lines = std::min(lines, static_cast<int>(std::floor(*height / lineHeight + tolerance)));
+  lines = std::max(1, lines);
+  int wrap = width ? toPango(*width) : smallest.logical.width;
+  return result(measure({wrap, minScale, lines}));
 }
 
 }  // namespace views::text

@@ -1,13 +1,17 @@
 #pragma once
-// TextShaper: fits a text into a proposed size with Pango. The text wraps at word boundaries
-// to the proposed width; if that takes more lines than its line limit or more height than
-// proposed, the font shrinks (down to the minimum scale factor) until it fits; if it still
-// does not fit, it is cut with an ellipsis after the last line that does.
-// One shaper serves one layout pass on one thread; what it shapes lives as long as the
-// results it hands out.
+// Fitting a text into a proposed size with Pango. The text wraps at word boundaries to the
+// proposed width; if that takes more lines than its line limit, or more height than proposed,
+// the font shrinks (down to the minimum scale factor) until it fits; if it still does not fit,
+// it is cut with an ellipsis after the last line that does. A single line never shrinks for
+// height: a text always shows at least one line.
+// A TextBlock belongs to one text of one layout pass and is used on one thread at a time;
+// it shapes under pangoLock() and keeps what it measured, so asking again for a width and
+// scale already tried costs nothing. Its Pango layout is made only when a measurement is not
+// already known (see MeasureCache) or when it is drawn, and goes with the block.
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pango/pango.h>
 
@@ -24,36 +28,65 @@ struct TextAttributes {
   TextAlignment alignment = TextAlignment::leading;
 };
 
-// One text fitted into one proposal, ready to draw at its frame's origin.
-struct ShapedText {
-  ShapedText() = default;
-  ShapedText(const ShapedText&) = delete;
-  ShapedText& operator=(const ShapedText&) = delete;
-  ~ShapedText();
+// How a block's layout is set up for one fitting: wrap width (Pango units, -1 for none), font
+// scale, and the most lines shown before an ellipsis (0: no ellipsis).
+struct Fitting {
+  int width = -1;
+  double scale = 1;
+  int maxLines = 0;
+  bool operator==(const Fitting&) const = default;
+};
 
-  PangoLayout* layout = nullptr;  // null for the empty text
-  imaging::Size size;             // points
-  double scale = 1;               // the font scale it was fitted at
+// One text fitted into one proposal.
+struct ShapedText {
+  Fitting fitting;
+  imaging::Size size;   // points
+  double scale = 1;     // the font scale it was fitted at
   int lines = 0;
   bool truncated = false;
-  double originX = 0;             // where the layout's origin sits left of the text's frame
+  double originX = 0;   // where the layout's origin sits left of and above the text's frame
   double originY = 0;
 };
 
-class TextShaper {
+class TextBlock {
  public:
-  TextShaper();
-  TextShaper(const TextShaper&) = delete;
-  TextShaper& operator=(const TextShaper&) = delete;
-  ~TextShaper();
-
   // `text` must be valid UTF-8.
-  std::shared_ptr<const ShapedText> shape(const std::string& text, const TextAttributes& attributes,
-                                          Proposal proposal);
+  TextBlock(std::string text, TextAttributes attributes);
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+  ~TextBlock();
+
+  ShapedText fit(Proposal proposal);
+
+  // The layout set up for `fitting`, to draw; null for the empty text. Call under pangoLock().
+  PangoLayout* layoutFor(const Fitting& fitting);
 
  private:
-  PangoContext* context_ = nullptr;
+  struct Measured {
+    Fitting fitting;
+    int lines = 0;
+    bool ellipsized = false;
+    PangoRectangle logical{};
+    double height() const { return static_cast<double>(logical.height) / PANGO_SCALE; }
+    double width() const { return static_cast<double>(logical.width) / PANGO_SCALE; }
+  };
+  const Measured& measure(const Fitting& fitting);  // under pangoLock()
+  void makeLayout();                                // under pangoLock()
+  void configure(const Fitting& fitting);           // under pangoLock()
+  ShapedText result(const Measured& m) const;
+
+  std::string text_;
+  TextAttributes attributes_;
+  std::string style_;                // font, weight and alignment, for the measure cache
+  PangoLayout* layout_ = nullptr;    // made when first needed
+  std::optional<Fitting> configured_;
+  std::vector<Measured> measured_;
 };
+
+// The Pango context every text is shaped in, with the font options that make a layout in
+// points independent of the pixel scale it is drawn at. One for the process, so the fonts it
+// loads (and their shaping tables) are loaded once. Call, and use it, only under pangoLock().
+PangoContext* sharedContext();
 
 // The Pango description of a font at a scale (the caller frees it).
 PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weight, double scale);
