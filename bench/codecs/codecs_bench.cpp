@@ -1,7 +1,7 @@
 // Decoding a 512 x 512 LUT PNG (done on every filter call) at the zlib levels the asset tool
 // could write, through decodeImageData and, side by side, through a bare libvips load into
 // memory (the floor: no colour handling, no premultiply, no copy into the platform image).
-// Run: build/bin/codecs_bench
+// Run: build/bin/codecs_bench (the CPU column is the process's CPU time, worker threads included)
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -56,9 +56,10 @@ void BM_EncodeLutPNG(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DecodeImageData)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareVipsLoad)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EncodeLutPNG)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+// libvips decodes on its own worker thread, so CPU time is taken over the whole process.
+BENCHMARK(BM_DecodeImageData)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVipsLoad)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeLutPNG)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -73,10 +73,21 @@ TEST(BundleLuts, EveryLutIsAnOpaque512SquareLut) {
   EXPECT_FALSE(std::filesystem::exists(kWidgetBundle / "film54.png"));
 }
 
+// Every third entry along each axis (22 x 22 x 22 colours): enough to tell looks apart, and
+// cheap enough to compare all pairs in a sanitizer build.
+std::vector<assets::CubeEntry> sampled(const std::vector<assets::CubeEntry>& table) {
+  std::vector<assets::CubeEntry> out;
+  if (table.empty()) return out;
+  for (int b = 0; b < 64; b += 3)
+    for (int g = 0; g < 64; g += 3)
+      for (int r = 0; r < 64; r += 3) out.push_back(table[(b * 64 + g) * 64 + r]);
+  return out;
+}
+
 TEST(BundleLuts, AllLooksAreClearlyDifferent) {
   std::vector<std::vector<assets::CubeEntry>> tables;
-  for (int n = 0; n < 54; ++n) tables.push_back(lutTable(n));
-  const auto identity = identityTable();
+  for (int n = 0; n < 54; ++n) tables.push_back(sampled(lutTable(n)));
+  const auto identity = sampled(identityTable());
   for (int i = 0; i < 54; ++i) {
     // Every look changes the picture, and no two looks are near twins: on average each channel
     // of each colour moves by at least 2 levels between any two looks.

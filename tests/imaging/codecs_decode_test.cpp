@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vips/vips.h>
 
 #include <array>
 #include <cstdlib>
@@ -125,10 +126,12 @@ TEST(Decode, OrientationIsApplied) {
   }
 }
 
-TEST(Decode, GreyAndSixteenBitBecomeOpaqueRGBA8) {
+TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
   std::vector<std::uint8_t> grey = {0, 128, 255, 64};
   std::vector<std::uint16_t> rgb16 = {65535, 0, 0, 0, 65535, 0, 32896, 32896, 32896, 0, 0, 65535};
   std::vector<std::uint16_t> grey16 = {0, 65535, 32896, 16448};
+  std::vector<std::uint16_t> rgba16 = {65535, 0, 0, 32896, 65535, 65535, 65535, 65535,
+                                       0, 0, 0, 0,         0, 0, 65535, 65535};
   struct Case {
     const char* name;
     Bytes png;
@@ -138,6 +141,7 @@ TEST(Decode, GreyAndSixteenBitBecomeOpaqueRGBA8) {
       {"grey", fixtures::vipsEncode("png", grey.data(), 2, 2, 1, false), {0, 0, 0, 255, 128, 128, 128, 255}},
       {"rgb16", fixtures::vipsEncode("png", rgb16.data(), 2, 2, 3, true), {255, 0, 0, 255, 0, 255, 0, 255}},
       {"grey16", fixtures::vipsEncode("png", grey16.data(), 2, 2, 1, true), {0, 0, 0, 255, 255, 255, 255, 255}},
+      {"rgba16", fixtures::vipsEncode("png", rgba16.data(), 2, 2, 4, true), {128, 0, 0, 128, 255, 255, 255, 255}},
   };
   for (const Case& c : cases) {
     auto decoded = decodeImageData(c.png);
@@ -148,6 +152,25 @@ TEST(Decode, GreyAndSixteenBitBecomeOpaqueRGBA8) {
       EXPECT_NEAR(pixels.bytes[i], c.firstTwoPixels[i], 1) << c.name << " byte " << i;
     }
   }
+}
+
+TEST(Decode, WebPDecodes) {
+  imaging::ensureVipsStarted();
+  std::vector<std::uint8_t> rgba(16 * 16 * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 250, rgba[i + 1] = 10, rgba[i + 2] = 10, rgba[i + 3] = 255;
+  VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), 16, 16, 4, VIPS_FORMAT_UCHAR);
+  ASSERT_NE(image, nullptr);
+  image->Type = VIPS_INTERPRETATION_sRGB;
+  void* buffer = nullptr;
+  std::size_t length = 0;
+  ASSERT_EQ(vips_webpsave_buffer(image, &buffer, &length, "lossless", TRUE, nullptr), 0);
+  g_object_unref(image);
+  const auto* begin = static_cast<const std::uint8_t*>(buffer);
+  auto decoded = decodeImageData(Bytes(begin, begin + length));
+  g_free(buffer);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ((*decoded)->pixelWidth(), 16);
+  EXPECT_EQ((*decoded)->pixels()->bytes, rgba);
 }
 
 TEST(Decode, StraightAlphaIsPremultiplied) {
