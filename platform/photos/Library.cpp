@@ -53,7 +53,7 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 Library::Library(fs::path folder, std::unique_ptr<sql::Connection> connection)
-    : folder_(std::move(folder)), connection_(std::move(connection)) {}
+    : folder_(std::move(folder)), folderText_(folder_.string()), connection_(std::move(connection)) {}
 
 Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode mode) {
   std::error_code ec;
@@ -125,11 +125,12 @@ AssetRecord Library::readRecord(const sql::Statement& statement) const {
   record.pixelHeight = static_cast<long>(statement.integer(3));
   record.creationDate = foundation::Date{statement.number(4)};
   record.duration = statement.number(5);
-  fs::path original = statement.text(6);
-  record.originalPath = (original.is_absolute() ? original : folder_ / original).string();
+  // Plain string joins: a fetch reads up to a thousand rows and path objects cost more.
+  std::string original = statement.text(6);
+  record.originalPath = !original.empty() && original[0] == '/' ? std::move(original) : folderText_ + "/" + original;
   record.fileSize = statement.integer(7);
   record.fileModified = statement.integer(8);
-  if (!statement.isNull(9)) record.derivativePath = (folder_ / statement.text(9)).string();
+  if (!statement.isNull(9)) record.derivativePath = folderText_ + "/" + statement.text(9);
   record.derivativeWidth = static_cast<long>(statement.integer(10));
   record.derivativeHeight = static_cast<long>(statement.integer(11));
   return record;

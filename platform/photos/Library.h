@@ -86,6 +86,7 @@ class Library {
   AssetRecord readRecord(const sql::Statement& statement) const;
 
   std::filesystem::path folder_;
+  std::string folderText_;
   std::mutex mutex_;
   std::unique_ptr<sql::Connection> connection_;  // GUARDED_BY(mutex_)
   std::atomic<std::uint64_t> fetches_{0};

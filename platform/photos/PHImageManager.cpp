@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "photos/Decode.h"
+#include "photos/JpegDerivative.h"
 #include "photos/PHAsset.h"
 
 namespace photos {
@@ -29,7 +30,6 @@ imaging::Image load(const PHAsset& asset, imaging::Size target, int contentMode)
   bool maximum = target.width < 0 || target.height < 0;
   if (!maximum && (target.width < 1 || target.height < 1)) return nullptr;
 
-  std::string file = record.originalPath;
   int width = 0;
   int height = 0;
   if (!maximum) {
@@ -38,11 +38,12 @@ imaging::Image load(const PHAsset& asset, imaging::Size target, int contentMode)
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     // The derivative serves every request it can hold without enlarging.
-    if (!record.derivativePath.empty() && width <= record.derivativeWidth && height <= record.derivativeHeight)
-      file = record.derivativePath;
+    if (!record.derivativePath.empty() && width <= record.derivativeWidth && height <= record.derivativeHeight) {
+      auto image = decodeJpegDerivative(record.derivativePath, width, height);
+      if (image) return *image;  // a damaged derivative falls back to the original
+    }
   }
-  auto image = decodeFitted(file, width, height);
-  if (!image && file == record.derivativePath) image = decodeFitted(record.originalPath, width, height);
+  auto image = decodeFitted(record.originalPath, width, height);
   if (!image) {
     foundation::Log::diagnostic("photos: no image for " + record.localIdentifier + ": " + image.error().message);
     return nullptr;

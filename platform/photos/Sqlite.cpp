@@ -75,7 +75,11 @@ foundation::Result<std::unique_ptr<Connection>> Connection::open(const std::file
   sqlite3_busy_timeout(db, 10000);
   std::unique_ptr<Connection> connection(new Connection(db));
   // The journal mode needs a lock; a busy database is retried by the timeout above.
-  auto journal = connection->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  // Reads map the file instead of copying pages through read calls; the cache keeps a
+  // large index warm between fetches.
+  auto journal = connection->exec(
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+      "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;");
   if (!journal) return foundation::Error{"cannot open " + file.string() + ": " + journal.error().message};
   return connection;
 }

@@ -81,6 +81,12 @@ TEST_F(ImageManagerTest, AspectFitSizesAndTheMaximumSize) {
 }
 
 TEST_F(ImageManagerTest, SmallRequestsComeFromTheDerivativeAndTheMaximumFromTheOriginal) {
+  // A damaged derivative falls back to the original.
+  { std::ofstream(small->derivativePath, std::ios::trunc) << "damaged"; }
+  auto fallback = request(PHAsset(*small), {100, 100});
+  ASSERT_TRUE(fallback.image);
+  EXPECT_EQ(fallback.image->pixelWidth(), 100);
+
   fs::remove(wide->originalPath);
   EXPECT_TRUE(request(PHAsset(*wide), {612, 612}).image);
   auto maximum = request(PHAsset(*wide), PHImageManagerMaximumSize, 2);

@@ -1,0 +1,233 @@
+// Peers side by side in one run:
+//  - RequestImage/<side>: mySinglePhotoManagerWidget::metodoRequestImage of the 16 MP
+//    progressive demo photo (served from its derivative) against VipsThumbnail/<side>, the
+//    work of `vipsthumbnail` (vips_thumbnail of the original with shrink-on-load, saved as a
+//    JPEG) in-process. Counter peak_MB: peak resident memory above the level just before the
+//    call (peak reset through /proc/self/clear_refs).
+//  - Import200 against Thumbnails200: importing 200 photos (derivative, hash, metadata,
+//    index) into a fresh library, against making the same 200 thumbnails alone.
+//  - FetchNewest1000: the newest-images fetch (sorted, images only, limit 1000) of an index
+//    of 100,000 assets.
+// Photos come from /usr/share/backgrounds (lomiri-wallpapers-16.04, mate-backgrounds).
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <vips/vips8>
+
+#include "PhotoManager/mySinglePhotoManagerWidget.h"
+#include "photos/Decode.h"
+#include "photos/Importer.h"
+#include "photos/Library.h"
+#include "photos/PHAsset.h"
+#include "photos/PHPhotoLibrary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgressive16MP = "/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg";
+
+fs::path scratch() {
+  static fs::path folder = [] {
+    fs::path path = fs::temp_directory_path() / ("velora-photos-bench-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+long statusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+// Peak resident memory of one call in a fresh process: this program run again with
+// "--peak WHAT SIDE [LIBRARY]" starts libvips, opens what it needs, then measures the call
+// alone (peak reset through /proc/self/clear_refs) and prints the MB above its level before.
+double peakInFreshProcess(const std::string& what, int side, const fs::path& library = {}) {
+  std::string command = "/proc/" + std::to_string(::getpid()) + "/exe";
+  std::string line = "'" + fs::read_symlink(command).string() + "' --peak " + what + " " + std::to_string(side) +
+                     (library.empty() ? "" : " '" + library.string() + "'");
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (!pipe) return -1;
+  double megabytes = -1;
+  if (std::fscanf(pipe, "%lf", &megabytes) != 1) megabytes = -1;
+  ::pclose(pipe);
+  return megabytes;
+}
+
+template <class Work>
+double peakMegabytesAbove(Work&& work) {
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  long before = statusKilobytes("VmRSS:");
+  work();
+  long peak = statusKilobytes("VmHWM:");
+  return static_cast<double>(peak - before) / 1024.0;
+}
+
+// A library holding only the 16 MP progressive photo.
+std::shared_ptr<photos::PHAsset> progressiveAsset() {
+  static std::shared_ptr<photos::PHAsset> asset = []() -> std::shared_ptr<photos::PHAsset> {
+    fs::path folder = scratch() / "one";
+    fs::create_directories(folder / "photos");
+    fs::copy_file(kProgressive16MP, folder / "photos/progressive.jpg", fs::copy_options::overwrite_existing);
+    auto library = photos::Library::open(folder / "library", photos::Library::OpenMode::create);
+    if (!library) return nullptr;
+    (void)(*library)->setAuthorizationStatus(3);
+    (void)photos::importFolder(**library, folder / "photos");
+    photos::PHPhotoLibrary::setLibraryPath(folder / "library");
+    return photos::PHAsset::fetchAssetsWithOptions().firstObject();
+  }();
+  return asset;
+}
+
+void RequestImage(benchmark::State& state) {
+  auto asset = progressiveAsset();
+  if (!asset) return state.SkipWithError("no demo photo (install lomiri-wallpapers-16.04)");
+  mySinglePhotoManagerWidget manager;
+  int side = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(manager.metodoRequestImage(asset, side));
+  state.counters["peak_MB"] = peakInFreshProcess("request", side, photos::PHPhotoLibrary::libraryPath());
+}
+
+void thumbnailFromOriginal(const fs::path& original, int side, const fs::path& output) {
+  vips::VImage thumbnail = vips::VImage::thumbnail(original.c_str(), side, vips::VImage::option()->set("height", side));
+  thumbnail.jpegsave(output.c_str());
+}
+
+void VipsThumbnail(benchmark::State& state) {
+  photos::ensureVips();
+  int side = static_cast<int>(state.range(0));
+  fs::path output = scratch() / "thumbnail.jpg";
+  for (auto _ : state) thumbnailFromOriginal(kProgressive16MP, side, output);
+  state.counters["peak_MB"] = peakInFreshProcess("thumbnail", side);
+}
+
+// 200 distinct photos: the demo photographs in turn, each copy made unique by bytes after
+// the end of its JPEG data (which decoders ignore), so none is a duplicate of another.
+const std::vector<fs::path>& twoHundredPhotos() {
+  static std::vector<fs::path> files = [] {
+    std::vector<fs::path> sources;
+    for (const fs::path folder : {"/usr/share/backgrounds", "/usr/share/backgrounds/mate/nature"})
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".jpg") sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    std::vector<fs::path> made;
+    if (sources.empty()) return made;
+    fs::path folder = scratch() / "two-hundred";
+    fs::create_directories(folder);
+    for (int i = 0; i < 200; ++i) {
+      fs::path target = folder / ("photo" + std::to_string(i) + ".jpg");
+      fs::copy_file(sources[static_cast<std::size_t>(i) % sources.size()], target, fs::copy_options::overwrite_existing);
+      std::ofstream(target, std::ios::app | std::ios::binary) << "copy " << i;
+      made.push_back(target);
+    }
+    return made;
+  }();
+  return files;
+}
+
+void Import200(benchmark::State& state) {
+  const auto& files = twoHundredPhotos();
+  if (files.empty()) return state.SkipWithError("no demo photos");
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path folder = scratch() / ("import-" + std::to_string(run++));
+    auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
+    state.ResumeTiming();
+    auto summary = photos::importFolder(**library, files.front().parent_path());
+    if (!summary || summary->imported != files.size()) state.SkipWithError("import did not take every photo");
+    state.PauseTiming();
+    fs::remove_all(folder);
+    state.ResumeTiming();
+  }
+}
+
+void Thumbnails200(benchmark::State& state) {
+  const auto& files = twoHundredPhotos();
+  if (files.empty()) return state.SkipWithError("no demo photos");
+  photos::ensureVips();
+  fs::path output = scratch() / "thumbnail.jpg";
+  for (auto _ : state)
+    for (const auto& file : files) thumbnailFromOriginal(file, 612, output);
+}
+
+// An index of 100,000 assets (90% images), made once per run.
+void FetchNewest1000(benchmark::State& state) {
+  fs::path folder = scratch() / "hundred-thousand";
+  auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
+  if (!library) return state.SkipWithError(library.error().message.c_str());
+  if ((*library)->countAssets(std::nullopt, false) < 100000) {
+    for (int i = 0; i < 100000; ++i) {
+      photos::AssetRecord record;
+      char id[64];
+      std::snprintf(id, sizeof id, "%08X-0000-4000-8000-%012d/L0/001", i * 2654435761u, i);
+      record.localIdentifier = id;
+      record.mediaType = i % 10 == 0 ? 2 : 1;
+      record.pixelWidth = 4000;
+      record.pixelHeight = 3000;
+      record.creationDate = foundation::Date{1.6e9 + static_cast<double>((i * 7919) % 100000) * 600};
+      record.originalPath = (folder / ("originals/" + std::to_string(i) + ".jpg")).string();
+      record.fileSize = 1;
+      (void)(*library)->storeAsset(record, {});
+    }
+    (void)(*library)->setAuthorizationStatus(3);
+  }
+  photos::PHPhotoLibrary::setLibraryPath(folder);
+  photos::PHFetchOptions options;
+  options.setSortDescriptors({photos::NSSortDescriptor::sortDescriptorWithKey("creationDate", false)});
+  options.setPredicate(photos::NSPredicate::predicateWithFormat("mediaType == %d", {1}));
+  options.setFetchLimit(1000);
+  for (auto _ : state) {
+    auto result = photos::PHAsset::fetchAssetsWithOptions(options);
+    if (result.count() != 1000) state.SkipWithError("the fetch did not give 1000 assets");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(RequestImage)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(VipsThumbnail)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(Import200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Thumbnails200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FetchNewest1000)->Unit(benchmark::kMillisecond);
+
+// The child of peakInFreshProcess.
+int measurePeak(const std::string& what, int side, const char* library) {
+  photos::ensureVips();
+  if (what == "request") {
+    photos::PHPhotoLibrary::setLibraryPath(library ? library : "");
+    auto asset = photos::PHAsset::fetchAssetsWithOptions().firstObject();
+    if (!asset) return 1;
+    mySinglePhotoManagerWidget manager;
+    std::printf("%.2f\n", peakMegabytesAbove([&] { benchmark::DoNotOptimize(manager.metodoRequestImage(asset, side)); }));
+  } else {
+    fs::path output = fs::temp_directory_path() / ("velora-peak-" + std::to_string(::getpid()) + ".jpg");
+    std::printf("%.2f\n", peakMegabytesAbove([&] { thumbnailFromOriginal(kProgressive16MP, side, output); }));
+    fs::remove(output);
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--peak") return measurePeak(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(scratch(), ec);
+  return 0;
+}
