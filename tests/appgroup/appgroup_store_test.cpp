@@ -2,7 +2,9 @@
 // uses its own instance ("init"), so each starts unopened on a fresh suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
 #include "defaults/TempHome.h"
@@ -129,6 +131,29 @@ TEST_F(AppGroupStore, NoDefaultsObjectGivesTheFallbacks) {
   EXPECT_EQ(store->metodoGetLocalIdInAppGroup(), Strings{});
   store->metodoSetLocalIdProcessatiInAppGroupWithStringaPassata("E");
   EXPECT_EQ(app()->arrayForKey("localIdSaved")->size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The widget host may draw entries on several threads at once; the first operations then
+// race to open the suite.
+TEST_F(AppGroupStore, ConcurrentFirstUseOpensOneSuiteAndLosesNothing) {
+  constexpr int kThreads = 8;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      store->metodoGetDataInAppGroup();
+      store->metodoSetLocalIdProcessatiInAppGroupWithStringaPassata("T" + std::to_string(t));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(log.count(LogChannel::console, "set value"), 1u);
+  auto list = store->metodoGetLocalIdInAppGroup();
+  ASSERT_EQ(list.size(), kThreads + 1u);
+  std::sort(list.begin(), list.end());
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(list[t + 1], "T" + std::to_string(t));
 }
 
 }  // namespace
