@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "ui/Bands.h"
 #include "ui/Device.h"
 
 namespace ui {
@@ -52,7 +53,8 @@ void copyCairoToRGBA(const unsigned char* data, int stride, int width, int heigh
   out.width = width;
   out.height = height;
   out.bytes.resize(static_cast<std::size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
+  forEachBand(height, width, [&](int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
     const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     std::uint8_t* dst = out.row(y);
     for (int x = 0; x < width; ++x) {
@@ -64,6 +66,7 @@ void copyCairoToRGBA(const unsigned char* data, int stride, int width, int heigh
       dst += 4;
     }
   }
+  });
 }
 
 cairo_surface_t* makeCairoSurface(const imaging::UIImage& image) {
@@ -77,12 +80,14 @@ cairo_surface_t* makeCairoSurface(const imaging::UIImage& image) {
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < px.height; ++y) {
-    const std::uint8_t* src = px.row(y);
-    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < px.width; ++x, src += 4)
-      dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
-  }
+  forEachBand(px.height, px.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* src = px.row(y);
+      std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      for (int x = 0; x < px.width; ++x, src += 4)
+        dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
+    }
+  });
   cairo_surface_mark_dirty(surface);
   return surface;
 }

@@ -22,6 +22,7 @@ class CGContext {
 
   bool isValid() const { return cr_ != nullptr; }
   cairo_t* cairo() const { return cr_; }
+  cairo_surface_t* surface() const { return surface_; }
   CGSize size() const { return size_; }
   double scale() const { return scale_; }
   int pixelWidth() const { return pixelWidth_; }

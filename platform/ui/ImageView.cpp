@@ -15,15 +15,27 @@ UIImageView::~UIImageView() {
 void UIImageView::setImage(imaging::Image image) {
   if (image == image_) return;
   image_ = std::move(image);
+  std::lock_guard lock(surfaceMutex_);
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
 }
 
+void UIImageView::prepareForDrawing(const cairo_matrix_t&) {
+  if (!image_ || image_->isEmpty()) return;
+  std::lock_guard lock(surfaceMutex_);
+  if (!surface_) surface_ = makeCairoSurface(*image_);
+}
+
 void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
   if (!image_ || image_->isEmpty()) return;
-  if (!surface_) surface_ = makeCairoSurface(*image_);
-  if (!surface_) return;
-  drawImageSurface(cr, surface_, image_->pixelWidth(), image_->pixelHeight(), rect, contentMode());
+  cairo_surface_t* surface;
+  {
+    std::lock_guard lock(surfaceMutex_);
+    if (!surface_) surface_ = makeCairoSurface(*image_);
+    surface = surface_;
+  }
+  if (!surface) return;
+  drawImageSurface(cr, surface, image_->pixelWidth(), image_->pixelHeight(), rect, contentMode());
 }
 
 void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight, const CGRect& rect,

@@ -1,6 +1,8 @@
 #pragma once
 // UIImageView: shows an image in its bounds according to its content mode (scale to fill,
 // aspect fit, aspect fill, centre). No image (null or empty) draws nothing.
+#include <mutex>
+
 #include "imaging/Image.h"
 #include "ui/View.h"
 
@@ -16,10 +18,14 @@ class UIImageView : public UIView {
 
  protected:
   void drawRect(cairo_t* cr, const CGRect& rect) override;
+  void prepareForDrawing(const cairo_matrix_t& toDevice) override;
 
  private:
   imaging::Image image_;
-  cairo_surface_t* surface_ = nullptr;  // the image's pixels for Cairo, made on first draw
+  // The image's pixels for Cairo, made before the first rendering that shows them. Drawing
+  // may run on several threads at once (banded rendering); they only read it.
+  std::mutex surfaceMutex_;
+  cairo_surface_t* surface_ = nullptr;  // GUARDED_BY(surfaceMutex_)
 };
 
 // Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.

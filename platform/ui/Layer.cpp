@@ -5,6 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "ui/Animation.h"
+#include "ui/Bands.h"
 #include "ui/Graphics.h"
 
 namespace ui {
@@ -147,13 +148,74 @@ void CALayer::renderInSuperlayer(cairo_t* cr) const {
   cairo_restore(cr);
 }
 
+// Walks the tree as rendering will (same transforms on `scratch`), so each delegate learns
+// where its layer lands in the context's pixels.
+void CALayer::prepareTree(cairo_t* scratch) const {
+  if (hidden_) return;
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(scratch, &toDevice);
+  if (delegate_) delegate_->layerWillDraw(const_cast<CALayer&>(*this), toDevice);
+  for (const auto& sub : sublayers_) {
+    if (sub->hidden_) continue;
+    cairo_save(scratch);
+    cairo_translate(scratch, sub->position_.x + sub->transform_.tx, sub->position_.y + sub->transform_.ty);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, sub->transform_.a, sub->transform_.b, sub->transform_.c, sub->transform_.d, 0, 0);
+    cairo_transform(scratch, &m);
+    cairo_translate(scratch, -sub->bounds_.width / 2 - sub->bounds_.x, -sub->bounds_.height / 2 - sub->bounds_.y);
+    sub->prepareTree(scratch);
+    cairo_restore(scratch);
+  }
+}
+
 void CALayer::renderInContext(CGContext& context) const {
   cairo_t* cr = context.cairo();
   if (!cr) return;
-  cairo_save(cr);
-  cairo_translate(cr, -bounds_.x, -bounds_.y);
-  renderContent(cr);
-  cairo_restore(cr);
+  // Large contexts without a clip are drawn in horizontal bands on several threads: each
+  // band is a Cairo surface over its rows of the same pixels, with the same transform, so
+  // the result is the one a single pass gives.
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_user_to_device(cr, &x2, &y2);
+  bool unclipped = std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= context.pixelWidth() &&
+                   std::max(y1, y2) >= context.pixelHeight();
+  cairo_surface_t* target = context.surface();
+  if (!unclipped || !target) {
+    cairo_save(cr);
+    cairo_translate(cr, -bounds_.x, -bounds_.y);
+    renderContent(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  {
+    cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* scratch = cairo_create(scratchSurface);
+    cairo_set_matrix(scratch, &matrix);
+    cairo_translate(scratch, -bounds_.x, -bounds_.y);
+    prepareTree(scratch);
+    cairo_destroy(scratch);
+    cairo_surface_destroy(scratchSurface);
+  }
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  forEachBand(context.pixelHeight(), context.pixelWidth(), [&](int row0, int row1) {
+    cairo_surface_t* band = cairo_image_surface_create_for_data(data + static_cast<std::size_t>(row0) * stride, format,
+                                                                context.pixelWidth(), row1 - row0, stride);
+    cairo_t* bandCr = cairo_create(band);
+    cairo_matrix_t m = matrix;
+    m.y0 -= row0;
+    cairo_set_matrix(bandCr, &m);
+    cairo_translate(bandCr, -bounds_.x, -bounds_.y);
+    renderContent(bandCr);
+    cairo_destroy(bandCr);
+    cairo_surface_destroy(band);
+  });
+  cairo_surface_mark_dirty(target);
 }
 
 }  // namespace ui

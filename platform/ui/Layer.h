@@ -26,8 +26,12 @@ class CGContext;
 class CALayerDelegate {
  public:
   virtual ~CALayerDelegate() = default;
-  // Draws into `cr`, which is set up in the layer's bounds coordinates.
+  // Draws into `cr`, which is set up in the layer's bounds coordinates. May run on several
+  // threads at once for one rendering (in bands); layerWillDraw runs first, on the
+  // rendering thread, so that caches are made there and drawing only reads them.
   virtual void drawLayerInContext(CALayer& layer, cairo_t* cr) = 0;
+  // `toDevice` maps the layer's bounds coordinates to the context's pixels.
+  virtual void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) { (void)toDevice; }
 };
 
 // Animation curves (the option bits of UIView animations).
@@ -101,6 +105,7 @@ class CALayer : public foundation::Object {
 
  private:
   void renderContent(cairo_t* cr) const;
+  void prepareTree(cairo_t* scratch) const;
 
   CGRect bounds_{};
   CGPoint position_{};

@@ -102,9 +102,13 @@ class UIView : public foundation::Object, public CALayerDelegate {
   virtual std::shared_ptr<CALayer> makeLayer() const { return CALayer::layer(); }
   // The view's own content, in bounds coordinates, over its background.
   virtual void drawRect(cairo_t* cr, const CGRect& rect);
+  // Makes what drawRect reads (called before each rendering, on the rendering thread);
+  // `toDevice` maps bounds coordinates to the pixels being drawn.
+  virtual void prepareForDrawing(const cairo_matrix_t& toDevice) { (void)toDevice; }
 
  private:
   void drawLayerInContext(CALayer& layer, cairo_t* cr) final;
+  void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) final { prepareForDrawing(toDevice); }
   void resizeSubviews(CGSize oldSize);
 
   mutable std::shared_ptr<CALayer> layer_;
