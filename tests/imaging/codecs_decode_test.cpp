@@ -2,6 +2,8 @@
 #include <vips/vips.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 
 #include "codecs_fixtures.h"
@@ -154,23 +156,72 @@ TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
   }
 }
 
-TEST(Decode, WebPDecodes) {
+// `rgba` (w x h) saved by libvips with `save`; empty when this libvips cannot write the format.
+template <class Save>
+Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
   imaging::ensureVipsStarted();
-  std::vector<std::uint8_t> rgba(16 * 16 * 4);
-  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 250, rgba[i + 1] = 10, rgba[i + 2] = 10, rgba[i + 3] = 255;
-  VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), 16, 16, 4, VIPS_FORMAT_UCHAR);
-  ASSERT_NE(image, nullptr);
+  VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), w, h, 4, VIPS_FORMAT_UCHAR);
   image->Type = VIPS_INTERPRETATION_sRGB;
   void* buffer = nullptr;
   std::size_t length = 0;
-  ASSERT_EQ(vips_webpsave_buffer(image, &buffer, &length, "lossless", TRUE, nullptr), 0);
+  const int status = save(image, &buffer, &length);
   g_object_unref(image);
-  const auto* begin = static_cast<const std::uint8_t*>(buffer);
-  auto decoded = decodeImageData(Bytes(begin, begin + length));
+  if (status != 0) {
+    vips_error_clear();
+    return {};
+  }
+  Bytes bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
   g_free(buffer);
+  return bytes;
+}
+
+TEST(Decode, WebPAndHeicDecode) {
+  std::vector<std::uint8_t> rgba(64 * 48 * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 240, rgba[i + 1] = 40, rgba[i + 2] = 20, rgba[i + 3] = 255;
+  const Bytes webp = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
+    return vips_webpsave_buffer(in, b, n, "lossless", TRUE, nullptr);
+  });
+  const Bytes heic = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
+    return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
+  });
+  ASSERT_FALSE(webp.empty());
+  auto decoded = decodeImageData(webp);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
-  EXPECT_EQ((*decoded)->pixelWidth(), 16);
   EXPECT_EQ((*decoded)->pixels()->bytes, rgba);
+
+  if (heic.empty()) GTEST_SKIP() << "this libvips has no HEIC encoder to make the fixture";
+  decoded = decodeImageData(heic);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  ASSERT_EQ((*decoded)->pixelWidth(), 64);
+  ASSERT_EQ((*decoded)->pixelHeight(), 48);
+  const std::uint8_t* centre = (*decoded)->pixels()->row(24) + 32 * 4;
+  EXPECT_NEAR(centre[0], 240, 12);
+  EXPECT_NEAR(centre[1], 40, 12);
+  EXPECT_NEAR(centre[2], 20, 12);
+  EXPECT_EQ(centre[3], 255);
+}
+
+TEST(Decode, ConcurrentDecodesGiveTheSamePixels) {
+  // Providers decode on host threads at the same time; each call must stand alone.
+  auto png = imaging::encodePNG(*texturedImage(), 6);
+  auto cutJpeg = imaging::encodeJPEG(*texturedImage(), 0.9);
+  ASSERT_TRUE(png && cutJpeg);
+  const Bytes broken = cut(*cutJpeg, 0.5);
+  const auto expected = texturedImage()->pixels()->bytes;
+  std::atomic<int> good{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        auto image = decodeImageData(*png);
+        if (image && (*image)->pixels()->bytes == expected) ++good;
+        if (!decodeImageData(broken)) ++refused;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 160);
+  EXPECT_EQ(refused.load(), 160);
 }
 
 TEST(Decode, StraightAlphaIsPremultiplied) {
