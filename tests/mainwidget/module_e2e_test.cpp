@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +25,59 @@ int run(const std::string& command) { return std::system(command.c_str()); }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+fs::path hostPath() { return buildDir() / "bin" / "widget-host"; }
+fs::path modulePath() { return buildDir() / "extensions" / "Velora-widget.so"; }
+
+// The last line the host printed on standard output for `arguments`, parsed as JSON.
+nlohmann::json hostJson(const std::string& arguments) {
+  const fs::path out = mwfix::freshFolder("host-output") / "stdout.txt";
+  const std::string command = quoted(hostPath()) + " " + arguments + " > " + quoted(out) + " 2>/dev/null";
+  EXPECT_EQ(run(command), 0) << command;
+  std::ifstream in(out);
+  std::string line, last, all;
+  while (std::getline(in, line)) {
+    all += line + "\n";
+    if (!line.empty()) last = line;
+  }
+  // `list` prints one JSON document over several lines; `call` prints the extension's log,
+  // then its result on the last line.
+  auto whole = nlohmann::json::parse(all, nullptr, false);
+  return whole.is_discarded() ? nlohmann::json::parse(last, nullptr, false) : whole;
+}
+
+TEST(MainWidgetModule, BundleListsItsWidgetsInOrderStartingWithTheMainWidget) {
+  const auto listing = hostJson("list " + quoted(modulePath()));
+  ASSERT_TRUE(listing.contains("widgets")) << listing.dump();
+  std::vector<std::string> kinds;
+  for (const auto& widget : listing["widgets"]) kinds.push_back(widget["kind"]);
+  const std::vector<std::string> order = {"Velora_widget", "PredictiveFilters", "Lockscreen"};
+  ASSERT_FALSE(kinds.empty());
+  ASSERT_LE(kinds.size(), order.size());
+  // The widgets present so far, in the bundle's order.
+  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(kinds[i], order[i]) << i;
+}
+
+TEST(MainWidgetModule, EntryPublishesEveryUnitToTheRuntime) {
+  struct Call {
+    const char* arguments;
+    nlohmann::json expected;
+  };
+  const Call calls[] = {
+      {"mySinglePhotoManagerWidget metodoPulisciURLWithStringaURL: Velora://a_film1.png_0",
+       {{"localIdentifier", "a"}, {"filter", "film1.png"}, {"imageIndex", "0"}}},
+      {"mySingleSharedDataWithExtensions metodoGetDataInAppGroup", "String App Group NIl"},
+      {"CIFilterLut shared", {{"class", "CIFilterLut"}, {"description", "<CIFilterLut>"}}},
+      {"ConfigurationIntent init", {{"class", "ConfigurationIntent"}, {"description", "<ConfigurationIntent parameters={}>"}}},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.arguments);
+    EXPECT_EQ(hostJson("call " + quoted(modulePath()) + " " + call.arguments), call.expected);
+  }
+}
+
 TEST(MainWidgetModule, WidgetHostRendersTheTimelineWithItsDeepLink) {
-  const fs::path host = buildDir() / "bin" / "widget-host";
-  const fs::path module = buildDir() / "extensions" / "Velora-widget.so";
+  const fs::path host = hostPath();
+  const fs::path module = modulePath();
   ASSERT_TRUE(fs::exists(host)) << host;
   ASSERT_TRUE(fs::exists(module)) << module;
 
