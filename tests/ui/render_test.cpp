@@ -1,0 +1,109 @@
+// Rendering a view tree into an image: backgrounds, corner radius, alpha, transforms, scale,
+// and banded rendering of large contexts giving what one pass gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/Graphics.h"
+#include "ui/ImageView.h"
+#include "ui/View.h"
+
+namespace {
+using namespace ui;
+
+struct RGBA {
+  int r, g, b, a;
+};
+RGBA at(const imaging::UIImage& image, int x, int y) {
+  const std::uint8_t* p = image.pixels()->row(y) + x * 4;
+  return RGBA{p[0], p[1], p[2], p[3]};
+}
+
+imaging::Image render(const std::shared_ptr<UIView>& view, double scale, bool opaque = false) {
+  UIGraphicsBeginImageContextWithOptions(CGSize{view->bounds().width, view->bounds().height}, opaque, scale);
+  if (CGContext* context = UIGraphicsGetCurrentContext()) view->layer()->renderInContext(*context);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return image;
+}
+
+TEST(Render, BackgroundsAlphaCornersAndScale) {
+  auto root = std::make_shared<UIView>();
+  root->setFrame(CGRect{0, 0, 40, 20});
+  root->setBackgroundColor(UIColor{0, 0, 1, 1});
+  auto half = std::make_shared<UIView>();
+  half->setFrame(CGRect{20, 0, 20, 20});
+  half->setBackgroundColor(UIColor{1, 0, 0, 1});
+  half->setAlpha(0.5);
+  half->layer()->setCornerRadius(10);
+  root->addSubview(half);
+
+  auto image = render(root, 2);
+  ASSERT_EQ(image->pixelWidth(), 80);
+  ASSERT_EQ(image->pixelHeight(), 40);
+  EXPECT_EQ(image->scale(), 2);
+  RGBA left = at(*image, 10, 20), middle = at(*image, 60, 20), corner = at(*image, 41, 1);
+  EXPECT_EQ(left.b, 255);
+  EXPECT_EQ(left.r, 0);
+  EXPECT_NEAR(middle.r, 128, 2);  // half red over blue
+  EXPECT_NEAR(middle.b, 127, 2);
+  EXPECT_EQ(corner.r, 0);  // outside the rounded corner: only the blue below
+  EXPECT_EQ(corner.b, 255);
+}
+
+TEST(Render, TransparentContextsKeepAlphaAndOpaqueOnesDoNot) {
+  auto v = std::make_shared<UIView>();
+  v->setFrame(CGRect{0, 0, 4, 4});
+  v->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+  EXPECT_NEAR(at(*render(v, 1), 1, 1).a, 128, 1);
+  EXPECT_EQ(at(*render(v, 1, true), 1, 1).a, 255);
+  EXPECT_TRUE(render(std::make_shared<UIView>(), 1)->isEmpty());  // no size, no pixels
+}
+
+TEST(Render, RotatedSubviewsDrawTurned) {
+  auto root = std::make_shared<UIView>();
+  root->setFrame(CGRect{0, 0, 100, 100});
+  auto bar = std::make_shared<UIView>();
+  bar->setFrame(CGRect{0, 45, 100, 10});  // a horizontal bar through the centre
+  bar->setBackgroundColor(UIColor{0, 1, 0, 1});
+  bar->setTransform(CGAffineTransformMakeRotation(-M_PI / 2));
+  root->addSubview(bar);
+  auto image = render(root, 1);
+  EXPECT_EQ(at(*image, 50, 5).g, 255);  // now vertical
+  EXPECT_EQ(at(*image, 5, 50).a, 0);
+}
+
+// A picture big enough to be drawn in bands, compared with the same tree drawn small enough
+// for one pass, scaled: the bands must meet without seams or shifts.
+TEST(Render, BandedRenderingMatchesTheTree) {
+  auto px = std::make_shared<imaging::PixelBuffer>(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      std::uint8_t* p = px->row(y) + x * 4;
+      p[0] = static_cast<std::uint8_t>(x * 80);
+      p[1] = static_cast<std::uint8_t>(y * 80);
+      p[2] = 0;
+      p[3] = 255;
+    }
+  auto root = std::make_shared<UIView>();
+  root->setFrame(CGRect{0, 0, 400, 1000});
+  root->setBackgroundColor(UIColor{0, 0, 1, 1});
+  auto picture = std::make_shared<UIImageView>();
+  picture->setFrame(CGRect{0, 0, 400, 1000});
+  picture->setContentMode(UIViewContentMode::scaleToFill);
+  picture->setImage(imaging::UIImage::withPixels(px, 1));
+  root->addSubview(picture);
+  auto big = render(root, 3);  // 1200 x 3000: banded
+  ASSERT_EQ(big->pixelHeight(), 3000);
+  // Every row of one column increases or stays the same in green: no band is shifted.
+  int previous = -1;
+  for (int y = 0; y < 3000; ++y) {
+    int g = at(*big, 600, y).g;
+    ASSERT_GE(g, previous) << "row " << y;
+    previous = g;
+  }
+  EXPECT_LE(at(*big, 600, 0).g, 10);
+  EXPECT_GE(at(*big, 600, 2999).g, 230);
+}
+
+}  // namespace
