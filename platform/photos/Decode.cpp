@@ -51,9 +51,8 @@ Result<imaging::Image> decodeFitted(const std::string& file, int width, int heig
   try {
     vips::VImage picture;
     if (width <= 0 || height <= 0) {
-      picture = vips::VImage::new_from_file(file.c_str(), vips::VImage::option()
-                                                              ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                                              ->set("fail_on", VIPS_FAIL_ON_ERROR))
+      // Random access: turning a picture upright reads it out of order.
+      picture = vips::VImage::new_from_file(file.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
                     .autorot();
     } else {
       picture = vips::VImage::thumbnail(file.c_str(), width, vips::VImage::option()

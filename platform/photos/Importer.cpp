@@ -4,13 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <system_error>
 
-#include "foundation/AtomicFile.h"
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
 #include "photos/Metadata.h"
@@ -53,6 +55,32 @@ bool isSupportedLoader(const std::string& loader) {
   return false;
 }
 
+std::string errnoText(int error) { return std::strerror(error); }
+
+// Derivatives are written whole under a temporary name and renamed into place, so no reader
+// sees a part; they are not flushed to disk: one lost in a crash is made again by the next
+// import of the file, and until then requests fall back to the original.
+foundation::Status writeDerivative(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
+  fs::path partial = target;
+  partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.good()) {
+      std::error_code ec;
+      fs::remove(partial, ec);
+      return foundation::Error{"cannot write " + partial.string() + ": " + errnoText(errno)};
+    }
+  }
+  std::error_code ec;
+  fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    return foundation::Error{"cannot rename into " + target.string() + ": " + ec.message()};
+  }
+  return foundation::okStatus();
+}
+
 ImportEvent skipped(const fs::path& file, std::string reason) {
   ImportEvent event;
   event.file = file;
@@ -70,7 +98,36 @@ ImportEvent known(const fs::path& file, std::string identifier, std::string reas
   return event;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
+
+// Identifiers being imported right now in this process: of two files with the same content
+// imported at the same time, one is imported and the other is already known.
+class Claim {
+ public:
+  explicit Claim(const std::string& identifier) : identifier_(identifier) {
+    std::lock_guard lock(mutex());
+    held_ = claimed().insert(identifier_).second;
+  }
+  ~Claim() {
+    if (!held_) return;
+    std::lock_guard lock(mutex());
+    claimed().erase(identifier_);
+  }
+  Claim(const Claim&) = delete;
+  Claim& operator=(const Claim&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex instance;
+    return instance;
+  }
+  static std::set<std::string>& claimed() {
+    static std::set<std::string> instance;  // GUARDED_BY(mutex())
+    return instance;
+  }
+  std::string identifier_;
+  bool held_ = false;
+};
 
 foundation::Result<std::vector<std::uint8_t>> readBytes(const fs::path& file, std::int64_t size) {
   std::ifstream in(file, std::ios::binary);
@@ -122,6 +179,8 @@ ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord reco
   auto identifier = hashFile(file);
   if (!identifier) return skipped(file, identifier.error().message);
   record.localIdentifier = *identifier;
+  Claim claim(record.localIdentifier);
+  if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
   if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
   auto info = readVideoInfo(file);
   if (!info) return skipped(file, info.error().message);
@@ -155,6 +214,8 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
                              " pixels, at most " + std::to_string(options.maxPixels) + ")");
 
   record.localIdentifier = localIdentifierForBytes(data);
+  Claim claim(record.localIdentifier);
+  if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
   if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
 
   auto derivative = makeDerivative(data, kDerivativeLongSide);
@@ -171,7 +232,7 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   fs::path target = library.derivativesFolder() / name.substr(0, 2) / (name + ".jpg");
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (auto written = foundation::writeFileAtomically(target, std::span<const std::uint8_t>(derivative->jpeg)); !written)
+  if (auto written = writeDerivative(target, derivative->jpeg); !written)
     return skipped(file, "cannot write the derivative: " + written.error().message);
   record.derivativePath = target.string();
   record.derivativeWidth = derivative->width;
@@ -296,8 +357,23 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
     ++done;
     if (progress) progress(event, done, total);
   };
+  std::mutex accounting;
   for (const auto& event : found.skipped) account(event);
-  for (const auto& file : found.files) account(importFile(library, file, options));
+  // Files are independent: a few workers read, decode and index them at once; each file is
+  // still committed on its own, and events are accounted one at a time.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < found.files.size();) {
+      ImportEvent event = importFile(library, found.files[i], options);
+      std::lock_guard lock(accounting);
+      account(event);
+    }
+  };
+  std::size_t workers = std::clamp<std::size_t>(options.threads, 1, std::max<std::size_t>(1, found.files.size()));
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
   return summary;
 }
 

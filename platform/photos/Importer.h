@@ -1,7 +1,7 @@
 #pragma once
 // Import: indexes the photos and videos of a folder (recursively) into a library.
 //
-// One pass over each file: its bytes are read once, hashed into the asset identifier, their
+// Several files are imported at once (ImportOptions::threads). One pass over each file: its bytes are read once, hashed into the asset identifier, their
 // metadata read (dates, albums) and a derivative made (long side kDerivativeLongSide, EXIF
 // orientation applied, baseline JPEG) into the library's Derivatives folder. Each file is
 // committed on its own, so an import killed at any point leaves a consistent index and a
@@ -30,6 +30,8 @@ struct ImportOptions {
   std::int64_t maxPixels = 250'000'000;
   // Files larger than this are skipped.
   std::int64_t maxFileBytes = 2'000'000'000;
+  // Files imported at the same time (each decode of a large photo holds tens of MB).
+  std::size_t threads = 4;
 };
 
 enum class ImportOutcome { imported, alreadyKnown, skipped };
@@ -48,7 +50,8 @@ struct ImportSummary {
   std::vector<ImportEvent> skippedFiles;
 };
 
-// Called after each file: the event, how many files are done and how many were found.
+// Called after each file, one call at a time (from the import's worker threads): the event,
+// how many files are done and how many were found.
 using ImportProgress = std::function<void(const ImportEvent& event, std::size_t done, std::size_t total)>;
 
 // Fails only when `folder` is missing or not a folder (or the index cannot be written at all).

@@ -38,8 +38,10 @@ Delivery request(const PHAsset& asset, imaging::Size size, int resizeMode = 1) {
 class ImageManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    fixture::Photo turned = fixture::plain("turned.jpg", 300, 100, "2026:01:03 10:00:00", 60);
+    turned.orientation = 8;
     built = fixture::buildLibrary(folder, {fixture::plain("wide.jpg", 3000, 2000, "2026:01:01 10:00:00", 90),
-                                           fixture::plain("small.jpg", 200, 100, "2026:01:02 10:00:00", 30)});
+                                           fixture::plain("small.jpg", 200, 100, "2026:01:02 10:00:00", 30), turned});
     PHPhotoLibrary::setLibraryPath(built.library->folder());
     wide = built.library->asset(built.library->assetAtPath((folder / "photos/wide.jpg").string())->localIdentifier);
     small = built.library->asset(built.library->assetAtPath((folder / "photos/small.jpg").string())->localIdentifier);
@@ -69,6 +71,14 @@ TEST_F(ImageManagerTest, AspectFitSizesAndTheMaximumSize) {
     ASSERT_TRUE(delivery.image) << c.name;
     EXPECT_EQ(delivery.image->pixelWidth(), c.width) << c.name;
     EXPECT_EQ(delivery.image->pixelHeight(), c.height) << c.name;
+  }
+  // Pictures come upright, at every size.
+  auto turned = built.library->assetAtPath((folder / "photos/turned.jpg").string());
+  ASSERT_TRUE(turned);
+  for (imaging::Size size : {imaging::Size{50, 50}, PHImageManagerMaximumSize}) {
+    auto upright = request(PHAsset(*turned), size, 2);
+    ASSERT_TRUE(upright.image);
+    EXPECT_LT(upright.image->pixelWidth(), upright.image->pixelHeight());
   }
   // A picture smaller than the target is not enlarged.
   auto delivery = request(PHAsset(*small), {612, 612});
