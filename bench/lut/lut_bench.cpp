@@ -142,7 +142,7 @@ struct LookBundle {
                                                              static_cast<std::streamsize>(png->size()));
     foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(dir));
   }
-  static constexpr int kLevel = 1;
+  static constexpr int kLevel = 0;  // as make-assets stores the LUT images
   std::filesystem::path dir;
 };
 

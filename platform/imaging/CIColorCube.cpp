@@ -23,7 +23,8 @@ class ColorCubeOperation : public CIPixelOperation {
 CIImageRef CIColorCube::outputImage() const {
   const auto input = ciImageFromValue(valueForKey(kCIInputImageKey));
   const auto data = valueForKey("inputCubeData").as<foundation::Data>();
-  const std::int64_t* dimension = valueForKey("inputCubeDimension").asInteger();
+  const foundation::Value dimensionValue = valueForKey("inputCubeDimension");
+  const std::int64_t* dimension = dimensionValue.asInteger();
   if (!input || !data || !dimension) return nullptr;
   if (*dimension < ColorCubeKernel::kMinDimension || *dimension > ColorCubeKernel::kMaxDimension) return nullptr;
   const std::size_t n = static_cast<std::size_t>(*dimension);

@@ -36,7 +36,9 @@ TEST_F(LUTFilterTest, TileLayoutsGiveTheSameCube) {
   const auto square = lut->metodoColorCubeFromLUT("film3.png");
   const auto strip = lut->metodoColorCubeFromLUT("film4.png");
   ASSERT_TRUE(square && strip);
-  EXPECT_EQ(square->valueForKey("inputCubeDimension").asInteger() ? *square->valueForKey("inputCubeDimension").asInteger() : 0, 64);
+  const foundation::Value dimension = square->valueForKey("inputCubeDimension");
+  ASSERT_TRUE(dimension.asInteger());
+  EXPECT_EQ(*dimension.asInteger(), 64);
   const std::vector<float> cube = cubeOf(square);
   ASSERT_EQ(cube.size() * sizeof(float), 4194304u);
   EXPECT_EQ(cube, cubeOf(strip));
