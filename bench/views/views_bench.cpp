@@ -36,8 +36,8 @@ imaging::Image photo(int w, int h) {
 AnyView shadowed(AnyView v) { return v.shadow(Color::rgba(0, 0, 0, 0.4), 2, 1, 1); }
 
 // The photo widget: a filling photo, a title and a body line, a logo in the corner.
-AnyView photoWidget(const imaging::Image& image, const imaging::Image& logo) {
-  auto title = shadowed(Text("Portrait hour").font(Font::custom("AvenirNext-Medium", 14)).foregroundColor(Color::white())
+AnyView photoWidget(const imaging::Image& image, const imaging::Image& logo, const std::string& suffix = "") {
+  auto title = shadowed(Text("Portrait hour" + suffix).font(Font::custom("AvenirNext-Medium", 14)).foregroundColor(Color::white())
                             .fontWeight(FontWeight::bold).padding(Edge::bottom, -3).minimumScaleFactor(0.78).lineLimit(1))
                    .textCase(TextCase::uppercase);
   auto body = shadowed(Text("Soft light for faces at one o'clock").font(Font::custom("AvenirNext-Medium", 12))
@@ -118,6 +118,18 @@ void BM_LayoutPassesPhotoWidget(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayoutPassesPhotoWidget)->Unit(benchmark::kMicrosecond);
+
+// Texts never laid out before: nothing is known about them, so Pango shapes each one.
+void BM_LayoutPassesPhotoWidgetNewTexts(benchmark::State& state) {
+  imaging::Image image = photo(612, 612), logo = photo(64, 64);
+  int round = 0;
+  for (auto _ : state) {
+    AnyView view = photoWidget(image, logo, " " + std::to_string(round++));
+    auto tree = engine::layoutTree(view, kMedium);
+    benchmark::DoNotOptimize(tree->root->frame);
+  }
+}
+BENCHMARK(BM_LayoutPassesPhotoWidgetNewTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutPhotoWidget(benchmark::State& state) {
   AnyView view = photoWidget(photo(612, 612), photo(64, 64));

@@ -5,7 +5,7 @@
 namespace views {
 namespace {
 NodePtr emptyNode() {
-  static const NodePtr empty = std::make_shared<const Node>(Node{node::Empty{}, nullptr});
+  static const NodePtr empty = std::make_shared<const Node>(node::Empty{}, nullptr);
   return empty;
 }
 
@@ -13,7 +13,7 @@ template <class Set>
 AnyView styled(const AnyView& view, Set set) {
   TextStyle style;
   set(style);
-  return AnyView(std::make_shared<const Node>(Node{node::Style{std::move(style)}, view.node()}));
+  return AnyView(std::make_shared<const Node>(node::Style{std::move(style)}, view.node()));
 }
 }  // namespace
 
@@ -22,7 +22,7 @@ AnyView::AnyView(NodePtr node) : node_(node ? std::move(node) : emptyNode()) {}
 AnyView::AnyView(const std::optional<AnyView>& view) : node_(view ? view->node() : emptyNode()) {}
 
 AnyView AnyView::wrap(Node::Payload payload) const {
-  return AnyView(std::make_shared<const Node>(Node{std::move(payload), node_}));
+  return AnyView(std::make_shared<const Node>(std::move(payload), node_));
 }
 
 AnyView AnyView::font(Font font) const { return styled(*this, [&](TextStyle& s) { s.font = std::move(font); }); }

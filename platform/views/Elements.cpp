@@ -5,7 +5,7 @@
 namespace views {
 namespace {
 AnyView leaf(Node::Payload payload) {
-  return AnyView(std::make_shared<const Node>(Node{std::move(payload), nullptr}));
+  return AnyView(std::make_shared<const Node>(std::move(payload), nullptr));
 }
 
 std::vector<NodePtr> nodes(const std::vector<AnyView>& views) {
@@ -65,7 +65,7 @@ AnyView Label(const std::string& verbatimTitle, const std::string& imageName) {
 }
 
 AnyView Link(std::string url, AnyView label) {
-  return AnyView(std::make_shared<const Node>(Node{node::Link{std::move(url)}, label.node()}));
+  return AnyView(std::make_shared<const Node>(node::Link{std::move(url)}, label.node()));
 }
 
 }  // namespace views

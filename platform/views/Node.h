@@ -51,7 +51,7 @@ struct Stack {
   Axis axis;
   Alignment alignment;
   std::optional<double> spacing;
-  std::vector<NodePtr> children;
+  mutable std::vector<NodePtr> children;  // mutable only so that ~Node can release them
 };
 // Children made on demand when laid out: body(i) for i in [lower, upper).
 struct ForEach {
@@ -87,8 +87,15 @@ struct Node {
                                node::AspectRatio, node::Background, node::Clip,
                                node::ContainerRelativeMask, node::Shadow, node::IgnoresSafeArea,
                                node::WidgetURL, node::ContainerBackground, node::Identifier>;
+  Node(Payload payload_, NodePtr child_) : payload(std::move(payload_)), child(std::move(child_)) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Releases the views below one at a time, so that a tree nested however deep is freed
+  // without deep recursion.
+  ~Node();
+
   Payload payload;
-  NodePtr child;  // the modified view (modifiers, Link's label); null for leaves and stacks
+  mutable NodePtr child;  // the modified view (modifiers, Link's label); null for leaves and stacks
 };
 
 }  // namespace views

@@ -2,6 +2,9 @@
 // shape mask, photos filling their frame, text colour, appearances, shadows, clips, tint.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Pixels.h"
 #include "views/Elements.h"
 #include "views/Render.h"
@@ -205,6 +208,37 @@ TEST(Fonts, CustomNamesMapToTheStandInFace) {
     EXPECT_EQ(text::faceFor(d), c.face) << c.font.description();
     pango_font_description_free(d);
   }
+}
+
+}  // namespace
+}  // namespace views
+
+namespace views {
+namespace {
+
+TEST(Render, ConcurrentRendersMatchASingleOne) {
+  // Hosts render on threads of their own, several at once; texts share one font map.
+  auto view = [](int i) {
+    return VStack({Text("Selected Filters " + std::to_string(i % 3)).font(Font::custom("AvenirNext-Bold", 16))
+                       .shadow(Color::rgba(0, 0, 0, 0.3), 2, 0, 2),
+                   Text(std::string(200, 'w')).lineLimit(2).minimumScaleFactor(0.5)});
+  };
+  RenderRequest request{.size = {170, 170}, .scale = 2, .cornerRadius = 22};
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (int i = 0; i < 3; ++i) expected.push_back(render(view(i), request).image->pixels()->bytes);
+
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        int i = (t + round) % 3;
+        if (render(view(i), request).image->pixels()->bytes != expected[static_cast<std::size_t>(i)]) ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace
