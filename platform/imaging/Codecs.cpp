@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/Log.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -20,6 +21,9 @@ std::atomic<std::uint64_t>& pixelLimitSetting() {
       char* end = nullptr;
       unsigned long long value = std::strtoull(text, &end, 10);
       if (end && *end == '\0' && value > 0) return static_cast<std::uint64_t>(value);
+      foundation::Log::diagnostic(std::string("VELORA_DECODE_PIXEL_LIMIT=\"") + text +
+                                  "\" is not a positive whole number of pixels; using " +
+                                  std::to_string(kDefaultDecodePixelLimit));
     }
     return kDefaultDecodePixelLimit;
   }();

@@ -37,6 +37,21 @@ TEST(Decode, DefaultPixelLimitIsWellAboveCameras) {
   EXPECT_EQ(imaging::decodePixelLimit(), 250'000'000u);
 }
 
+TEST(Decode, PixelLimitIsReadFromTheEnvironmentOnce) {
+  // A fresh process (the "threadsafe" style re-runs only this test), so the first use of the
+  // limit happens after the variable is set.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VELORA_DECODE_PIXEL_LIMIT", "1234", 1);
+        const bool read = imaging::decodePixelLimit() == 1234;
+        setenv("VELORA_DECODE_PIXEL_LIMIT", "99", 1);
+        const bool once = imaging::decodePixelLimit() == 1234;
+        std::exit(read && once ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Decode, BrokenDataIsRefusedWithAReason) {
   auto jpeg = imaging::encodeJPEG(*texturedImage(), 0.9);
   auto png = imaging::encodePNG(*texturedImage(), 6);
