@@ -170,6 +170,7 @@ TEST(UserDefaults, ConcurrentAppendsFromSeparateConnectionsAllSurvive) {
   constexpr int kThreads = 4;
   constexpr int kEach = 150;
   std::vector<std::thread> threads;
+  LogCapture capture;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
       auto suite = NSUserDefaults::initWithSuiteName(kSuite);
@@ -178,6 +179,7 @@ TEST(UserDefaults, ConcurrentAppendsFromSeparateConnectionsAllSurvive) {
     });
   }
   for (auto& thread : threads) thread.join();
+  EXPECT_EQ(capture.diagnostics(), std::vector<std::string>{});
   auto list = NSUserDefaults::initWithSuiteName(kSuite)->arrayForKey("ids");
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), static_cast<std::size_t>(kThreads * kEach));
