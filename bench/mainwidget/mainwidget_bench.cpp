@@ -41,12 +41,20 @@ constexpr const char* kChildFlag = "--first-request-child";
 
 struct ChildReport {
   double seconds = 0;
+  double cpuSeconds = 0;  // every thread of the child, during the request
   long addedKilobytes = 0;
   char identifier[256] = {};
 };
 
 ChildReport lastChild;
 std::string selfPath;
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 long peakKilobytes() {
   rusage usage{};
@@ -73,9 +81,11 @@ int runChild(int fd) {
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();
+  const double cpuBefore = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   SimpleEntry entry = timelineEntry();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.addedKilobytes = peakKilobytes() - before;
   std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
   const bool written = write(fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
@@ -102,6 +112,7 @@ bool runChildOnce(ChildReport& report) {
 
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0;
+  double cpu = 0;
   for (auto _ : state) {
     ChildReport report;
     if (!runChildOnce(report)) {
@@ -110,9 +121,13 @@ void FirstTimelineRequest(benchmark::State& state) {
     }
     state.SetIterationTime(report.seconds);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
+    cpu += report.cpuSeconds;
     lastChild = report;
   }
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
+  // The child's CPU time per request (all its threads), comparable with the CPU column of the
+  // in-process benchmarks when the machine is busy.
+  state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
 }
 
 std::shared_ptr<photos::PHAsset> shownAsset() {
@@ -174,23 +189,33 @@ BENCHMARK(LaterTimelineRequest)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 // Console output plus the ratios the widget is held to.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (!run.error_occurred) seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      cpu_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto get = [&](const char* name) { return seconds_.count(name) ? seconds_[name] : 0.0; };
-    const double first = get("FirstTimelineRequest"), image = get("RequestImage612"), filter = get("FilterCall"),
-                 later = get("LaterTimelineRequest");
-    if (image > 0 && filter > 0)
-      std::printf("first request / (request at 612 + filter call) = %.3f (goal <= 1.3)\n", first / (image + filter));
-    if (filter > 0) std::printf("later request / filter call = %.3f (goal <= 1.2)\n", later / filter);
+    for (auto* figures : {&seconds_, &cpu_}) {
+      auto get = [&](const char* name) { return figures->count(name) ? figures->at(name) : 0.0; };
+      const double first = get("FirstTimelineRequest"), image = get("RequestImage612"), filter = get("FilterCall"),
+                   later = get("LaterTimelineRequest");
+      const char* what = figures == &seconds_ ? "wall" : "cpu";
+      if (image > 0 && filter > 0)
+        std::printf("%s: first request / (request at 612 + filter call) = %.3f (goal <= 1.3)\n", what,
+                    first / (image + filter));
+      if (filter > 0) std::printf("%s: later request / filter call = %.3f (goal <= 1.2)\n", what, later / filter);
+    }
   }
 
  private:
-  std::map<std::string, double> seconds_;  // milliseconds, by benchmark
+  std::map<std::string, double> seconds_;  // wall milliseconds, by benchmark
+  std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
 };
 
 }  // namespace
@@ -200,7 +225,8 @@ int main(int argc, char** argv) {
   selfPath = fs::read_symlink("/proc/self/exe").string();
   useBuildBundle();
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
