@@ -1,13 +1,24 @@
 #include "views/Color.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 namespace views {
 namespace {
 constexpr RGBA bytes(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
 
+// "#RRGGBBAA", straight components.
 std::string text(const RGBA& c) {
-  return fmt::format("rgba({:.2f},{:.2f},{:.2f},{:.2f})", c.red, c.green, c.blue, c.alpha);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (double v : {c.red, c.green, c.blue, c.alpha}) {
+    int b = static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
 }
 }  // namespace
 

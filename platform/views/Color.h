@@ -40,7 +40,7 @@ class Color {
   bool isDynamic() const { return !(light_ == dark_); }
   bool operator==(const Color&) const = default;
 
-  // "rgba(0.00,0.00,0.00,0.40)" or "dynamic(light…, dark…)", for dumps.
+  // "#00000066" (red, green, blue, alpha) or "dynamic(#light, #dark)", for dumps.
   std::string description() const;
 
  private:

@@ -18,7 +18,7 @@ struct LinkRegion {
 
 // One laid-out view, in tree order (a view comes before what it contains).
 struct Element {
-  std::string kind;                   // "Text", "VStack", "padding", "frame", ...
+  std::string_view kind;              // "Text", "VStack", "padding", "frame", ... (static text)
   std::string id;                     // set with .id(); empty otherwise
   int depth = 0;                      // 0 for the root
   imaging::Rect frame;

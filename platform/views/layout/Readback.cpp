@@ -34,7 +34,7 @@ std::string edges(EdgeSet e) {
   return s.empty() ? "none" : s;
 }
 
-std::string kindName(const Box& b) {
+std::string_view kindName(const Box& b) {
   switch (b.kind) {
     case Kind::empty: return "EmptyView";
     case Kind::text: return "Text";
