@@ -19,7 +19,8 @@ const char* const kStepHelp = R"(Steps (one per argument or per line of --script
   slider V                        moves the exposure slider to V
   wait SECONDS                    runs the main queue for that much clock time
   screenshot FILE                 writes the extension's view as a PNG
-Devices, language and cameras take effect at the first present.)";
+The language counts when the extension loads (the first present); cameras and the camera-access
+answer at each appearance and permission request; the device model at each layout.)";
 
 std::optional<Step> parseStep(const std::string& text) {
   std::istringstream in(text);
