@@ -1,9 +1,11 @@
 #include "WidgetBundle/VeloraBundle.h"
 
+#include "LockscreenWidget/Lockscreen.h"
 #include "MainWidget/Velora_widget.h"
 
 std::vector<widgets::WidgetConfiguration> VeloraBundle::body() const {
   return {
       Velora_widget().body(),
+      Lockscreen().body(),
   };
 }
