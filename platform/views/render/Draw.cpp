@@ -125,15 +125,11 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   cairo_matrix_t shifted = ctm;
   shifted.x0 -= x0;
   shifted.y0 -= y0;
-  // The shadow is soft, so its alpha is blurred at 1/k of the resolution (k = 1 for small
-  // blurs) and stretched back when composited: a quarter of the work for k = 2.
-  const int k = std::clamp(static_cast<int>(sigma / 1.5), 1, 4);
-  const int mw = (w + k - 1) / k, mh = (h + k - 1) / k;
   // Subtrees without images are cheap to draw twice: once for their alpha alone, once onto
-  // the target. Others are drawn once into a full-resolution layer that is then composited.
+  // the target. Others are drawn once into a layer that is then composited.
   const bool twice = !drawsImages(box);
   cairo_surface_t* layer = twice ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
   if ((layer && cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     if (layer) cairo_surface_destroy(layer);
     cairo_surface_destroy(mask);
@@ -141,13 +137,7 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
     return;
   }
   cairo_t* sub = cairo_create(layer ? layer : mask);
-  cairo_matrix_t into = shifted;
-  if (!layer) {
-    cairo_matrix_t shrink;
-    cairo_matrix_init_scale(&shrink, 1.0 / k, 1.0 / k);
-    cairo_matrix_multiply(&into, &shifted, &shrink);
-  }
-  cairo_set_matrix(sub, &into);
+  cairo_set_matrix(sub, &shifted);
   drawChildren(sub, canvas, box);
   cairo_destroy(sub);
 
@@ -155,34 +145,21 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   unsigned char* alpha = cairo_image_surface_get_data(mask);
   const int alphaStride = cairo_image_surface_get_stride(mask);
   if (layer) {
-    // The layer's alpha, averaged over k x k pixels.
     cairo_surface_flush(layer);
     const unsigned char* from = cairo_image_surface_get_data(layer);
     const int fromStride = cairo_image_surface_get_stride(layer);
-    for (int my = 0; my < mh; ++my) {
-      for (int mx = 0; mx < mw; ++mx) {
-        unsigned sum = 0, count = 0;
-        for (int y = my * k; y < std::min(h, my * k + k); ++y) {
-          for (int x = mx * k; x < std::min(w, mx * k + k); ++x, ++count) sum += from[y * fromStride + x * 4 + 3];
-        }
-        alpha[my * alphaStride + mx] = static_cast<unsigned char>(sum / std::max(1u, count));
-      }
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) alpha[y * alphaStride + x] = from[y * fromStride + x * 4 + 3];
     }
   }
-  blurAlpha(alpha, mw, mh, alphaStride, sigma / k);
+  blurAlpha(alpha, w, h, alphaStride, sigma);
   cairo_surface_mark_dirty(mask);
 
+  // An unscaled A8 mask under a solid colour: Cairo's fast path.
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, canvas, shadow.color);
-  cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(mask);
-  cairo_matrix_t place;
-  cairo_matrix_init_scale(&place, 1.0 / k, 1.0 / k);
-  cairo_matrix_translate(&place, -(x0 + shadow.x * deviceScale), -(y0 + shadow.y * deviceScale));
-  cairo_pattern_set_matrix(maskPattern, &place);
-  cairo_pattern_set_filter(maskPattern, CAIRO_FILTER_BILINEAR);
-  cairo_mask(cr, maskPattern);
-  cairo_pattern_destroy(maskPattern);
+  cairo_mask_surface(cr, mask, x0 + shadow.x * deviceScale, y0 + shadow.y * deviceScale);
   if (layer) {
     cairo_set_source_surface(cr, layer, x0, y0);
     cairo_paint(cr);
