@@ -14,8 +14,12 @@ namespace {
 
 using namespace views;
 
-const FrameBounds kFill{.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                        .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity};
+const FrameBounds kFill{.minWidth = 0,
+                        .idealWidth = infinity,
+                        .maxWidth = infinity,
+                        .minHeight = 0,
+                        .idealHeight = infinity,
+                        .maxHeight = infinity};
 const imaging::Size kMedium{364, 170};
 constexpr double kScale = 3;
 
@@ -37,16 +41,31 @@ AnyView shadowed(AnyView v) { return v.shadow(Color::rgba(0, 0, 0, 0.4), 2, 1, 1
 
 // The photo widget: a filling photo, a title and a body line, a logo in the corner.
 AnyView photoWidget(const imaging::Image& image, const imaging::Image& logo, const std::string& suffix = "") {
-  auto title = shadowed(Text("Portrait hour" + suffix).font(Font::custom("AvenirNext-Medium", 14)).foregroundColor(Color::white())
-                            .fontWeight(FontWeight::bold).padding(Edge::bottom, -3).minimumScaleFactor(0.78).lineLimit(1))
+  auto title = shadowed(Text("Portrait hour" + suffix)
+                            .font(Font::custom("AvenirNext-Medium", 14))
+                            .foregroundColor(Color::white())
+                            .fontWeight(FontWeight::bold)
+                            .padding(Edge::bottom, -3)
+                            .minimumScaleFactor(0.78)
+                            .lineLimit(1))
                    .textCase(TextCase::uppercase);
-  auto body = shadowed(Text("Soft light for faces at one o'clock").font(Font::custom("AvenirNext-Medium", 12))
-                           .foregroundColor(Color::white()).minimumScaleFactor(0.81).lineLimit(1));
+  auto body = shadowed(Text("Soft light for faces at one o'clock")
+                           .font(Font::custom("AvenirNext-Medium", 12))
+                           .foregroundColor(Color::white())
+                           .minimumScaleFactor(0.81)
+                           .lineLimit(1));
   auto caption = VStack(HorizontalAlignment::leading, std::nullopt, {title, body})
                      .padding(Edge::leading | Edge::bottom | Edge::trailing, 9);
-  auto corner = Image(logo).resizable().padding(Edge::top | Edge::trailing)
-                    .frame({.minWidth = 0, .idealWidth = 44, .maxWidth = 44, .minHeight = 0, .idealHeight = 44,
-                            .maxHeight = 44, .alignment = Alignment::topTrailing()});
+  auto corner = Image(logo)
+                    .resizable()
+                    .padding(Edge::top | Edge::trailing)
+                    .frame({.minWidth = 0,
+                            .idealWidth = 44,
+                            .maxWidth = 44,
+                            .minHeight = 0,
+                            .idealHeight = 44,
+                            .maxHeight = 44,
+                            .alignment = Alignment::topTrailing()});
   auto picture = Image(image).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame(kFill);
   return ZStack(Alignment::topTrailing(), {ZStack(Alignment::bottomLeading(), {picture, caption}), corner})
       .ignoresSafeArea()
@@ -56,27 +75,56 @@ AnyView photoWidget(const imaging::Image& image, const imaging::Image& logo, con
 // The predictive widget, large family, two-by-two grid: a header bar and four linked cells.
 AnyView gridWidget(const imaging::Image& image) {
   auto header = HStack(VerticalAlignment::center, std::nullopt,
-                       {Text("Selected Filters").font(Font::custom("AvenirNext-Bold", 16)).padding(Edge::top | Edge::leading)
-                            .padding(Edge::bottom, 4).foregroundColor(Color::secondaryLabelColor()).lineLimit(3)
+                       {Text("Selected Filters")
+                            .font(Font::custom("AvenirNext-Bold", 16))
+                            .padding(Edge::top | Edge::leading)
+                            .padding(Edge::bottom, 4)
+                            .foregroundColor(Color::secondaryLabelColor())
+                            .lineLimit(3)
                             .minimumScaleFactor(0.4)
-                            .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity, .minHeight = 50,
-                                    .idealHeight = 50, .maxHeight = 50, .alignment = Alignment::leading()}),
-                        Image("logoTheme").resizable().aspectRatio(std::nullopt, ContentMode::fit).padding(Edge::trailing)
-                            .frame({.minWidth = 0, .idealWidth = 42, .maxWidth = 42, .minHeight = 0, .idealHeight = 42,
-                                    .maxHeight = 42, .alignment = Alignment::trailing()})
+                            .frame({.minWidth = 0,
+                                    .idealWidth = infinity,
+                                    .maxWidth = infinity,
+                                    .minHeight = 50,
+                                    .idealHeight = 50,
+                                    .maxHeight = 50,
+                                    .alignment = Alignment::leading()}),
+                        Image("logoTheme")
+                            .resizable()
+                            .aspectRatio(std::nullopt, ContentMode::fit)
+                            .padding(Edge::trailing)
+                            .frame({.minWidth = 0,
+                                    .idealWidth = 42,
+                                    .maxWidth = 42,
+                                    .minHeight = 0,
+                                    .idealHeight = 42,
+                                    .maxHeight = 42,
+                                    .alignment = Alignment::trailing()})
                             .clipped(false)})
                     .padding(Edge::top, 4)
-                    .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity, .minHeight = 42,
-                            .idealHeight = 42, .maxHeight = 42, .alignment = Alignment::leading()})
+                    .frame({.minWidth = 0,
+                            .idealWidth = infinity,
+                            .maxWidth = infinity,
+                            .minHeight = 42,
+                            .idealHeight = 42,
+                            .maxHeight = 42,
+                            .alignment = Alignment::leading()})
                     .background(Color::tertiarySystemGroupedBackgroundColor())
                     .clipped(false)
                     .shadow(Color::rgba(0, 0, 0, 0.1), 2, 0, 2);
   auto cell = [&](int k) {
     return Link("Velora://id" + std::to_string(k) + "_film" + std::to_string(k) + ".png_" + std::to_string(k),
-                ZStack({ColorFill(Color::rgba(0.5, 0.5, 0.5, 0.1)),
-                        Image(image).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame(kFill).background(Color::gray())})
-                    .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity, .minHeight = 0,
-                            .idealHeight = 200, .maxHeight = infinity})
+                ZStack({ColorFill(Color::rgba(0.5, 0.5, 0.5, 0.1)), Image(image)
+                                                                        .resizable()
+                                                                        .aspectRatio(std::nullopt, ContentMode::fill)
+                                                                        .frame(kFill)
+                                                                        .background(Color::gray())})
+                    .frame({.minWidth = 0,
+                            .idealWidth = infinity,
+                            .maxWidth = infinity,
+                            .minHeight = 0,
+                            .idealHeight = 200,
+                            .maxHeight = infinity})
                     .clipped(false)
                     .maskContainerRelativeShape()
                     .shadow(Color::rgba(0, 0, 0, 0.2), 2, 0, 2));
@@ -84,8 +132,13 @@ AnyView gridWidget(const imaging::Image& image) {
   auto top = HStack({cell(0), cell(1)}).padding(Edge::top | Edge::leading | Edge::trailing).frame(kFill);
   auto bottom = HStack({cell(2), cell(3)}).padding(Edge::leading | Edge::bottom | Edge::trailing).frame(kFill);
   return VStack(HorizontalAlignment::center, 0, {header, VStack(HorizontalAlignment::center, 11, {top, bottom})})
-      .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity, .minHeight = 0, .idealHeight = infinity,
-              .maxHeight = infinity, .alignment = Alignment::top()});
+      .frame({.minWidth = 0,
+              .idealWidth = infinity,
+              .maxWidth = infinity,
+              .minHeight = 0,
+              .idealHeight = infinity,
+              .maxHeight = infinity,
+              .alignment = Alignment::top()});
 }
 
 void BM_LayoutGridWidget(benchmark::State& state) {

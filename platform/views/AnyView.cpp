@@ -25,26 +25,35 @@ AnyView AnyView::wrap(Node::Payload payload) const {
   return AnyView(std::make_shared<const Node>(std::move(payload), node_));
 }
 
-AnyView AnyView::font(Font font) const { return styled(*this, [&](TextStyle& s) { s.font = std::move(font); }); }
-AnyView AnyView::fontWeight(FontWeight weight) const { return styled(*this, [&](TextStyle& s) { s.weight = weight; }); }
-AnyView AnyView::foregroundColor(Color color) const { return styled(*this, [&](TextStyle& s) { s.foreground = color; }); }
+AnyView AnyView::font(Font font) const {
+  return styled(*this, [&](TextStyle& s) { s.font = std::move(font); });
+}
+AnyView AnyView::fontWeight(FontWeight weight) const {
+  return styled(*this, [&](TextStyle& s) { s.weight = weight; });
+}
+AnyView AnyView::foregroundColor(Color color) const {
+  return styled(*this, [&](TextStyle& s) { s.foreground = color; });
+}
 AnyView AnyView::multilineTextAlignment(TextAlignment alignment) const {
   return styled(*this, [&](TextStyle& s) { s.alignment = alignment; });
 }
-AnyView AnyView::lineLimit(int lines) const { return styled(*this, [&](TextStyle& s) { s.lineLimit = lines; }); }
+AnyView AnyView::lineLimit(int lines) const {
+  return styled(*this, [&](TextStyle& s) { s.lineLimit = lines; });
+}
 AnyView AnyView::minimumScaleFactor(double factor) const {
   return styled(*this, [&](TextStyle& s) { s.minimumScaleFactor = factor; });
 }
-AnyView AnyView::textCase(TextCase textCase) const { return styled(*this, [&](TextStyle& s) { s.textCase = textCase; }); }
+AnyView AnyView::textCase(TextCase textCase) const {
+  return styled(*this, [&](TextStyle& s) { s.textCase = textCase; });
+}
 
 AnyView AnyView::frame(std::optional<double> width, std::optional<double> height, Alignment alignment) const {
   return wrap(node::FixedFrame{width, height, alignment});
 }
 
-AnyView AnyView::frame(std::optional<double> minWidth, std::optional<double> idealWidth,
-                       std::optional<double> maxWidth, std::optional<double> minHeight,
-                       std::optional<double> idealHeight, std::optional<double> maxHeight,
-                       Alignment alignment) const {
+AnyView AnyView::frame(std::optional<double> minWidth, std::optional<double> idealWidth, std::optional<double> maxWidth,
+                       std::optional<double> minHeight, std::optional<double> idealHeight,
+                       std::optional<double> maxHeight, Alignment alignment) const {
   return wrap(node::FlexibleFrame{minWidth, idealWidth, maxWidth, minHeight, idealHeight, maxHeight, alignment});
 }
 

@@ -1,9 +1,9 @@
 #include "views/Color.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace views {
 namespace {

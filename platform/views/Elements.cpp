@@ -4,9 +4,7 @@
 
 namespace views {
 namespace {
-AnyView leaf(Node::Payload payload) {
-  return AnyView(std::make_shared<const Node>(std::move(payload), nullptr));
-}
+AnyView leaf(Node::Payload payload) { return AnyView(std::make_shared<const Node>(std::move(payload), nullptr)); }
 
 std::vector<NodePtr> nodes(const std::vector<AnyView>& views) {
   std::vector<NodePtr> out;

@@ -48,8 +48,12 @@ inline AnyView ViewIf(bool condition, AnyView then, AnyView otherwise = AnyView(
 AnyView VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children);
 AnyView HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children);
 AnyView ZStack(Alignment alignment, std::vector<AnyView> children);
-inline AnyView VStack(std::vector<AnyView> children) { return VStack(HorizontalAlignment::center, std::nullopt, std::move(children)); }
-inline AnyView HStack(std::vector<AnyView> children) { return HStack(VerticalAlignment::center, std::nullopt, std::move(children)); }
+inline AnyView VStack(std::vector<AnyView> children) {
+  return VStack(HorizontalAlignment::center, std::nullopt, std::move(children));
+}
+inline AnyView HStack(std::vector<AnyView> children) {
+  return HStack(VerticalAlignment::center, std::nullopt, std::move(children));
+}
 inline AnyView ZStack(std::vector<AnyView> children) { return ZStack(Alignment::center(), std::move(children)); }
 
 // body(i) for each i in [lower, upper), made when laid out; inside a stack the views are the

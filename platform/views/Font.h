@@ -11,7 +11,9 @@ enum class FontDesign { standard, rounded, monospaced, serif };
 struct Font {
   // A named face ("AvenirNext-Medium"). The name stays a name: a face that is not installed
   // falls back to the toolkit's stand-in face.
-  static Font custom(std::string name, double size) { return Font{std::move(name), size, std::nullopt, FontDesign::standard}; }
+  static Font custom(std::string name, double size) {
+    return Font{std::move(name), size, std::nullopt, FontDesign::standard};
+  }
   static Font system(double size, std::optional<FontWeight> weight = std::nullopt,
                      FontDesign design = FontDesign::standard) {
     return Font{"", size, weight, design};
@@ -19,9 +21,9 @@ struct Font {
   // The text size of unstyled text.
   static Font body() { return system(17); }
 
-  std::string name;                   // empty for the system face
-  double size = 17;                   // points
-  std::optional<FontWeight> weight;   // none: the face's own weight
+  std::string name;                  // empty for the system face
+  double size = 17;                  // points
+  std::optional<FontWeight> weight;  // none: the face's own weight
   FontDesign design = FontDesign::standard;
 
   bool isSystem() const { return name.empty(); }

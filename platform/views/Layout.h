@@ -18,16 +18,16 @@ struct LinkRegion {
 
 // One laid-out view, in tree order (a view comes before what it contains).
 struct Element {
-  std::string_view kind;              // "Text", "VStack", "padding", "frame", ... (static text)
-  std::string id;                     // set with .id(); empty otherwise
-  int depth = 0;                      // 0 for the root
+  std::string_view kind;  // "Text", "VStack", "padding", "frame", ... (static text)
+  std::string id;         // set with .id(); empty otherwise
+  int depth = 0;          // 0 for the root
   imaging::Rect frame;
-  std::optional<std::string> link;    // Link: its destination
-  std::optional<std::string> text;    // Text: the characters drawn (case applied)
-  double textScale = 1;               // Text: the font scale it was fitted at
-  int textLines = 0;                  // Text: lines drawn
-  bool truncated = false;             // Text: cut with an ellipsis
-  std::string detail;                 // the view's parameters, as the dump shows them
+  std::optional<std::string> link;  // Link: its destination
+  std::optional<std::string> text;  // Text: the characters drawn (case applied)
+  double textScale = 1;             // Text: the font scale it was fitted at
+  int textLines = 0;                // Text: lines drawn
+  bool truncated = false;           // Text: cut with an ellipsis
+  std::string detail;               // the view's parameters, as the dump shows them
 };
 
 struct LayoutResult {

@@ -36,15 +36,21 @@ enum class SystemSymbol { photoFill, playRectangleFill };
 
 namespace node {
 struct Empty {};
-struct Text { std::string text; };
+struct Text {
+  std::string text;
+};
 struct Image {
   // Nothing (an unknown symbol name), an asset name looked up when laid out, a platform
   // image, or a symbol.
   std::variant<std::monostate, std::string, imaging::Image, SystemSymbol> source;
   bool resizable = false;
 };
-struct Fill { Color color; };
-struct Spacer { std::optional<double> minLength; };
+struct Fill {
+  Color color;
+};
+struct Spacer {
+  std::optional<double> minLength;
+};
 struct Divider {};
 enum class Axis { horizontal, vertical, depth };
 struct Stack {
@@ -59,34 +65,66 @@ struct ForEach {
   int upper = 0;
   std::function<AnyView(int)> body;
 };
-struct Label { NodePtr title; NodePtr icon; };
-struct Link { std::string url; };
-struct Style { TextStyle style; };
-struct FixedFrame { std::optional<double> width, height; Alignment alignment; };
+struct Label {
+  NodePtr title;
+  NodePtr icon;
+};
+struct Link {
+  std::string url;
+};
+struct Style {
+  TextStyle style;
+};
+struct FixedFrame {
+  std::optional<double> width, height;
+  Alignment alignment;
+};
 struct FlexibleFrame {
   std::optional<double> minWidth, idealWidth, maxWidth;
   std::optional<double> minHeight, idealHeight, maxHeight;
   Alignment alignment;
 };
-struct Padding { EdgeSet edges; double length; };
-struct AspectRatio { std::optional<double> ratio; ContentMode mode; };
-struct Background { Color color; EdgeSet ignoresSafeAreaEdges; };
-struct Clip { bool antialiased; };
+struct Padding {
+  EdgeSet edges;
+  double length;
+};
+struct AspectRatio {
+  std::optional<double> ratio;
+  ContentMode mode;
+};
+struct Background {
+  Color color;
+  EdgeSet ignoresSafeAreaEdges;
+};
+struct Clip {
+  bool antialiased;
+};
 struct ContainerRelativeMask {};
-struct Shadow { Color color; double radius, x, y; };
-struct IgnoresSafeArea { EdgeSet edges; };
-struct WidgetURL { std::optional<std::string> url; };
-struct ContainerBackground { NodePtr content; Alignment alignment; };
-struct Identifier { std::string id; };
+struct Shadow {
+  Color color;
+  double radius, x, y;
+};
+struct IgnoresSafeArea {
+  EdgeSet edges;
+};
+struct WidgetURL {
+  std::optional<std::string> url;
+};
+struct ContainerBackground {
+  NodePtr content;
+  Alignment alignment;
+};
+struct Identifier {
+  std::string id;
+};
 }  // namespace node
 
 struct Node {
-  using Payload = std::variant<node::Empty, node::Text, node::Image, node::Fill, node::Spacer,
-                               node::Divider, node::Stack, node::ForEach, node::Label, node::Link,
-                               node::Style, node::FixedFrame, node::FlexibleFrame, node::Padding,
-                               node::AspectRatio, node::Background, node::Clip,
-                               node::ContainerRelativeMask, node::Shadow, node::IgnoresSafeArea,
-                               node::WidgetURL, node::ContainerBackground, node::Identifier>;
+  using Payload =
+      std::variant<node::Empty, node::Text, node::Image, node::Fill, node::Spacer, node::Divider, node::Stack,
+                   node::ForEach, node::Label, node::Link, node::Style, node::FixedFrame, node::FlexibleFrame,
+                   node::Padding, node::AspectRatio, node::Background, node::Clip, node::ContainerRelativeMask,
+                   node::Shadow, node::IgnoresSafeArea, node::WidgetURL, node::ContainerBackground, node::Identifier>;
   Node(Payload payload_, NodePtr child_) : payload(std::move(payload_)), child(std::move(child_)) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;

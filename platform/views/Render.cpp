@@ -1,9 +1,9 @@
 #include "views/Render.h"
 
-#include <cmath>
-
 #include <cairo.h>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
@@ -40,8 +40,8 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   if (!(std::isfinite(scale) && scale > 0)) return refused(fmt::format("cannot draw at scale {}", scale));
   const double pw = std::ceil(size.width * scale - 1e-9), ph = std::ceil(size.height * scale - 1e-9);
   if (pw > kMaxPixels || ph > kMaxPixels) {
-    return refused(fmt::format("{} x {} points at scale {} is {} x {} pixels; at most {} a side is drawn",
-                               size.width, size.height, scale, pw, ph, kMaxPixels));
+    return refused(fmt::format("{} x {} points at scale {} is {} x {} pixels; at most {} a side is drawn", size.width,
+                               size.height, scale, pw, ph, kMaxPixels));
   }
   const int width = static_cast<int>(pw), height = static_cast<int>(ph);
 
@@ -52,8 +52,8 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   std::unique_ptr<engine::Tree> tree = engine::layoutTree(root, size);
   if (tree->error) return refused(*tree->error, finish());
 
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels->bytes.data(), CAIRO_FORMAT_ARGB32, width,
-                                                                 height, width * 4);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(pixels->bytes.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return refused("Cairo could not draw into the target", finish());

@@ -14,19 +14,19 @@
 namespace views {
 
 struct RenderRequest {
-  imaging::Size size;                 // the widget's display size in points
-  double scale = 3.0;                 // pixels per point
+  imaging::Size size;  // the widget's display size in points
+  double scale = 3.0;  // pixels per point
   Appearance appearance = Appearance::light;
   WidgetFamily family = WidgetFamily::systemSmall;
-  bool monochrome = false;            // accessory families
-  double cornerRadius = 0;            // the container's corner radius in points (for ContainerRelativeShape and the outer clip)
+  bool monochrome = false;  // accessory families
+  double cornerRadius = 0;  // the container's corner radius in points (for ContainerRelativeShape and the outer clip)
 };
 
 struct RenderResult {
-  imaging::Image image;                          // size*scale pixels
-  std::optional<std::string> widgetURL;          // from widgetURL(); none means no link
-  std::vector<LinkRegion> links;                 // from Link(...)
-  std::string dump;                              // the laid-out tree as indented text (frames, texts, links)
+  imaging::Image image;                  // size*scale pixels
+  std::optional<std::string> widgetURL;  // from widgetURL(); none means no link
+  std::vector<LinkRegion> links;         // from Link(...)
+  std::string dump;                      // the laid-out tree as indented text (frames, texts, links)
 };
 
 // Lays out and draws `root` (built with Environment{family, appearance}). Never throws; a bad

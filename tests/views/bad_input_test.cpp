@@ -75,7 +75,10 @@ TEST(BadInput, AMillionCharacterTextIsCutAndDrawn) {
 }
 
 TEST(BadInput, InvalidUTF8IsDrawnAsValidText) {
-  LayoutResult l = layout(Text(std::string("ab\xFF\xFE" "cd")).id("t"), {100, 40});
+  LayoutResult l = layout(Text(std::string("ab\xFF\xFE"
+                                           "cd"))
+                              .id("t"),
+                          {100, 40});
   ASSERT_NE(l.find("t"), nullptr);
   EXPECT_GT(l.find("t")->frame.width, 0);
 }
@@ -84,8 +87,10 @@ TEST(BadInput, InfiniteAndEmptyContentStaysFinite) {
   // An ideal size of infinity, asked for by a fitting aspect ratio; empty stacks; a frame with
   // its minimum above its maximum.
   auto view = VStack({HStack({}), VStack({}).id("empty"),
-                      ColorFill(Color::gray()).frame({.idealWidth = infinity, .idealHeight = infinity})
-                          .aspectRatio(std::nullopt, ContentMode::fit).id("inf"),
+                      ColorFill(Color::gray())
+                          .frame({.idealWidth = infinity, .idealHeight = infinity})
+                          .aspectRatio(std::nullopt, ContentMode::fit)
+                          .id("inf"),
                       ColorFill(Color::gray()).frame({.minWidth = 50, .maxWidth = 10}).id("crossed")});
   LayoutResult l = layout(view, {100, 100});
   ASSERT_FALSE(l.error.has_value()) << *l.error;

@@ -1,8 +1,9 @@
 // Layout rules the widget views rely on, checked on small trees with exact frames.
+#include "views/Layout.h"
+
 #include <gtest/gtest.h>
 
 #include "views/Elements.h"
-#include "views/Layout.h"
 
 namespace views {
 namespace {
@@ -24,8 +25,13 @@ Rect frameOf(const LayoutResult& r, std::string_view id) {
 
 TEST(Layout, FlexibleFrameWithInfiniteMaximumFillsItsProposal) {
   for (imaging::Size size : {imaging::Size{170, 170}, imaging::Size{364, 170}, imaging::Size{1, 500}}) {
-    auto view = Text("hi").frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                                  .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity})
+    auto view = Text("hi")
+                    .frame({.minWidth = 0,
+                            .idealWidth = infinity,
+                            .maxWidth = infinity,
+                            .minHeight = 0,
+                            .idealHeight = infinity,
+                            .maxHeight = infinity})
                     .id("frame");
     LayoutResult r = layout(view, size);
     EXPECT_EQ(frameOf(r, "frame"), (Rect{0, 0, size.width, size.height}));
@@ -35,10 +41,16 @@ TEST(Layout, FlexibleFrameWithInfiniteMaximumFillsItsProposal) {
 TEST(Layout, CornerLogoSitsTopTrailingInsideItsPadding) {
   // A 44 x 44 frame aligned top trailing in the widget; the image inside is inset by the
   // default padding on its top and trailing edges.
-  auto logo = Image(solid(10, 10)).resizable().id("logo")
+  auto logo = Image(solid(10, 10))
+                  .resizable()
+                  .id("logo")
                   .padding(Edge::top | Edge::trailing)
-                  .frame({.minWidth = 0, .idealWidth = 44, .maxWidth = 44,
-                          .minHeight = 0, .idealHeight = 44, .maxHeight = 44,
+                  .frame({.minWidth = 0,
+                          .idealWidth = 44,
+                          .maxWidth = 44,
+                          .minHeight = 0,
+                          .idealHeight = 44,
+                          .maxHeight = 44,
                           .alignment = Alignment::topTrailing()})
                   .id("frame");
   auto root = ZStack(Alignment::topTrailing(), {ColorFill(Color::gray()).id("photo"), logo});
@@ -56,27 +68,45 @@ TEST(Layout, HeaderTitleIsLaidOutAtFiftyInsideABarOfFortyTwo) {
                    .padding(Edge::bottom, 4)
                    .lineLimit(3)
                    .minimumScaleFactor(0.4)
-                   .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                           .minHeight = 50, .idealHeight = 50, .maxHeight = 50,
+                   .frame({.minWidth = 0,
+                           .idealWidth = infinity,
+                           .maxWidth = infinity,
+                           .minHeight = 50,
+                           .idealHeight = 50,
+                           .maxHeight = 50,
                            .alignment = Alignment::leading()})
                    .id("title");
-  auto logo = Image("no such asset").resizable().aspectRatio(std::nullopt, ContentMode::fit)
+  auto logo = Image("no such asset")
+                  .resizable()
+                  .aspectRatio(std::nullopt, ContentMode::fit)
                   .padding(Edge::trailing)
-                  .frame({.minWidth = 0, .idealWidth = 42, .maxWidth = 42,
-                          .minHeight = 0, .idealHeight = 42, .maxHeight = 42,
+                  .frame({.minWidth = 0,
+                          .idealWidth = 42,
+                          .maxWidth = 42,
+                          .minHeight = 0,
+                          .idealHeight = 42,
+                          .maxHeight = 42,
                           .alignment = Alignment::trailing()})
                   .id("logo");
   auto bar = HStack(VerticalAlignment::center, std::nullopt, {title, logo})
                  .padding(Edge::top, 4)
-                 .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                         .minHeight = 42, .idealHeight = 42, .maxHeight = 42,
+                 .frame({.minWidth = 0,
+                         .idealWidth = infinity,
+                         .maxWidth = infinity,
+                         .minHeight = 42,
+                         .idealHeight = 42,
+                         .maxHeight = 42,
                          .alignment = Alignment::leading()})
                  .background(Color::tertiarySystemGroupedBackgroundColor())
                  .clipped(false)
                  .id("bar");
   auto root = VStack(HorizontalAlignment::center, 0, {bar, Spacer()})
-                  .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                          .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity,
+                  .frame({.minWidth = 0,
+                          .idealWidth = infinity,
+                          .maxWidth = infinity,
+                          .minHeight = 0,
+                          .idealHeight = infinity,
+                          .maxHeight = infinity,
                           .alignment = Alignment::top()});
   LayoutResult r = layout(root, {364, 170});
   Rect barFrame = frameOf(r, "bar");
@@ -90,14 +120,20 @@ TEST(Layout, HeaderTitleIsLaidOutAtFiftyInsideABarOfFortyTwo) {
 }
 
 TEST(Layout, SpacerFramedToHeightFourInAColumn) {
-  auto column = VStack(HorizontalAlignment::center, std::nullopt,
-                       {Image::system("photo.fill").resizable().aspectRatio(std::nullopt, ContentMode::fit)
-                            .frame({.minWidth = 13, .idealWidth = 18, .maxWidth = 18,
-                                    .minHeight = 13, .idealHeight = 18, .maxHeight = 18})
-                            .id("icon"),
-                        Spacer().frame(std::nullopt, 4).id("spacer"),
-                        ColorFill(Color::black()).frame(30, 20).id("count")})
-                    .id("column");
+  auto column =
+      VStack(HorizontalAlignment::center, std::nullopt,
+             {Image::system("photo.fill")
+                  .resizable()
+                  .aspectRatio(std::nullopt, ContentMode::fit)
+                  .frame({.minWidth = 13,
+                          .idealWidth = 18,
+                          .maxWidth = 18,
+                          .minHeight = 13,
+                          .idealHeight = 18,
+                          .maxHeight = 18})
+                  .id("icon"),
+              Spacer().frame(std::nullopt, 4).id("spacer"), ColorFill(Color::black()).frame(30, 20).id("count")})
+          .id("column");
   LayoutResult r = layout(column, {160, 72});
   Rect spacer = frameOf(r, "spacer");
   EXPECT_EQ(spacer.height, 4);
@@ -110,11 +146,20 @@ TEST(Layout, SpacerFramedToHeightFourInAColumn) {
 }
 
 TEST(Layout, StackSpacingSeparatesChildren) {
-  struct Case { std::optional<double> spacing; double gap; };
+  struct Case {
+    std::optional<double> spacing;
+    double gap;
+  };
   for (Case c : {Case{0, 0}, Case{11, 11}, Case{std::nullopt, kDefaultSpacing}}) {
     auto fill = [](const char* id) {
-      return ColorFill(Color::gray()).frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                                             .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity}).id(id);
+      return ColorFill(Color::gray())
+          .frame({.minWidth = 0,
+                  .idealWidth = infinity,
+                  .maxWidth = infinity,
+                  .minHeight = 0,
+                  .idealHeight = infinity,
+                  .maxHeight = infinity})
+          .id(id);
     };
     LayoutResult h = layout(HStack(VerticalAlignment::center, c.spacing, {fill("a"), fill("b")}), {300, 100});
     Rect a = frameOf(h, "a"), b = frameOf(h, "b");
@@ -140,11 +185,21 @@ TEST(Layout, StackGivesFixedChildrenTheirSizeAndFlexibleOnesTheRest) {
 
 TEST(Layout, ImageFillCoversAndFitStaysInside) {
   // A 200 x 100 image (ratio 2) offered 100 x 100.
-  struct Case { ContentMode mode; Rect image; };
+  struct Case {
+    ContentMode mode;
+    Rect image;
+  };
   for (Case c : {Case{ContentMode::fill, {-50, 0, 200, 100}}, Case{ContentMode::fit, {0, 25, 100, 50}}}) {
-    auto view = Image(solid(200, 100)).resizable().aspectRatio(std::nullopt, c.mode).id("image")
-                    .frame({.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                            .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity})
+    auto view = Image(solid(200, 100))
+                    .resizable()
+                    .aspectRatio(std::nullopt, c.mode)
+                    .id("image")
+                    .frame({.minWidth = 0,
+                            .idealWidth = infinity,
+                            .maxWidth = infinity,
+                            .minHeight = 0,
+                            .idealHeight = infinity,
+                            .maxHeight = infinity})
                     .id("frame");
     LayoutResult r = layout(view, {100, 100});
     EXPECT_EQ(frameOf(r, "frame"), (Rect{0, 0, 100, 100}));
@@ -177,7 +232,11 @@ TEST(Layout, AbsentOptionalChildTakesNoSpace) {
 }
 
 TEST(Layout, PaddingInsetsOnlyTheGivenEdges) {
-  struct Case { EdgeSet edges; std::optional<double> length; Rect inner; };
+  struct Case {
+    EdgeSet edges;
+    std::optional<double> length;
+    Rect inner;
+  };
   const double d = kDefaultPadding;
   const Case cases[] = {
       {EdgeSet::all(), std::nullopt, {d, d, 100 - 2 * d, 80 - 2 * d}},
@@ -211,16 +270,19 @@ TEST(Layout, CaptionAtBottomLeadingWithNegativePadding) {
 }
 
 TEST(Layout, ForEachMakesTheStacksChildren) {
-  auto row = HStack(VerticalAlignment::center, 4, {ForEach(0, 3, [](int i) {
-                      return ColorFill(Color::gray()).frame(10, 10).id("cell" + std::to_string(i));
-                    })}).id("row");
+  auto row =
+      HStack(
+          VerticalAlignment::center, 4,
+          {ForEach(0, 3, [](int i) { return ColorFill(Color::gray()).frame(10, 10).id("cell" + std::to_string(i)); })})
+          .id("row");
   LayoutResult r = layout(row, {200, 50});
   EXPECT_EQ(frameOf(r, "row").width, 38);
   EXPECT_DOUBLE_EQ(frameOf(r, "cell2").x - frameOf(r, "cell0").x, 28);
 }
 
 TEST(Layout, DividerIsAThinLineAcrossItsStack) {
-  auto row = HStack({ColorFill(Color::gray()).frame(20, 20), Divider().id("v"), ColorFill(Color::gray()).frame(20, 20)});
+  auto row =
+      HStack({ColorFill(Color::gray()).frame(20, 20), Divider().id("v"), ColorFill(Color::gray()).frame(20, 20)});
   LayoutResult r = layout(row, {100, 60});
   EXPECT_EQ(frameOf(r, "v").width, kDividerThickness);
   EXPECT_EQ(frameOf(r, "v").height, 60);

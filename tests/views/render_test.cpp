@@ -1,5 +1,7 @@
 // Rendered pixels where they matter: the container's rounded outline and the container
 // shape mask, photos filling their frame, text colour, appearances, shadows, clips, tint.
+#include "views/Render.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 
 #include "Pixels.h"
 #include "views/Elements.h"
-#include "views/Render.h"
 #include "views/text/FontMap.h"
 #include "views/text/TextShaper.h"
 
@@ -18,8 +19,12 @@ using testing::pixelAt;
 using testing::solidImage;
 using Px = std::array<int, 4>;
 
-const FrameBounds kFill{.minWidth = 0, .idealWidth = infinity, .maxWidth = infinity,
-                        .minHeight = 0, .idealHeight = infinity, .maxHeight = infinity};
+const FrameBounds kFill{.minWidth = 0,
+                        .idealWidth = infinity,
+                        .maxWidth = infinity,
+                        .minHeight = 0,
+                        .idealHeight = infinity,
+                        .maxHeight = infinity};
 
 RenderRequest accessory(imaging::Size size, double scale = 1) {
   RenderRequest r;
@@ -44,7 +49,10 @@ TEST(Render, ContainerCornersAreTransparent) {
 
 TEST(Render, ContainerRelativeMaskRoundsAnInsetCellConcentrically) {
   // A cell inset 4 points in a container of radius 12 is rounded by 8 points.
-  struct Case { bool masked; int cornerAlpha; };
+  struct Case {
+    bool masked;
+    int cornerAlpha;
+  };
   for (Case c : {Case{true, 0}, Case{false, 255}}) {
     AnyView cell = ColorFill(Color::black());
     if (c.masked) cell = cell.maskContainerRelativeShape();
@@ -59,9 +67,13 @@ TEST(Render, ContainerRelativeMaskRoundsAnInsetCellConcentrically) {
 
 TEST(Render, FillingPhotoReachesEveryEdge) {
   // A wide photo filling a square widget and a square photo filling a wide one.
-  struct Case { int w, h; imaging::Size widget; };
+  struct Case {
+    int w, h;
+    imaging::Size widget;
+  };
   for (Case c : {Case{300, 200, {170, 170}}, Case{612, 612, {364, 170}}}) {
-    auto photo = Image(solidImage(c.w, c.h, 200, 30, 10)).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame(kFill);
+    auto photo =
+        Image(solidImage(c.w, c.h, 200, 30, 10)).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame(kFill);
     RenderResult r = render(photo, {.size = c.widget, .scale = 3, .cornerRadius = 0});
     const int W = r.image->pixelWidth(), H = r.image->pixelHeight();
     for (int x = 0; x < W; ++x) {
@@ -105,7 +117,11 @@ TEST(Render, TextIsDrawnInItsColourInsideItsFrame) {
 }
 
 TEST(Render, DynamicColoursFollowTheAppearance) {
-  struct Case { Color color; Appearance appearance; Px expected; };
+  struct Case {
+    Color color;
+    Appearance appearance;
+    Px expected;
+  };
   const Case cases[] = {
       {Color::labelColor(), Appearance::light, {0, 0, 0, 255}},
       {Color::labelColor(), Appearance::dark, {255, 255, 255, 255}},
@@ -119,11 +135,12 @@ TEST(Render, DynamicColoursFollowTheAppearance) {
     EXPECT_EQ(pixelAt(render(ColorFill(c.color), request).image, 5, 5), c.expected) << c.color.description();
   }
   // The host's default background under a system family, and none under a container background.
-  for (auto [appearance, expected] : {std::pair{Appearance::light, Px{255, 255, 255, 255}},
-                                      {Appearance::dark, Px{28, 28, 30, 255}}}) {
+  for (auto [appearance, expected] :
+       {std::pair{Appearance::light, Px{255, 255, 255, 255}}, {Appearance::dark, Px{28, 28, 30, 255}}}) {
     RenderRequest request{.size = {20, 20}, .scale = 1, .appearance = appearance};
     EXPECT_EQ(pixelAt(render(EmptyView(), request).image, 10, 10), expected);
-    auto replaced = EmptyView().containerBackground(ContainerBackgroundPlacement::widget, Alignment::center(), EmptyView());
+    auto replaced =
+        EmptyView().containerBackground(ContainerBackgroundPlacement::widget, Alignment::center(), EmptyView());
     EXPECT_EQ(pixelAt(render(replaced, request).image, 10, 10)[3], 0);
   }
 }
@@ -142,7 +159,11 @@ TEST(Render, ShadowFallsOnTheOffsetSide) {
 TEST(Render, ClipCutsWithOrWithoutAntialiasing) {
   // The clipped frame starts half way through pixel 5.
   for (bool antialiased : {true, false}) {
-    auto view = ColorFill(Color::black()).frame(40, 40).frame(9, 40).clipped(antialiased).padding(Edge::leading, 5.5)
+    auto view = ColorFill(Color::black())
+                    .frame(40, 40)
+                    .frame(9, 40)
+                    .clipped(antialiased)
+                    .padding(Edge::leading, 5.5)
                     .frame(40, 40, Alignment::leading());
     RenderResult r = render(view, accessory({40, 40}));
     int edge = pixelAt(r.image, 5, 20)[3];
@@ -195,7 +216,11 @@ TEST(Render, BuilderReadsTheFamilyFromItsEnvironment) {
 }
 
 TEST(Fonts, CustomNamesMapToTheStandInFace) {
-  struct Case { Font font; std::optional<FontWeight> weight; const char* face; };
+  struct Case {
+    Font font;
+    std::optional<FontWeight> weight;
+    const char* face;
+  };
   const Case cases[] = {
       {Font::custom("AvenirNext-Bold", 16), std::nullopt, "Inter Bold"},
       {Font::custom("AvenirNext-Medium", 14), std::nullopt, "Inter Medium"},
@@ -219,7 +244,8 @@ namespace {
 TEST(Render, ConcurrentRendersMatchASingleOne) {
   // Hosts render on threads of their own, several at once; texts share one font map.
   auto view = [](int i) {
-    return VStack({Text("Selected Filters " + std::to_string(i % 3)).font(Font::custom("AvenirNext-Bold", 16))
+    return VStack({Text("Selected Filters " + std::to_string(i % 3))
+                       .font(Font::custom("AvenirNext-Bold", 16))
                        .shadow(Color::rgba(0, 0, 0, 0.3), 2, 0, 2),
                    Text(std::string(200, 'w')).lineLimit(2).minimumScaleFactor(0.5)});
   };

@@ -36,8 +36,11 @@ TEST(TextFitting, ShrinksBeforeItTruncates) {
       {150, 3, 1.0, false, false},   // wraps onto three lines
   };
   for (const Case& c : cases) {
-    auto view = Text(kSentence).font(Font::custom("AvenirNext-Medium", 14)).lineLimit(c.lineLimit)
-                    .minimumScaleFactor(c.minimumScale).id("t");
+    auto view = Text(kSentence)
+                    .font(Font::custom("AvenirNext-Medium", 14))
+                    .lineLimit(c.lineLimit)
+                    .minimumScaleFactor(c.minimumScale)
+                    .id("t");
     LayoutResult r = layout(view, {c.width, 200});
     const Element& e = element(r, "t");
     SCOPED_TRACE(::testing::Message() << "width " << c.width << " limit " << c.lineLimit << "\n" << r.dump());

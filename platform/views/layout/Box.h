@@ -17,8 +17,25 @@
 namespace views::engine {
 
 enum class Kind {
-  empty, text, image, symbol, fill, spacer, divider, stack, link, fixedFrame, flexibleFrame,
-  padding, aspectRatio, background, clip, mask, shadow, ignoresSafeArea, widgetURL,
+  empty,
+  text,
+  image,
+  symbol,
+  fill,
+  spacer,
+  divider,
+  stack,
+  link,
+  fixedFrame,
+  flexibleFrame,
+  padding,
+  aspectRatio,
+  background,
+  clip,
+  mask,
+  shadow,
+  ignoresSafeArea,
+  widgetURL,
   containerBackground
 };
 
@@ -39,10 +56,10 @@ struct Box {
   double spacing = 0;
 
   // Leaves.
-  std::string text;              // texts: the characters to draw (case applied, capped)
-  bool textCut = false;          // the text was longer than the toolkit shapes
-  imaging::Image image;          // images: the pixels (null: nothing to draw)
-  imaging::Size naturalSize;     // images and symbols: their own size in points
+  std::string text;           // texts: the characters to draw (case applied, capped)
+  bool textCut = false;       // the text was longer than the toolkit shapes
+  imaging::Image image;       // images: the pixels (null: nothing to draw)
+  imaging::Size naturalSize;  // images and symbols: their own size in points
 
   // Measurement cache: sizes already answered for a proposal.
   // A few recent answers in place (a box is asked for only a handful of offers), reused in turn.
@@ -59,21 +76,23 @@ struct Box {
   bool placed = false;
 
   template <class T>
-  const T& payload() const { return std::get<T>(source->payload); }
+  const T& payload() const {
+    return std::get<T>(source->payload);
+  }
 };
 
 // A tree of boxes made from a view tree; owns its boxes and the text shaping they use.
 struct Tree {
   std::deque<Box> boxes;
-  std::deque<TextStyle> styles;        // the distinct text styles handed down; boxes point into it
-  std::vector<NodePtr> made;           // views made while resolving (ForEach bodies); boxes point into them
+  std::deque<TextStyle> styles;  // the distinct text styles handed down; boxes point into it
+  std::vector<NodePtr> made;     // views made while resolving (ForEach bodies); boxes point into them
   Box* root = nullptr;
   Box* containerBackground = nullptr;  // the outermost container background's content
   Alignment containerAlignment;
   std::optional<std::string> widgetURL;
   bool hasWidgetURL = false;
-  std::optional<std::string> error;    // why the tree was refused, if it was
-  imaging::Size size;                  // the size the tree was laid out in
+  std::optional<std::string> error;  // why the tree was refused, if it was
+  imaging::Size size;                // the size the tree was laid out in
 };
 
 }  // namespace views::engine

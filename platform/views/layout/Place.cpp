@@ -1,10 +1,10 @@
 // Pass 2b: frames. Each box is placed with the offer it was measured with, so the sizes found
 // while measuring are the frames given here.
-#include "views/layout/Rules.h"
+#include <fmt/format.h>
 
 #include <cmath>
 
-#include <fmt/format.h>
+#include "views/layout/Rules.h"
 
 namespace views::engine {
 
@@ -30,7 +30,10 @@ void place(Tree& tree, Box& box, imaging::Point origin, Proposal proposal) {
       for (std::size_t i = 0; i < box.children.size(); ++i) {
         const ChildLayout& c = layout[i];
         imaging::Point at = align(box.frame, c.size, box.alignment);
-        if (horizontal) at.x = cursor; else at.y = cursor;
+        if (horizontal)
+          at.x = cursor;
+        else
+          at.y = cursor;
         place(tree, *box.children[i], at, c.proposal);
         cursor += (horizontal ? c.size.width : c.size.height) + box.spacing;
       }
@@ -68,8 +71,8 @@ std::unique_ptr<Tree> layoutTree(const AnyView& root, imaging::Size size) {
   tree->size = size;
   auto usable = [](double v) { return std::isfinite(v) && v > 0 && v <= kMaxLength; };
   if (!usable(size.width) || !usable(size.height)) {
-    tree->error = fmt::format("cannot lay out in {} x {} points: the size must be positive and at most {}",
-                              size.width, size.height, kMaxLength);
+    tree->error = fmt::format("cannot lay out in {} x {} points: the size must be positive and at most {}", size.width,
+                              size.height, kMaxLength);
     return tree;
   }
   resolve(*tree, root);

@@ -36,29 +36,49 @@ std::string edges(EdgeSet e) {
 
 std::string_view kindName(const Box& b) {
   switch (b.kind) {
-    case Kind::empty: return "EmptyView";
-    case Kind::text: return "Text";
-    case Kind::image: return "Image";
-    case Kind::symbol: return "Image(system)";
-    case Kind::fill: return "Color";
-    case Kind::spacer: return "Spacer";
-    case Kind::divider: return "Divider";
+    case Kind::empty:
+      return "EmptyView";
+    case Kind::text:
+      return "Text";
+    case Kind::image:
+      return "Image";
+    case Kind::symbol:
+      return "Image(system)";
+    case Kind::fill:
+      return "Color";
+    case Kind::spacer:
+      return "Spacer";
+    case Kind::divider:
+      return "Divider";
     case Kind::stack:
       if (std::holds_alternative<node::Label>(b.source->payload)) return "Label";
       if (std::holds_alternative<node::ForEach>(b.source->payload)) return "ForEach";
-      return b.stackAxis == node::Axis::horizontal ? "HStack" : b.stackAxis == node::Axis::vertical ? "VStack" : "ZStack";
-    case Kind::link: return "Link";
+      return b.stackAxis == node::Axis::horizontal ? "HStack"
+             : b.stackAxis == node::Axis::vertical ? "VStack"
+                                                   : "ZStack";
+    case Kind::link:
+      return "Link";
     case Kind::fixedFrame:
-    case Kind::flexibleFrame: return "frame";
-    case Kind::padding: return "padding";
-    case Kind::aspectRatio: return "aspectRatio";
-    case Kind::background: return "background";
-    case Kind::clip: return "clipped";
-    case Kind::mask: return "mask";
-    case Kind::shadow: return "shadow";
-    case Kind::ignoresSafeArea: return "ignoresSafeArea";
-    case Kind::widgetURL: return "widgetURL";
-    case Kind::containerBackground: return "containerBackground";
+    case Kind::flexibleFrame:
+      return "frame";
+    case Kind::padding:
+      return "padding";
+    case Kind::aspectRatio:
+      return "aspectRatio";
+    case Kind::background:
+      return "background";
+    case Kind::clip:
+      return "clipped";
+    case Kind::mask:
+      return "mask";
+    case Kind::shadow:
+      return "shadow";
+    case Kind::ignoresSafeArea:
+      return "ignoresSafeArea";
+    case Kind::widgetURL:
+      return "widgetURL";
+    case Kind::containerBackground:
+      return "containerBackground";
   }
   return "?";
 }
@@ -73,12 +93,15 @@ std::string detail(const Box& b) {
     }
     case Kind::symbol:
       return std::get<SystemSymbol>(b.payload<node::Image>().source) == SystemSymbol::photoFill
-                 ? "\"photo.fill\"" : "\"play.rectangle.fill\"";
-    case Kind::fill: return b.payload<node::Fill>().color.description();
+                 ? "\"photo.fill\""
+                 : "\"play.rectangle.fill\"";
+    case Kind::fill:
+      return b.payload<node::Fill>().color.description();
     case Kind::stack:
       return b.stackAxis == node::Axis::depth ? alignmentName(b.alignment)
                                               : fmt::format("{} spacing {:g}", alignmentName(b.alignment), b.spacing);
-    case Kind::link: return b.payload<node::Link>().url;
+    case Kind::link:
+      return b.payload<node::Link>().url;
     case Kind::fixedFrame: {
       const auto& f = b.payload<node::FixedFrame>();
       return fmt::format("width {} height {} {}", length(f.width), length(f.height), alignmentName(f.alignment));
@@ -97,13 +120,16 @@ std::string detail(const Box& b) {
       const auto& a = b.payload<node::AspectRatio>();
       return fmt::format("{} {}", length(a.ratio), a.mode == ContentMode::fit ? "fit" : "fill");
     }
-    case Kind::background: return b.payload<node::Background>().color.description();
-    case Kind::clip: return b.payload<node::Clip>().antialiased ? "antialiased" : "aliased";
+    case Kind::background:
+      return b.payload<node::Background>().color.description();
+    case Kind::clip:
+      return b.payload<node::Clip>().antialiased ? "antialiased" : "aliased";
     case Kind::shadow: {
       const auto& s = b.payload<node::Shadow>();
       return fmt::format("{} radius {:g} x {:g} y {:g}", s.color.description(), s.radius, s.x, s.y);
     }
-    case Kind::ignoresSafeArea: return edges(b.payload<node::IgnoresSafeArea>().edges);
+    case Kind::ignoresSafeArea:
+      return edges(b.payload<node::IgnoresSafeArea>().edges);
     case Kind::widgetURL: {
       const auto& url = b.payload<node::WidgetURL>().url;
       return url ? *url : "none";
@@ -117,7 +143,8 @@ std::string detail(const Box& b) {
       if (b.textCut) s += fmt::format(" (text cut to {} bytes)", b.text.size());
       return s;
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 

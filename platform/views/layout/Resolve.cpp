@@ -44,9 +44,8 @@ std::string prepareText(const std::string& raw, const TextStyle& style, bool& cu
     g_free(valid);
   }
   if (style.textCase) {
-    gchar* changed = *style.textCase == TextCase::uppercase
-                         ? g_utf8_strup(s.data(), static_cast<gssize>(s.size()))
-                         : g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
+    gchar* changed = *style.textCase == TextCase::uppercase ? g_utf8_strup(s.data(), static_cast<gssize>(s.size()))
+                                                            : g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
     s = changed;
     g_free(changed);
   }

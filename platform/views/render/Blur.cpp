@@ -12,8 +12,9 @@ namespace {
 // One box pass of radius r down every column at once (the inner loops run along rows, so
 // they vectorise); samples outside the image count as clear. Division by the window is a
 // multiplication by its 16-bit reciprocal. Built for AVX2 too, picked at load time.
-[[gnu::target_clones("avx2", "default")]] void boxColumns(std::uint8_t* data, int w, int h, int stride, int r, std::vector<std::uint8_t>& copy,
-                std::vector<std::uint32_t>& sums) {
+[[gnu::target_clones("avx2", "default")]] void boxColumns(std::uint8_t* data, int w, int h, int stride, int r,
+                                                          std::vector<std::uint8_t>& copy,
+                                                          std::vector<std::uint32_t>& sums) {
   const std::uint32_t inverse = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);
   const std::size_t n = static_cast<std::size_t>(w);
   copy.resize(n * static_cast<std::size_t>(h));
@@ -46,7 +47,8 @@ void transpose(const std::uint8_t* from, int w, int h, int stride, std::uint8_t*
     for (int x0 = 0; x0 < w; x0 += kTile) {
       const int y1 = std::min(h, y0 + kTile), x1 = std::min(w, x0 + kTile);
       for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) to[static_cast<std::ptrdiff_t>(x) * toStride + y] = from[static_cast<std::ptrdiff_t>(y) * stride + x];
+        for (int x = x0; x < x1; ++x)
+          to[static_cast<std::ptrdiff_t>(x) * toStride + y] = from[static_cast<std::ptrdiff_t>(y) * stride + x];
       }
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
-// A Gaussian-like blur of an 8-bit alpha image: two box blurs each way (a tent, close enough for soft shadows).
+// A Gaussian-like blur of an 8-bit alpha image: two box blurs each way (a tent, close
+// enough for soft shadows).
 #include <cstdint>
 
 namespace views::paint {

@@ -1,10 +1,10 @@
 #include "views/render/Draw.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-
-#include <pango/pangocairo.h>
 
 #include "views/render/Blur.h"
 #include "views/render/Pixels.h"
@@ -79,7 +79,10 @@ imaging::Rect contentBounds(const Box& box) {
   for (const Box* c : box.children) {
     imaging::Rect b = contentBounds(*c);
     if (!visible(b)) continue;
-    if (!visible(r)) { r = b; continue; }
+    if (!visible(r)) {
+      r = b;
+      continue;
+    }
     double x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
     double x1 = std::max(r.x + r.width, b.x + b.width), y1 = std::max(r.y + r.height, b.y + b.height);
     r = {x0, y0, x1 - x0, y1 - y0};
@@ -130,7 +133,8 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   const bool twice = !drawsImages(box);
   cairo_surface_t* layer = twice ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  if ((layer && cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+  if ((layer && cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) ||
+      cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     if (layer) cairo_surface_destroy(layer);
     cairo_surface_destroy(mask);
     drawChildren(cr, canvas, box);

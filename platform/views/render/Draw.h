@@ -10,8 +10,8 @@ namespace views::paint {
 
 struct Canvas {
   Appearance appearance = Appearance::light;
-  imaging::Size widget;       // points
-  double cornerRadius = 0;    // the container's, points
+  imaging::Size widget;     // points
+  double cornerRadius = 0;  // the container's, points
 };
 
 // Draws `box` and everything below it (texts set their layouts up for drawing, hence not

@@ -32,7 +32,8 @@ cairo_surface_t* surfaceFor(const imaging::UIImage& image) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixels->width);
   auto* data = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * pixels->height));
   if (!data) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels->width, pixels->height, stride);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels->width, pixels->height, stride);
   static cairo_user_data_key_t owner;
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(s, &owner, data, std::free) != CAIRO_STATUS_SUCCESS) {

@@ -26,7 +26,10 @@ void symbolPath(cairo_t* cr, SystemSymbol symbol, const imaging::Rect& f) {
     bool first = true;
     for (auto [u, v] : points) {
       auto [x, y] = at(u, v);
-      if (first) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+      if (first)
+        cairo_move_to(cr, x, y);
+      else
+        cairo_line_to(cr, x, y);
       first = false;
     }
     cairo_close_path(cr);

@@ -15,11 +15,13 @@ PangoFontMap* makeFontMap() {
   if (!map) return pango_cairo_font_map_new();
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) {
-    foundation::Log::diagnostic("views: fontconfig could not load the system configuration; texts use Pango's defaults");
+    foundation::Log::diagnostic(
+        "views: fontconfig could not load the system configuration; texts use Pango's defaults");
     return map;
   }
   if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(fontRules()), FcTrue)) {
-    foundation::Log::diagnostic("views: the toolkit's font rules did not load; custom font names fall back to the default face");
+    foundation::Log::diagnostic(
+        "views: the toolkit's font rules did not load; custom font names fall back to the default face");
   }
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   FcConfigDestroy(config);  // the font map holds its own reference
@@ -42,8 +44,10 @@ std::string faceFor(const PangoFontDescription* description) {
     const char* family = pango_font_description_get_family(chosen);
     face = family ? family : "";
     int weight = pango_font_description_get_weight(chosen);
-    face += weight >= PANGO_WEIGHT_BOLD ? " Bold" : weight >= PANGO_WEIGHT_SEMIBOLD ? " SemiBold"
-            : weight >= PANGO_WEIGHT_MEDIUM ? " Medium" : " Regular";
+    face += weight >= PANGO_WEIGHT_BOLD       ? " Bold"
+            : weight >= PANGO_WEIGHT_SEMIBOLD ? " SemiBold"
+            : weight >= PANGO_WEIGHT_MEDIUM   ? " Medium"
+                                              : " Regular";
     pango_font_description_free(chosen);
     g_object_unref(font);
   }

@@ -2,10 +2,10 @@
 // The font map every text of the toolkit is shaped and drawn with: the system's fonts under a
 // fontconfig configuration of the toolkit's own (the system configuration plus the project's
 // rules), so the user's configuration is read but never changed.
+#include <pango/pango.h>
+
 #include <mutex>
 #include <string>
-
-#include <pango/pango.h>
 
 namespace views::text {
 

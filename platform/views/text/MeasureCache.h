@@ -4,13 +4,13 @@
 // every family, both appearances); remembered numbers spare Pango reshaping the same text.
 // Only numbers are kept, never Pango objects, and at most kCapacity of them (least recently
 // used go first). Use only under pangoLock().
+#include <pango/pango.h>
+
 #include <cstddef>
 #include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
-
-#include <pango/pango.h>
 
 #include "views/text/TextShaper.h"
 

@@ -1,10 +1,10 @@
 #include "views/text/TextShaper.h"
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-
-#include <pango/pangocairo.h>
 
 #include "views/text/FontMap.h"
 #include "views/text/MeasureCache.h"
@@ -15,15 +15,24 @@ namespace {
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
-    case FontWeight::ultraLight: return PANGO_WEIGHT_ULTRALIGHT;
-    case FontWeight::thin: return PANGO_WEIGHT_THIN;
-    case FontWeight::light: return PANGO_WEIGHT_LIGHT;
-    case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
-    case FontWeight::heavy: return PANGO_WEIGHT_HEAVY;
-    case FontWeight::black: return PANGO_WEIGHT_ULTRAHEAVY;
+    case FontWeight::ultraLight:
+      return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+      return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+      return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+      return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium:
+      return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+      return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+      return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+      return PANGO_WEIGHT_HEAVY;
+    case FontWeight::black:
+      return PANGO_WEIGHT_ULTRAHEAVY;
   }
   return PANGO_WEIGHT_NORMAL;
 }
@@ -33,9 +42,7 @@ std::optional<double> finite(std::optional<double> v) {
   return std::nullopt;
 }
 
-int toPango(double points) {
-  return static_cast<int>(std::clamp(std::floor(points * PANGO_SCALE), 0.0, 1e9));
-}
+int toPango(double points) { return static_cast<int>(std::clamp(std::floor(points * PANGO_SCALE), 0.0, 1e9)); }
 
 }  // namespace
 
@@ -48,9 +55,15 @@ PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weigh
     family = font.name + ",Inter";
   } else {
     switch (font.design) {
-      case FontDesign::monospaced: family = "DejaVu Sans Mono,monospace"; break;
-      case FontDesign::serif: family = "DejaVu Serif,serif"; break;
-      default: family = "Inter"; break;
+      case FontDesign::monospaced:
+        family = "DejaVu Sans Mono,monospace";
+        break;
+      case FontDesign::serif:
+        family = "DejaVu Serif,serif";
+        break;
+      default:
+        family = "Inter";
+        break;
     }
   }
   pango_font_description_set_family(d, family.c_str());
@@ -77,8 +90,7 @@ PangoContext* sharedContext() {
 
 TextBlock::TextBlock(std::string text, TextAttributes attributes)
     : text_(std::move(text)), attributes_(std::move(attributes)) {
-  style_ = attributes_.font.description() + "/" +
-           (attributes_.weight ? weightName(*attributes_.weight) : "-") + "/" +
+  style_ = attributes_.font.description() + "/" + (attributes_.weight ? weightName(*attributes_.weight) : "-") + "/" +
            std::to_string(static_cast<int>(attributes_.alignment));
 }
 
@@ -148,7 +160,8 @@ ShapedText TextBlock::result(const Measured& m) const {
   out.lines = m.lines;
   out.truncated = m.ellipsized;
   out.size = {m.width(), m.height()};
-  if (m.fitting.width >= 0) out.size.width = std::min(out.size.width, static_cast<double>(m.fitting.width) / PANGO_SCALE);
+  if (m.fitting.width >= 0)
+    out.size.width = std::min(out.size.width, static_cast<double>(m.fitting.width) / PANGO_SCALE);
   out.originX = static_cast<double>(m.logical.x) / PANGO_SCALE;
   out.originY = static_cast<double>(m.logical.y) / PANGO_SCALE;
   return out;
@@ -206,7 +219,10 @@ ShapedText TextBlock::fit(Proposal proposal) {
       double lo = minScale, hi = 1;
       for (int i = 0; i < 6 && hi - lo > 0.01; ++i) {
         double mid = (lo + hi) / 2;
-        if (fits(measure({wrap, mid, 0}))) lo = mid; else hi = mid;
+        if (fits(measure({wrap, mid, 0})))
+          lo = mid;
+        else
+          hi = mid;
       }
       return result(measure({wrap, lo, 0}));
     }

@@ -8,12 +8,12 @@
 // it shapes under pangoLock() and keeps what it measured, so asking again for a width and
 // scale already tried costs nothing. Its Pango layout is made only when a measurement is not
 // already known (see MeasureCache) or when it is drawn, and goes with the block.
+#include <pango/pango.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <pango/pango.h>
 
 #include "views/Font.h"
 #include "views/Geometry.h"
@@ -40,11 +40,11 @@ struct Fitting {
 // One text fitted into one proposal.
 struct ShapedText {
   Fitting fitting;
-  imaging::Size size;   // points
-  double scale = 1;     // the font scale it was fitted at
+  imaging::Size size;  // points
+  double scale = 1;    // the font scale it was fitted at
   int lines = 0;
   bool truncated = false;
-  double originX = 0;   // where the layout's origin sits left of and above the text's frame
+  double originX = 0;  // where the layout's origin sits left of and above the text's frame
   double originY = 0;
 };
 
@@ -77,8 +77,8 @@ class TextBlock {
 
   std::string text_;
   TextAttributes attributes_;
-  std::string style_;                // font, weight and alignment, for the measure cache
-  PangoLayout* layout_ = nullptr;    // made when first needed
+  std::string style_;              // font, weight and alignment, for the measure cache
+  PangoLayout* layout_ = nullptr;  // made when first needed
   std::optional<Fitting> configured_;
   std::vector<Measured> measured_;
 };
