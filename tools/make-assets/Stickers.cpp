@@ -378,7 +378,7 @@ void catSticker(cairo_t* cr) {
   dieCut(cr, [](cairo_t* c) {
     ellipse(c, 0, 30, 190, 160);
     polygon(c, {{-175, -30}, {-150, -210}, {-50, -110}});
-    polygon(c, {{175, -30}, {150, -210}, {50, -110}});
+    polygon(c, {{50, -110}, {150, -210}, {175, -30}});  // mirrored points, same winding as the left ear
   }, hex("#FF9F43"));
   fillPath(cr, [](cairo_t* c) {
     polygon(c, {{-150, -60}, {-140, -170}, {-80, -110}});
@@ -454,7 +454,7 @@ PathFn badgePath(Badge badge) {
     case Badge::ribbon:
       return [](cairo_t* c) {
         polygon(c, {{-235, -40}, {-160, -40}, {-160, 110}, {-235, 110}, {-195, 35}});
-        polygon(c, {{235, -40}, {160, -40}, {160, 110}, {235, 110}, {195, 35}});
+        polygon(c, {{195, 35}, {235, 110}, {160, 110}, {160, -40}, {235, -40}});
         roundedRect(c, -185, -90, 370, 170, 20);
       };
     case Badge::none:
