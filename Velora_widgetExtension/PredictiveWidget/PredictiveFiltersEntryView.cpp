@@ -51,7 +51,9 @@ AnyView PredictiveFiltersEntryView::photoArea() const {
     // Slots past the lists draw nothing, so the row stops where the data stops.
     const long available = static_cast<long>(std::max({entry.arrImages.size(), entry.arrIds.size(), entry.arrFilters.size()}));
     const int count = static_cast<int>(std::clamp<std::int64_t>(n, 0, available));
-    return fillFrame(HStack(VerticalAlignment::center, std::nullopt, {ForEach(0, count, slot)}).padding());
+    // ForEach makes its views when laid out, after this view is gone: it keeps its own copy.
+    auto lateSlot = [view = *this](int k) { return AnyView(view.photoSlot(k)); };
+    return fillFrame(HStack(VerticalAlignment::center, std::nullopt, {ForEach(0, count, lateSlot)}).padding());
   }
   if (n == 3) {
     AnyView big = fillFrame(slot(0).padding(Edge::top | Edge::leading | Edge::bottom));
