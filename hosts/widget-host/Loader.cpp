@@ -18,7 +18,8 @@ foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& m
   if (!photoLibrary.empty()) {
     if (!std::filesystem::is_directory(photoLibrary, ec))
       return Error{"the photo library " + photoLibrary.string() + " is not a directory"};
-    // The photo library layer reads this when the extension first opens its library.
+    // The photo layer reads this when the extension first opens its library. Passing it this
+    // way keeps the host free of the photo layer (and its codecs) for extensions without one.
     setenv("VELORA_PHOTO_LIBRARY", std::filesystem::absolute(photoLibrary, ec).c_str(), 1);
   }
 

@@ -190,6 +190,7 @@ TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
            Case{render + "--kind Counter --family systemSmall --param slots=2", "takes no parameter"},
            Case{render + "--kind Slots --family systemSmall --system-version 14", "system version 14"},
            Case{render + "--kind Slots --family systemSmall --appearance sepia", "unknown appearance"},
+           Case{render + "--kind Slots --family systemSmall --library " + (dir / "no-library").string(), "is not a directory"},
            Case{"render " + kModule + " --kind Slots --family systemSmall --out " + (dir / "file" / "sub").string(), "output folder"},
            Case{"render " + kModule + " --kind Slots --family systemSmall --out /proc/widget-host", "output folder"},
            Case{"tap " + kModule + " --kind Slots --family systemSmall --at 12", "cannot read the point"},
