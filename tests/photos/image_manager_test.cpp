@@ -85,7 +85,9 @@ TEST_F(ImageManagerTest, AspectFitSizesAndTheMaximumSize) {
   ASSERT_TRUE(delivery.image);
   EXPECT_EQ(delivery.image->pixelWidth(), 200);
   // The pixels are the photo's (a flat grey of 90), premultiplied RGBA.
-  auto pixel = request(PHAsset(*wide), {256, 256}).image->pixels()->row(10);
+  auto grey = request(PHAsset(*wide), {256, 256});
+  ASSERT_TRUE(grey.image);
+  const std::uint8_t* pixel = grey.image->pixels()->row(10);
   EXPECT_NEAR(pixel[0], 90, 3);
   EXPECT_EQ(pixel[3], 255);
 }
