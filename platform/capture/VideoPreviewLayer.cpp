@@ -5,12 +5,14 @@
 
 namespace capture {
 
+void AVCaptureVideoPreviewLayer::willRender() const { renderFrame_ = session_ ? session_->previewFrame() : nullptr; }
+
 void AVCaptureVideoPreviewLayer::drawInContext(cairo_t* cr) const {
   ui::CGRect b = bounds();
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_rectangle(cr, b.x, b.y, b.width, b.height);
   cairo_fill(cr);
-  imaging::Image frame = session_ ? session_->previewFrame() : nullptr;
+  imaging::Image frame = renderFrame_ ? renderFrame_ : session_ ? session_->previewFrame() : nullptr;
   if (!frame || frame->isEmpty()) return;
   cairo_surface_t* surface = ui::makeCairoSurface(*frame);
   if (!surface) return;

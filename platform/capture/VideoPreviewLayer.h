@@ -28,8 +28,11 @@ class AVCaptureVideoPreviewLayer : public ui::CALayer {
 
  protected:
   void drawInContext(cairo_t* cr) const override;
+  void willRender() const override;
 
  private:
+  // The frame one rendering shows, taken before it starts; none: take one while drawing.
+  mutable imaging::Image renderFrame_;
   std::shared_ptr<AVCaptureSession> session_;
   std::string gravity_ = AVLayerVideoGravityResizeAspect;
 };

@@ -152,6 +152,7 @@ void CALayer::renderInSuperlayer(cairo_t* cr) const {
 // where its layer lands in the context's pixels.
 void CALayer::prepareTree(cairo_t* scratch) const {
   if (hidden_) return;
+  willRender();
   cairo_matrix_t toDevice;
   cairo_get_matrix(scratch, &toDevice);
   if (delegate_) delegate_->layerWillDraw(const_cast<CALayer&>(*this), toDevice);
@@ -171,6 +172,17 @@ void CALayer::prepareTree(cairo_t* scratch) const {
 void CALayer::renderInContext(CGContext& context) const {
   cairo_t* cr = context.cairo();
   if (!cr) return;
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  {
+    cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* scratch = cairo_create(scratchSurface);
+    cairo_set_matrix(scratch, &matrix);
+    cairo_translate(scratch, -bounds_.x, -bounds_.y);
+    prepareTree(scratch);
+    cairo_destroy(scratch);
+    cairo_surface_destroy(scratchSurface);
+  }
   // Large contexts without a clip are drawn in horizontal bands on several threads: each
   // band is a Cairo surface over its rows of the same pixels, with the same transform, so
   // the result is the one a single pass gives.
@@ -187,17 +199,6 @@ void CALayer::renderInContext(CGContext& context) const {
     renderContent(cr);
     cairo_restore(cr);
     return;
-  }
-  cairo_matrix_t matrix;
-  cairo_get_matrix(cr, &matrix);
-  {
-    cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* scratch = cairo_create(scratchSurface);
-    cairo_set_matrix(scratch, &matrix);
-    cairo_translate(scratch, -bounds_.x, -bounds_.y);
-    prepareTree(scratch);
-    cairo_destroy(scratch);
-    cairo_surface_destroy(scratchSurface);
   }
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);

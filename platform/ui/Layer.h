@@ -100,8 +100,11 @@ class CALayer : public foundation::Object {
   std::string className() const override { return "CALayer"; }
 
  protected:
-  // Content of the layer itself, in bounds coordinates, over the background.
+  // Content of the layer itself, in bounds coordinates, over the background. May run on
+  // several threads at once for one rendering; willRender runs before, on the rendering
+  // thread, for what the drawing should read (the same for every band).
   virtual void drawInContext(cairo_t* cr) const;
+  virtual void willRender() const {}
 
  private:
   void renderContent(cairo_t* cr) const;
