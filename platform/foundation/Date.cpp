@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <regex>
+#include <cstdlib>
+#include <string>
 
 #include "foundation/Clock.h"
 
@@ -46,32 +47,75 @@ std::string Date::iso8601() const {
   return format(utcParts(whole), "%Y-%m-%dT%H:%M:%S") + buffer;
 }
 
+namespace {
+
+// Reads exactly `digits` decimal digits at `text[at]`.
+std::optional<int> digitsAt(const std::string& text, std::size_t at, std::size_t digits) {
+  if (at + digits > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = at; i < at + digits; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// "HH:MM" or "HH:MM:SS" at `at`; gives the index after it.
+std::optional<std::size_t> timeAt(const std::string& text, std::size_t at, std::tm& parts) {
+  auto hour = digitsAt(text, at, 2), minute = digitsAt(text, at + 3, 2);
+  if (!hour || !minute || at + 2 >= text.size() || text[at + 2] != ':') return std::nullopt;
+  parts.tm_hour = *hour;
+  parts.tm_min = *minute;
+  parts.tm_sec = 0;
+  std::size_t next = at + 5;
+  if (next < text.size() && text[next] == ':') {
+    auto second = digitsAt(text, next + 1, 2);
+    if (!second) return std::nullopt;
+    parts.tm_sec = *second;
+    next += 3;
+  }
+  return next;
+}
+
+// "Z", "+01:00" or "+0100"; the offset east of UTC in seconds.
+std::optional<long> offsetFrom(const std::string& text) {
+  if (text == "Z") return 0;
+  if (text.size() != 5 && text.size() != 6) return std::nullopt;
+  if (text[0] != '+' && text[0] != '-') return std::nullopt;
+  auto hours = digitsAt(text, 1, 2);
+  auto minutes = digitsAt(text, text.size() == 6 ? 4 : 3, 2);
+  if (!hours || !minutes || (text.size() == 6 && text[3] != ':') || *hours > 23 || *minutes > 59) return std::nullopt;
+  long seconds = *hours * 3600L + *minutes * 60L;
+  return text[0] == '-' ? -seconds : seconds;
+}
+
+}  // namespace
+
 std::optional<Date> Date::parse(const std::string& text) {
-  static const std::regex epoch(R"(^@(-?[0-9]+(\.[0-9]+)?)$)");
-  static const std::regex full(
-      R"(^([0-9]{4})-([0-9]{2})-([0-9]{2})[T ]([0-9]{2}):([0-9]{2})(:([0-9]{2}))?(Z|[+-][0-9]{2}:?[0-9]{2})?$)");
-  static const std::regex timeOnly(R"(^([0-9]{2}):([0-9]{2})(:([0-9]{2}))?$)");
-  std::smatch m;
-  if (std::regex_match(text, m, epoch)) return Date{std::stod(m[1].str())};
+  if (!text.empty() && text[0] == '@') {
+    char* end = nullptr;
+    double seconds = std::strtod(text.c_str() + 1, &end);
+    if (text.size() == 1 || *end != '\0' || !std::isfinite(seconds)) return std::nullopt;
+    return Date{seconds};
+  }
 
   std::tm parts{};
   std::string offset;
-  if (std::regex_match(text, m, full)) {
-    parts.tm_year = std::stoi(m[1].str()) - 1900;
-    parts.tm_mon = std::stoi(m[2].str()) - 1;
-    parts.tm_mday = std::stoi(m[3].str());
-    parts.tm_hour = std::stoi(m[4].str());
-    parts.tm_min = std::stoi(m[5].str());
-    parts.tm_sec = m[7].matched ? std::stoi(m[7].str()) : 0;
-    offset = m[8].matched ? m[8].str() : "";
-  } else if (std::regex_match(text, m, timeOnly)) {
+  auto year = digitsAt(text, 0, 4);
+  if (year && text.size() >= 16 && text[4] == '-' && text[7] == '-' && (text[10] == 'T' || text[10] == ' ')) {
+    auto month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    auto next = timeAt(text, 11, parts);
+    if (!month || !day || !next) return std::nullopt;
+    parts.tm_year = *year - 1900;
+    parts.tm_mon = *month - 1;
+    parts.tm_mday = *day;
+    offset = text.substr(*next);
+    if (!offset.empty() && !offsetFrom(offset)) return std::nullopt;
+  } else {
     std::time_t today = static_cast<std::time_t>(Clock::now().secondsSince1970);
     localtime_r(&today, &parts);
-    parts.tm_hour = std::stoi(m[1].str());
-    parts.tm_min = std::stoi(m[2].str());
-    parts.tm_sec = m[4].matched ? std::stoi(m[4].str()) : 0;
-  } else {
-    return std::nullopt;
+    auto next = timeAt(text, 0, parts);
+    if (!next || *next != text.size()) return std::nullopt;
   }
   if (parts.tm_mon < 0 || parts.tm_mon > 11 || parts.tm_mday < 1 || parts.tm_mday > 31 || parts.tm_hour > 23 ||
       parts.tm_min > 59 || parts.tm_sec > 60)
@@ -83,15 +127,7 @@ std::optional<Date> Date::parse(const std::string& text) {
     if (local == static_cast<std::time_t>(-1)) return std::nullopt;
     return Date{static_cast<double>(local)};
   }
-  std::time_t utc = timegm(&parts);
-  if (offset != "Z") {
-    int sign = offset[0] == '-' ? -1 : 1;
-    std::string digits = std::regex_replace(offset.substr(1), std::regex(":"), "");
-    int hours = std::stoi(digits.substr(0, 2));
-    int minutes = std::stoi(digits.substr(2, 2));
-    utc -= sign * (hours * 3600 + minutes * 60);
-  }
-  return Date{static_cast<double>(utc)};
+  return Date{static_cast<double>(timegm(&parts) - *offsetFrom(offset))};
 }
 
 }  // namespace foundation
