@@ -163,9 +163,10 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
         Log::diagnostic("slow: " + label + ": the timeline request took " + foundation::describe(item.outcome.seconds) +
                         " s (limit " + foundation::describe(options.slowAfter) + " s)");
       // With overlapping copies the slot is rescheduled by the last copy to finish.
-      foundation::Date next = --outstanding[item.slot] == 0 ? scheduler.completed(item.slot, item.outcome, Clock::now())
-                                                            : scheduler.due(item.slot);
-      Log::diagnostic("result " + label + ": " + summary(item.outcome) + "; next request at " + next.description());
+      bool last = --outstanding[item.slot] == 0;
+      foundation::Date next = last ? scheduler.completed(item.slot, item.outcome, Clock::now()) : scheduler.due(item.slot);
+      Log::diagnostic("result " + label + ": " + summary(item.outcome) +
+                      (last ? "; next request at " + next.description() : std::string("; other copies still running")));
       records.push_back(RunRecord{target.widget.kind(), target.family, item.requestedAt, std::move(item.outcome), next});
     }
   };

@@ -32,7 +32,9 @@ struct RunRecord {
   widgets::WidgetFamily family;
   foundation::Date requestedAt;  // clock time
   widgets::RequestOutcome outcome;
-  foundation::Date nextReload;   // clock time
+  // When the widget is asked next (clock time), set by the last copy of an overlapping request;
+  // earlier copies carry the date the request was due at.
+  foundation::Date nextReload;
 };
 
 // REQUIRES: called on the main thread. Returns the records in completion order, or an error
