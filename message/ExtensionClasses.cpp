@@ -7,6 +7,6 @@
 void registerMessageExtensionClasses() {
   ui::registerViewClass("AAPLPreviewViewMessage", [] { return std::make_shared<AAPLPreviewViewMessage>(); });
   ui::registerViewClass("TableViewCell", [] { return std::make_shared<TableViewCell>(); });
-  messages::registerPrincipalClass(messages::PrincipalClass{
-      "MessagesViewController", "MainInterface.json", [] { return std::make_shared<MessagesViewController>(); }});
+  messages::registerPrincipalClass(messages::PrincipalClass{"MessagesViewController", "MainInterface.json",
+                                                            [] { return std::make_shared<MessagesViewController>(); }});
 }

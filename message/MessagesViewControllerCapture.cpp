@@ -113,15 +113,18 @@ void MessagesViewController::myButtonScattaACTION(const std::shared_ptr<ui::UIVi
     // Without a camera input there is no connection: the capture then reports an error and
     // the handler below ignores it.
     still->captureStillImageAsynchronouslyFromConnection(
-        videoConnection, [self](std::shared_ptr<capture::CMSampleBuffer> buffer, std::optional<foundation::Error> error) {
+        videoConnection,
+        [self](std::shared_ptr<capture::CMSampleBuffer> buffer, std::optional<foundation::Error> error) {
           if (!buffer || error) return;
           auto data = capture::AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(buffer);
           imaging::Image image = imaging::UIImage::empty();
           if (data) {
             auto decoded = imaging::decodeImageData(
                 std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data->bytes()), data->length()));
-            if (decoded) image = *decoded;
-            else foundation::Log::diagnostic("Velora-Camera-Message: " + decoded.error().message);
+            if (decoded)
+              image = *decoded;
+            else
+              foundation::Log::diagnostic("Velora-Camera-Message: " + decoded.error().message);
           }
           dispatch::Queue::main()->async([self, image] {
             if (auto controller = self.lock()) controller->metodoImpostaViewDaSalavre(image);
@@ -139,7 +142,8 @@ void MessagesViewController::myButtonChangeCameraACTION(const std::shared_ptr<ui
     if (!strong || !strong->session) return;
     auto current = strong->videoDevice.load();
     // A missing device reads as position unspecified.
-    capture::AVCaptureDevicePosition position = current ? current->position() : capture::AVCaptureDevicePositionUnspecified;
+    capture::AVCaptureDevicePosition position =
+        current ? current->position() : capture::AVCaptureDevicePositionUnspecified;
     capture::AVCaptureDevicePosition preferred = capture::AVCaptureDevicePositionUnspecified;
     switch (position) {
       case capture::AVCaptureDevicePositionUnspecified:

@@ -17,8 +17,10 @@ void MessagesViewController::viewDidLoad() {
   MSMessagesAppViewController::viewDidLoad();
 
   auto languages = foundation::Locale::preferredLanguages();
-  if (languages.empty()) NSLog("Lingua : %@");
-  else NSLog("Lingua : %@", {languages[0]});
+  if (languages.empty())
+    NSLog("Lingua : %@");
+  else
+    NSLog("Lingua : %@", {languages[0]});
   if (!languages.empty() && languages[0] == "it-IT" && myLabelOnlyItalian)
     myLabelOnlyItalian->setText("Ruota il dispositivo in Verticale per usare Velora Camera");
   if (myViewOnlyItalian) myViewOnlyItalian->setAlpha(0);
@@ -44,12 +46,16 @@ void MessagesViewController::viewDidLoad() {
     myViewBgSlider->layer()->setCornerRadius(12);
     myViewBgSlider->setTransform(ui::CGAffineTransformMakeRotation(-1.5707963267948966));
   }
-  if (mySliderExposure) mySliderExposure->setThumbImage(imaging::imageNamed("OrangeTumb.png"), ui::UIControlStateNormal);
+  if (mySliderExposure)
+    mySliderExposure->setThumbImage(imaging::imageNamed("OrangeTumb.png"), ui::UIControlStateNormal);
 
   auto label = myLabelTouchToShoot;
-  ui::UIView::animateWithDuration(0.3, 8.0, ui::UIViewAnimationOptionCurveEaseOut, [label] {
-    if (label) label->setAlpha(0);
-  }, nullptr);
+  ui::UIView::animateWithDuration(
+      0.3, 8.0, ui::UIViewAnimationOptionCurveEaseOut,
+      [label] {
+        if (label) label->setAlpha(0);
+      },
+      nullptr);
 }
 
 void MessagesViewController::viewWillAppear(bool) {
@@ -84,7 +90,8 @@ void MessagesViewController::didReceiveMemoryWarning() { MSMessagesAppViewContro
 void MessagesViewController::viewWillLayoutSubviews() {
   if (!myViewOnlyItalian) return;
   ui::UIInterfaceOrientation orientation = interfaceOrientation();
-  if (orientation == ui::UIInterfaceOrientationLandscapeLeft || orientation == ui::UIInterfaceOrientationLandscapeRight) {
+  if (orientation == ui::UIInterfaceOrientationLandscapeLeft ||
+      orientation == ui::UIInterfaceOrientationLandscapeRight) {
     myViewOnlyItalian->setCenter(view()->center());
     myViewOnlyItalian->setAlpha(1);
   } else if (orientation == ui::UIInterfaceOrientationPortrait ||
@@ -160,8 +167,8 @@ void MessagesViewController::metodoSettaViewLayout() {
   // Pass 5: show the hint, then fade it.
   myLabelTouchToShoot->setAlpha(1);
   auto label = myLabelTouchToShoot;
-  ui::UIView::animateWithDuration(0.3, 2.0, ui::UIViewAnimationOptionCurveEaseOut, [label] { label->setAlpha(0); },
-                                  nullptr);
+  ui::UIView::animateWithDuration(
+      0.3, 2.0, ui::UIViewAnimationOptionCurveEaseOut, [label] { label->setAlpha(0); }, nullptr);
 }
 
 bool MessagesViewController::connectOutlet(const std::string& name, const std::shared_ptr<ui::UIView>& v) {
@@ -187,11 +194,11 @@ bool MessagesViewController::connectOutlet(const std::string& name, const std::s
 
 ui::UIControl::Action MessagesViewController::actionForSelector(const std::string& selector) {
   using Member = void (MessagesViewController::*)(const std::shared_ptr<ui::UIView>&);
-  Member member = selector == "myButtonScattaACTION:"          ? &MessagesViewController::myButtonScattaACTION
-                  : selector == "myButtonChangeCameraACTION:"  ? &MessagesViewController::myButtonChangeCameraACTION
-                  : selector == "mySliderExposureACTION:"      ? &MessagesViewController::mySliderExposureACTION
-                  : selector == "myButtonAddStickerACTION:"    ? &MessagesViewController::myButtonAddStickerACTION
-                                                               : nullptr;
+  Member member = selector == "myButtonScattaACTION:"         ? &MessagesViewController::myButtonScattaACTION
+                  : selector == "myButtonChangeCameraACTION:" ? &MessagesViewController::myButtonChangeCameraACTION
+                  : selector == "mySliderExposureACTION:"     ? &MessagesViewController::mySliderExposureACTION
+                  : selector == "myButtonAddStickerACTION:"   ? &MessagesViewController::myButtonAddStickerACTION
+                                                              : nullptr;
   if (!member) return nullptr;
   auto self = weakSelf();
   return [self, member](const std::shared_ptr<ui::UIView>& sender) {

@@ -69,15 +69,21 @@ void MessagesViewController::myButtonAddStickerACTION(const std::shared_ptr<ui::
   auto tray = myTableView;
   auto button = myButtonAddStickers;
   if (myTableView->alpha() == 0) {
-    ui::UIView::animateWithDuration(0.3, 0, ui::UIViewAnimationOptionCurveLinear, [tray, button] {
-      tray->setAlpha(1);
-      if (button) button->setTitle(std::string("ADD STICKERS \u25B3"), ui::UIControlStateNormal);
-    }, nullptr);
+    ui::UIView::animateWithDuration(
+        0.3, 0, ui::UIViewAnimationOptionCurveLinear,
+        [tray, button] {
+          tray->setAlpha(1);
+          if (button) button->setTitle(std::string("ADD STICKERS \u25B3"), ui::UIControlStateNormal);
+        },
+        nullptr);
   } else {
-    ui::UIView::animateWithDuration(0.3, 0, ui::UIViewAnimationOptionCurveLinear, [tray, button] {
-      tray->setAlpha(0);
-      if (button) button->setTitle(std::string("ADD STICKERS \u25BD"), ui::UIControlStateNormal);
-    }, nullptr);
+    ui::UIView::animateWithDuration(
+        0.3, 0, ui::UIViewAnimationOptionCurveLinear,
+        [tray, button] {
+          tray->setAlpha(0);
+          if (button) button->setTitle(std::string("ADD STICKERS \u25BD"), ui::UIControlStateNormal);
+        },
+        nullptr);
   }
 }
 

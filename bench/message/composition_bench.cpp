@@ -1,20 +1,24 @@
 // From the shutter's capture handler to the attachment in the conversation, for a 375-point
 // view at scale 3 (a 2250 x 3000 JPEG), beside encoding that picture alone with the same
-// encoder at quality 0.8. Peak resident memory is reported as a counter (ru_maxrss, MB).
+// encoder at quality 0.8. Peak resident memory is reported as counters in MB: the process's
+// (ru_maxrss), the set-up's (which includes the virtual camera decoding its photo once) and
+// the path's own (VmHWM from the end of the set-up).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "MessagesViewController.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Bundle.h"
-#include "foundation/URL.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/URL.h"
 #include "imaging/Codecs.h"
 #include "messages/Extension.h"
 #include "messages/Presenter.h"
@@ -27,6 +31,17 @@ double peakMegabytes() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
 }
+
+// The peak resident size since the last resetPeak() (VmHWM), in MB; 0 when unknown.
+double peakSinceResetMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+// Starts a new peak at the current resident size (Linux: "5" to clear_refs).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // An extension shown expanded at 375 x 600 on a phone, with a sticker chosen, and one still
 // of its camera as the capture handler receives it.
@@ -82,6 +97,7 @@ Setup& setup() {
 void BM_HandlerToAttachment(benchmark::State& state) {
   auto& s = setup();
   foundation::LogCapture quiet;
+  resetPeak();
   for (auto _ : state) {
     auto decoded = imaging::decodeImageData(s.still);
     s.controller->metodoImpostaViewDaSalavre(*decoded);
@@ -91,6 +107,7 @@ void BM_HandlerToAttachment(benchmark::State& state) {
   dispatch::MainLoop::runUntilIdle();
   state.counters["peak_MB"] = peakMegabytes();
   state.counters["setup_peak_MB"] = s.setupPeak;
+  state.counters["path_peak_MB"] = peakSinceResetMegabytes();
 }
 
 // Encoding the composed picture alone, at the same quality with the same encoder.
@@ -114,7 +131,8 @@ void BM_StageDecodeStill(benchmark::State& state) {
 }
 void BM_StageRenderCanvas(benchmark::State& state) {
   auto& s = setup();
-  for (auto _ : state) benchmark::DoNotOptimize(s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare));
 }
 
 void BM_StageWriteAndInsert(benchmark::State& state) {

@@ -37,7 +37,8 @@ std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIVie
   auto view = findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
     auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
     if (!control) return false;
-    for (const auto& s : control->actionsForControlEvents(ui::UIControlEventTouchUpInside | ui::UIControlEventValueChanged))
+    for (const auto& s :
+         control->actionsForControlEvents(ui::UIControlEventTouchUpInside | ui::UIControlEventValueChanged))
       if (s == selector) return true;
     return false;
   });
@@ -120,8 +121,8 @@ Status Driver::shutter() {
   shutterButton->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
   // The shot travels session queue -> capture framework -> main (composition) -> messaging
   // framework -> main (the compact request). Ten seconds of clock time at most.
-  bool arrived = dispatch::MainLoop::runUntil(
-      [&] { return controller_->requestedPresentationStyles().size() > requests; }, 10);
+  bool arrived =
+      dispatch::MainLoop::runUntil([&] { return controller_->requestedPresentationStyles().size() > requests; }, 10);
   settle();
   auto after = conversation_->attachments();
   last_ = {{"inserted", after.size() > before}};
@@ -161,8 +162,10 @@ Status Driver::run(const Step& step) {
   } else if (step.verb == "orientation") {
     auto n = a.size() == 1 ? number(a[0]) : std::nullopt;
     if (!n || *n != static_cast<long>(*n)) return Error{"orientation: a whole number expected"};
-    if (presenter_) presenter_->rotate(static_cast<long>(*n));
-    else ui::UIApplication::sharedApplication().setStatusBarOrientation(static_cast<long>(*n));
+    if (presenter_)
+      presenter_->rotate(static_cast<long>(*n));
+    else
+      ui::UIApplication::sharedApplication().setStatusBarOrientation(static_cast<long>(*n));
     settle();
   } else if (step.verb == "camera-access") {
     if (a.size() != 1 || (a[0] != "grant" && a[0] != "refuse")) return Error{"camera-access: grant or refuse expected"};
@@ -193,8 +196,8 @@ Status Driver::run(const Step& step) {
     if (!presenter_ || !presenter_->isPresented()) return Error{"slider: present the extension first"};
     auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
     if (!v) return Error{"slider: a number expected"};
-    auto slider = std::dynamic_pointer_cast<ui::UISlider>(
-        findView(controller_->view(), [](const auto& view) { return bool(std::dynamic_pointer_cast<ui::UISlider>(view)); }));
+    auto slider = std::dynamic_pointer_cast<ui::UISlider>(findView(
+        controller_->view(), [](const auto& view) { return bool(std::dynamic_pointer_cast<ui::UISlider>(view)); }));
     if (!slider) return Error{"slider: the extension shows no slider"};
     slider->setValue(static_cast<float>(*v));
     slider->sendActionsForControlEvents(ui::UIControlEventValueChanged);
@@ -223,9 +226,7 @@ Status Driver::run(const Step& step) {
 nlohmann::json Driver::report() const {
   nlohmann::json attachments = nlohmann::json::array();
   for (const auto& path : conversation_->attachments()) attachments.push_back(path.string());
-  return {{"steps", steps_},
-          {"conversation", conversation_->folder().string()},
-          {"attachments", attachments}};
+  return {{"steps", steps_}, {"conversation", conversation_->folder().string()}, {"attachments", attachments}};
 }
 
 }  // namespace messageshost

@@ -2,9 +2,8 @@
 // Runs the steps of a script against a loaded message extension and records what happened.
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "Steps.h"
 #include "foundation/Result.h"

@@ -8,7 +8,7 @@
 namespace messageshost {
 
 struct Step {
-  std::string text;                // as written, for messages and the report
+  std::string text;  // as written, for messages and the report
   std::string verb;
   std::vector<std::string> args;
 };

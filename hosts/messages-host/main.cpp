@@ -26,9 +26,10 @@ std::filesystem::path defaultModule() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Starts the camera sticker message extension and drives it like a messaging host.\n"
-               "Example: messages-host --conversation out/conv \"cameras back=photo.jpg front=scene\" \\\n"
-               "  \"present expanded 375x600\" \"tap add-stickers\" \"select 3\" \"tap shutter\" \"screenshot shot.png\""};
+  CLI::App app{
+      "Starts the camera sticker message extension and drives it like a messaging host.\n"
+      "Example: messages-host --conversation out/conv \"cameras back=photo.jpg front=scene\" \\\n"
+      "  \"present expanded 375x600\" \"tap add-stickers\" \"select 3\" \"tap shutter\" \"screenshot shot.png\""};
   app.footer(messageshost::kStepHelp);
   std::filesystem::path module = defaultModule();
   std::filesystem::path conversation = "conversation";
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
   app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
   app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
       ->check(CLI::ExistingFile);
-  app.add_option("--now", now, "the clock's start (\"2026-12-18T11:30\", \"11:30\", \"@1766061000\"); "
-                               "default: the current time. The clock then moves only through wait steps");
+  app.add_option("--now", now,
+                 "the clock's start (\"2026-12-18T11:30\", \"11:30\", \"@1766061000\"); "
+                 "default: the current time. The clock then moves only through wait steps");
   app.add_option("--permission-store", permissionStore,
                  "keep camera-permission answers in this file across runs (default: in memory, this run only)");
   app.add_option("--report", report, "write a JSON report of the steps and the attachments here");

@@ -18,7 +18,7 @@ class CameraRegistry {
 
  private:
   std::mutex mutex_;
-  bool configured_ = false;                               // GUARDED_BY(mutex_)
+  bool configured_ = false;                                // GUARDED_BY(mutex_)
   std::vector<std::shared_ptr<AVCaptureDevice>> devices_;  // GUARDED_BY(mutex_)
 };
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "capture/CameraPermission.h"
@@ -18,8 +17,8 @@ std::atomic<int> gNextID{1};
 struct PermissionState {
   std::mutex mutex;
   std::function<bool(const std::string&)> prompt;  // GUARDED_BY(mutex)
-  std::optional<std::filesystem::path> file;         // GUARDED_BY(mutex)
-  std::map<std::string, bool> answers;               // GUARDED_BY(mutex)
+  std::optional<std::filesystem::path> file;       // GUARDED_BY(mutex)
+  std::map<std::string, bool> answers;             // GUARDED_BY(mutex)
 };
 PermissionState& permission() {
   static PermissionState state;
@@ -136,7 +135,7 @@ void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType, st
 AVCaptureDevice::AVCaptureDevice(VirtualCameraSpec spec)
     : spec_(std::move(spec)), source_(std::make_shared<FrameSource>(spec_.imageFile)) {
   uniqueID_ = "velora.virtual-camera." + std::to_string(gNextID++);
-  name_ = !spec_.name.empty() ? spec_.name
+  name_ = !spec_.name.empty()                              ? spec_.name
           : spec_.position == AVCaptureDevicePositionBack  ? "Back Camera"
           : spec_.position == AVCaptureDevicePositionFront ? "Front Camera"
                                                            : "Camera";
@@ -183,8 +182,6 @@ void AVCaptureDevice::setExposureTargetBias(float bias, std::function<void(doubl
 imaging::Image AVCaptureDevice::previewFrame() const { return source_->frame(false, exposureTargetBias()); }
 imaging::Image AVCaptureDevice::stillFrame() const { return source_->frame(true, exposureTargetBias()); }
 
-std::string AVCaptureDevice::description() const {
-  return "<AVCaptureDevice: " + uniqueID_ + " [" + name_ + "]>";
-}
+std::string AVCaptureDevice::description() const { return "<AVCaptureDevice: " + uniqueID_ + " [" + name_ + "]>"; }
 
 }  // namespace capture

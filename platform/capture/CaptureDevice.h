@@ -75,8 +75,8 @@ class AVCaptureDevice : public foundation::Object {
   std::string name_;
   std::shared_ptr<FrameSource> source_;
   mutable std::mutex mutex_;
-  bool locked_ = false;   // GUARDED_BY(mutex_)
-  float bias_ = 0;        // GUARDED_BY(mutex_)
+  bool locked_ = false;  // GUARDED_BY(mutex_)
+  float bias_ = 0;       // GUARDED_BY(mutex_)
 };
 
 }  // namespace capture

@@ -6,7 +6,8 @@ std::shared_ptr<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDevic
     const std::shared_ptr<AVCaptureDevice>& device, std::optional<foundation::Error>* error) {
   if (error) error->reset();
   if (!device) {
-    if (error) *error = foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot Record\" (no device)"};
+    if (error)
+      *error = foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot Record\" (no device)"};
     return nullptr;
   }
   if (!device->canOpen()) {

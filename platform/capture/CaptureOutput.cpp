@@ -64,16 +64,21 @@ void AVCaptureStillImageOutput::captureStillImageAsynchronouslyFromConnection(
   frameworkQueue()->async([session, own, connection, handler = std::move(handler)] {
     if (!handler) return;
     if (!connection || connection != own || !session) {
-      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11803 \"No active and enabled video connection\""});
+      handler(nullptr,
+              foundation::Error{
+                  "Error Domain=AVFoundationErrorDomain Code=-11803 \"No active and enabled video connection\""});
       return;
     }
     if (!session->isRunning()) {
-      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11806 \"The session is not running\""});
+      handler(nullptr,
+              foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11806 \"The session is not running\""});
       return;
     }
     const auto& device = connection->input()->device();
     if (device->failsCapture()) {
-      handler(nullptr, foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11800 \"The operation could not be completed\""});
+      handler(nullptr,
+              foundation::Error{
+                  "Error Domain=AVFoundationErrorDomain Code=-11800 \"The operation could not be completed\""});
       return;
     }
     auto jpeg = imaging::encodeJPEG(*device->stillFrame(), 0.92);

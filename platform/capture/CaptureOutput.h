@@ -36,7 +36,7 @@ class AVCaptureConnection : public foundation::Object {
  private:
   std::shared_ptr<AVCaptureDeviceInput> input_;
   mutable std::mutex mutex_;
-  AVCaptureVideoOrientation orientation_ = AVCaptureVideoOrientationPortrait;         // GUARDED_BY(mutex_)
+  AVCaptureVideoOrientation orientation_ = AVCaptureVideoOrientationPortrait;           // GUARDED_BY(mutex_)
   AVCaptureVideoStabilizationMode stabilization_ = AVCaptureVideoStabilizationModeOff;  // GUARDED_BY(mutex_)
 };
 
@@ -51,7 +51,7 @@ class AVCaptureOutput : public foundation::Object {
  private:
   friend class AVCaptureSession;
   mutable std::mutex mutex_;
-  std::weak_ptr<AVCaptureSession> session_;        // GUARDED_BY(mutex_)
+  std::weak_ptr<AVCaptureSession> session_;          // GUARDED_BY(mutex_)
   std::shared_ptr<AVCaptureConnection> connection_;  // GUARDED_BY(mutex_)
 };
 
@@ -85,7 +85,8 @@ class AVCaptureStillImageOutput : public AVCaptureOutput {
   void captureStillImageAsynchronouslyFromConnection(const std::shared_ptr<AVCaptureConnection>& connection,
                                                      Handler handler);
   // The JPEG bytes of a still; none for no buffer.
-  static std::shared_ptr<foundation::Data> jpegStillImageNSDataRepresentation(const std::shared_ptr<CMSampleBuffer>& buffer);
+  static std::shared_ptr<foundation::Data> jpegStillImageNSDataRepresentation(
+      const std::shared_ptr<CMSampleBuffer>& buffer);
 
   std::string className() const override { return "AVCaptureStillImageOutput"; }
 

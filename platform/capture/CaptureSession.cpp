@@ -101,7 +101,8 @@ void AVCaptureSession::rewire() {
   auto input = cameraInput(inputs_);
   for (auto& output : outputs_) {
     std::lock_guard lock(output->mutex_);
-    if (!input) output->connection_.reset();
+    if (!input)
+      output->connection_.reset();
     else if (!output->connection_ || output->connection_->input() != input)
       output->connection_ = std::make_shared<AVCaptureConnection>(input);
   }

@@ -49,11 +49,11 @@ class AVCaptureSession : public foundation::Object {
  private:
   void rewire();  // REQUIRES: mutex_ held
   mutable std::mutex mutex_;
-  std::string preset_ = AVCaptureSessionPresetHigh;          // GUARDED_BY(mutex_)
-  std::vector<std::shared_ptr<AVCaptureInput>> inputs_;     // GUARDED_BY(mutex_)
-  std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;   // GUARDED_BY(mutex_)
-  int configuring_ = 0;                                      // GUARDED_BY(mutex_)
-  bool running_ = false;                                     // GUARDED_BY(mutex_)
+  std::string preset_ = AVCaptureSessionPresetHigh;        // GUARDED_BY(mutex_)
+  std::vector<std::shared_ptr<AVCaptureInput>> inputs_;    // GUARDED_BY(mutex_)
+  std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;  // GUARDED_BY(mutex_)
+  int configuring_ = 0;                                    // GUARDED_BY(mutex_)
+  bool running_ = false;                                   // GUARDED_BY(mutex_)
 };
 
 }  // namespace capture

@@ -22,18 +22,37 @@ imaging::Image fromSurface(cairo_surface_t* surface, int w, int h) {
   return imaging::UIImage::withPixels(std::move(pixels), 1.0);
 }
 
-// The centre 3:4 portrait crop of `image`, scaled to w x h.
+// The centre crop of `image` with the shape of w x h, scaled to w x h. Only the cropped
+// pixels are converted for Cairo, so a large landscape photo costs less memory.
 imaging::Image cropScale(const imaging::UIImage& image, int w, int h) {
-  cairo_surface_t* source = ui::makeCairoSurface(image);
-  if (!source) return imaging::UIImage::empty();
+  const int iw = image.pixelWidth(), ih = image.pixelHeight();
+  int cw = iw, ch = ih;
+  if (static_cast<long>(iw) * h > static_cast<long>(ih) * w)
+    cw = std::max(1, static_cast<int>(static_cast<long>(ih) * w / h));
+  else
+    ch = std::max(1, static_cast<int>(static_cast<long>(iw) * h / w));
+  const int cx = (iw - cw) / 2, cy = (ih - ch) / 2;
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
+  if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(source);
+    return imaging::UIImage::empty();
+  }
+  unsigned char* data = cairo_image_surface_get_data(source);
+  const int stride = cairo_image_surface_get_stride(source);
+  for (int y = 0; y < ch; ++y) {
+    const std::uint8_t* src = image.pixels()->row(cy + y) + static_cast<std::size_t>(cx) * 4;
+    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < cw; ++x, src += 4)
+      dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
+  }
+  cairo_surface_mark_dirty(source);
   cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(target);
-  ui::drawImageSurface(cr, source, image.pixelWidth(), image.pixelHeight(), ui::CGRect{0, 0, double(w), double(h)},
-                       ui::UIViewContentMode::scaleAspectFill);
+  ui::drawImageSurface(cr, source, cw, ch, ui::CGRect{0, 0, double(w), double(h)}, ui::UIViewContentMode::scaleToFill);
   cairo_destroy(cr);
+  cairo_surface_destroy(source);
   imaging::Image out = fromSurface(target, w, h);
   cairo_surface_destroy(target);
-  cairo_surface_destroy(source);
   return out;
 }
 
@@ -93,11 +112,14 @@ void FrameSource::load() const {
     if (!file_) return;
     auto decoded = imaging::decodeImageFile(*file_);
     if (!decoded || (*decoded)->isEmpty()) {
-      foundation::Log::diagnostic("capture: " + (decoded ? file_->string() + ": empty image" : decoded.error().message) +
-                                  "; the camera shows the generated scene");
+      foundation::Log::diagnostic(
+          "capture: " + (decoded ? file_->string() + ": empty image" : decoded.error().message) +
+          "; the camera shows the generated scene");
       return;
     }
-    still_ = cropScale(**decoded, kStillWidth, kStillHeight);
+    imaging::Image photo = std::move(*decoded);
+    still_ = cropScale(*photo, kStillWidth, kStillHeight);
+    photo.reset();
     preview_ = cropScale(*still_, kPreviewWidth, kPreviewHeight);
   });
 }

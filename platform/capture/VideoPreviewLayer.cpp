@@ -16,9 +16,10 @@ void AVCaptureVideoPreviewLayer::drawInContext(cairo_t* cr) const {
   if (!frame || frame->isEmpty()) return;
   cairo_surface_t* surface = ui::makeCairoSurface(*frame);
   if (!surface) return;
-  ui::UIViewContentMode mode = gravity_ == AVLayerVideoGravityResize           ? ui::UIViewContentMode::scaleToFill
-                               : gravity_ == AVLayerVideoGravityResizeAspectFill ? ui::UIViewContentMode::scaleAspectFill
-                                                                                 : ui::UIViewContentMode::scaleAspectFit;
+  ui::UIViewContentMode mode = gravity_ == AVLayerVideoGravityResize ? ui::UIViewContentMode::scaleToFill
+                               : gravity_ == AVLayerVideoGravityResizeAspectFill
+                                   ? ui::UIViewContentMode::scaleAspectFill
+                                   : ui::UIViewContentMode::scaleAspectFit;
   ui::drawImageSurface(cr, surface, frame->pixelWidth(), frame->pixelHeight(), b, mode);
   cairo_surface_destroy(surface);
 }

@@ -14,7 +14,9 @@ std::vector<VirtualCameraSpec> defaultVirtualCameras() {
   return {back, front};
 }
 
-void setVirtualCameras(std::vector<VirtualCameraSpec> cameras) { CameraRegistry::shared().configure(std::move(cameras)); }
+void setVirtualCameras(std::vector<VirtualCameraSpec> cameras) {
+  CameraRegistry::shared().configure(std::move(cameras));
+}
 
 std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem) {
   std::string main = text, modifiers;
@@ -29,9 +31,12 @@ std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std
   }
   std::string position = main.substr(0, eq), source = main.substr(eq + 1);
   VirtualCameraSpec spec;
-  if (position == "back") spec.position = AVCaptureDevicePositionBack;
-  else if (position == "front") spec.position = AVCaptureDevicePositionFront;
-  else if (position == "unspecified") spec.position = AVCaptureDevicePositionUnspecified;
+  if (position == "back")
+    spec.position = AVCaptureDevicePositionBack;
+  else if (position == "front")
+    spec.position = AVCaptureDevicePositionFront;
+  else if (position == "unspecified")
+    spec.position = AVCaptureDevicePositionUnspecified;
   else {
     problem = "\"" + position + "\": unknown camera position (back, front, unspecified)";
     return std::nullopt;
@@ -45,9 +50,12 @@ std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std
   while (start <= modifiers.size() && !modifiers.empty()) {
     auto end = modifiers.find(',', start);
     std::string m = modifiers.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (m == "broken") spec.canOpen = false;
-    else if (m == "locked") spec.canConfigure = false;
-    else if (m == "fails") spec.failsCapture = true;
+    if (m == "broken")
+      spec.canOpen = false;
+    else if (m == "locked")
+      spec.canConfigure = false;
+    else if (m == "fails")
+      spec.failsCapture = true;
     else {
       problem = "\"" + m + "\": unknown camera modifier (broken, locked, fails)";
       return std::nullopt;

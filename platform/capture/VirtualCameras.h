@@ -17,10 +17,10 @@ struct VirtualCameraSpec {
   AVCaptureDevicePosition position = AVCaptureDevicePositionBack;
   // The picture: an image file, or none for the generated moving scene.
   std::optional<std::filesystem::path> imageFile;
-  bool canOpen = true;            // false: making an input from it fails
-  bool canConfigure = true;       // false: lockForConfiguration fails
-  bool failsCapture = false;      // true: still captures report an error
-  std::string name;               // empty: "Back Camera" / "Front Camera" / "Camera"
+  bool canOpen = true;        // false: making an input from it fails
+  bool canConfigure = true;   // false: lockForConfiguration fails
+  bool failsCapture = false;  // true: still captures report an error
+  std::string name;           // empty: "Back Camera" / "Front Camera" / "Camera"
 };
 
 // Replaces the list of cameras (the order is the platform's listing order).

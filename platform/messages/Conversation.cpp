@@ -15,12 +15,23 @@ std::string htmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -29,7 +40,8 @@ std::string htmlEscape(const std::string& text) {
 std::string hrefEscape(const std::string& name) {
   std::string out;
   for (unsigned char c : name) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') out += static_cast<char>(c);
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.')
+      out += static_cast<char>(c);
     else {
       char buf[4];
       std::snprintf(buf, sizeof buf, "%%%02X", c);
@@ -44,7 +56,9 @@ const std::regex kNumbered("^([0-9]{3,})-.+");
 MSConversation::MSConversation(std::filesystem::path folder) : folder_(std::move(folder)) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  if (ec) foundation::Log::diagnostic("messages: cannot make the conversation folder " + folder_.string() + ": " + ec.message());
+  if (ec)
+    foundation::Log::diagnostic("messages: cannot make the conversation folder " + folder_.string() + ": " +
+                                ec.message());
   localID_ = "local-participant";
   std::vector<std::filesystem::path> existing;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
@@ -85,7 +99,8 @@ void MSConversation::writeIndex() const {
       "<style>body{font-family:sans-serif;background:#f2f2f7;margin:2em}"
       "figure{display:inline-block;margin:1em;background:#fff;padding:.5em;border-radius:12px}"
       "img{max-width:300px;max-height:400px;display:block}</style></head><body>\n"
-      "<h1>Conversation</h1>\n<p>" + std::to_string(attachments_.size()) + " attachment(s), oldest first.</p>\n";
+      "<h1>Conversation</h1>\n<p>" +
+      std::to_string(attachments_.size()) + " attachment(s), oldest first.</p>\n";
   for (const auto& path : attachments_) {
     std::string name = path.filename().string();
     html += "<figure><a href=\"" + hrefEscape(name) + "\"><img src=\"" + hrefEscape(name) + "\" alt=\"" +
@@ -99,8 +114,8 @@ void MSConversation::writeIndex() const {
 void MSConversation::insertAttachment(const foundation::URL& url, std::optional<std::string> alternateFilename,
                                       Completion completion) {
   std::optional<foundation::Error> error;
-  std::string name = alternateFilename && !alternateFilename->empty() ? *alternateFilename
-                                                                      : url.path().filename().string();
+  std::string name =
+      alternateFilename && !alternateFilename->empty() ? *alternateFilename : url.path().filename().string();
   if (url.isEmpty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
     error = foundation::Error{"messages: no file to attach (" + url.absoluteString() + ")"};
   } else if (auto copied = copyIn(url.path(), name); !copied) {

@@ -33,7 +33,8 @@ std::optional<PrincipalClass> registeredPrincipalClass() {
 
 foundation::Result<std::shared_ptr<MSMessagesAppViewController>> makePrincipalViewController() {
   auto principal = registeredPrincipalClass();
-  if (!principal || !principal->make) return foundation::Error{"no message extension has registered its principal class"};
+  if (!principal || !principal->make)
+    return foundation::Error{"no message extension has registered its principal class"};
   auto bundle = foundation::Bundle::main();
   auto file = bundle->pathForResource(principal->interfaceDefinition);
   if (!file)

@@ -19,7 +19,10 @@ double bezier(double x1, double y1, double x2, double y2, double t) {
   double lo = 0, hi = 1, s = t;
   for (int i = 0; i < 40; ++i) {
     s = (lo + hi) / 2;
-    if (coord(x1, x2, s) < t) lo = s; else hi = s;
+    if (coord(x1, x2, s) < t)
+      lo = s;
+    else
+      hi = s;
   }
   return coord(y1, y2, s);
 }
@@ -29,20 +32,28 @@ const AnimationTransaction* AnimationTransaction::current() { return tCurrent; }
 
 AnimationCurve curveFromOptions(UIViewAnimationOptions options) {
   switch ((options >> 16) & 0xF) {
-    case 1: return AnimationCurve::easeIn;
-    case 2: return AnimationCurve::easeOut;
-    case 3: return AnimationCurve::linear;
-    default: return AnimationCurve::easeInOut;
+    case 1:
+      return AnimationCurve::easeIn;
+    case 2:
+      return AnimationCurve::easeOut;
+    case 3:
+      return AnimationCurve::linear;
+    default:
+      return AnimationCurve::easeInOut;
   }
 }
 
 double curveProgress(AnimationCurve curve, double t) {
   t = std::clamp(std::isnan(t) ? 1.0 : t, 0.0, 1.0);
   switch (curve) {
-    case AnimationCurve::linear: return t;
-    case AnimationCurve::easeIn: return bezier(0.42, 0, 1, 1, t);
-    case AnimationCurve::easeOut: return bezier(0, 0, 0.58, 1, t);
-    case AnimationCurve::easeInOut: return bezier(0.42, 0, 0.58, 1, t);
+    case AnimationCurve::linear:
+      return t;
+    case AnimationCurve::easeIn:
+      return bezier(0.42, 0, 1, 1, t);
+    case AnimationCurve::easeOut:
+      return bezier(0, 0, 0.58, 1, t);
+    case AnimationCurve::easeInOut:
+      return bezier(0.42, 0, 0.58, 1, t);
   }
   return t;
 }

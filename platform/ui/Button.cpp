@@ -14,8 +14,10 @@ auto lookup(const Map& map, UIControlState state) -> const typename Map::mapped_
 }  // namespace
 
 void UIButton::setTitle(std::optional<std::string> title, UIControlState state) {
-  if (title) titles_[state] = std::move(*title);
-  else titles_.erase(state);
+  if (title)
+    titles_[state] = std::move(*title);
+  else
+    titles_.erase(state);
 }
 
 std::optional<std::string> UIButton::titleForState(UIControlState state) const {
@@ -31,8 +33,10 @@ UIColor UIButton::titleColorForState(UIControlState state) const {
 }
 
 void UIButton::setImage(imaging::Image image, UIControlState state) {
-  if (image) images_[state] = std::move(image);
-  else images_.erase(state);
+  if (image)
+    images_[state] = std::move(image);
+  else
+    images_.erase(state);
 }
 
 imaging::Image UIButton::imageForState(UIControlState state) const {

@@ -6,7 +6,7 @@
 namespace ui {
 namespace {
 std::mutex gMutex;
-std::string gModel = "iPhone";           // GUARDED_BY(gMutex)
+std::string gModel = "iPhone";  // GUARDED_BY(gMutex)
 std::atomic<double> gScale{2.0};
 std::atomic<long> gOrientation{UIInterfaceOrientationPortrait};
 }  // namespace

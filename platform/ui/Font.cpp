@@ -4,8 +4,8 @@
 
 namespace ui {
 
-void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color,
-              NSTextAlignment alignment, const CGRect& rect, int numberOfLines) {
+void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color, NSTextAlignment alignment,
+              const CGRect& rect, int numberOfLines) {
   if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* description = pango_font_description_new();

@@ -21,7 +21,7 @@ enum class NSTextAlignment { left = 0, center = 1, right = 2 };
 
 // Draws `text` inside `rect`, wrapped to its width (numberOfLines 0 = as many as fit),
 // vertically centred; the rest is clipped.
-void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color,
-              NSTextAlignment alignment, const CGRect& rect, int numberOfLines);
+void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color, NSTextAlignment alignment,
+              const CGRect& rect, int numberOfLines);
 
 }  // namespace ui

@@ -27,7 +27,9 @@ inline const CGAffineTransform CGAffineTransformIdentity{};
 inline CGAffineTransform CGAffineTransformMakeRotation(double angle) {
   return CGAffineTransform{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0, 0};
 }
-inline CGAffineTransform CGAffineTransformMakeScale(double sx, double sy) { return CGAffineTransform{sx, 0, 0, sy, 0, 0}; }
+inline CGAffineTransform CGAffineTransformMakeScale(double sx, double sy) {
+  return CGAffineTransform{sx, 0, 0, sy, 0, 0};
+}
 // The rotation angle a transform holds (atan2 of its first column).
 inline double CGAffineTransformGetAngle(const CGAffineTransform& t) { return std::atan2(t.b, t.a); }
 

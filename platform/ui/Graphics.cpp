@@ -54,18 +54,18 @@ void copyCairoToRGBA(const unsigned char* data, int stride, int width, int heigh
   out.height = height;
   out.bytes.resize(static_cast<std::size_t>(width) * height * 4);
   forEachBand(height, width, [&](int y0, int y1) {
-  for (int y = y0; y < y1; ++y) {
-    const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    std::uint8_t* dst = out.row(y);
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t p = src[x];  // native-endian 0xAARRGGBB
-      dst[0] = static_cast<std::uint8_t>(p >> 16);
-      dst[1] = static_cast<std::uint8_t>(p >> 8);
-      dst[2] = static_cast<std::uint8_t>(p);
-      dst[3] = opaque ? 255 : static_cast<std::uint8_t>(p >> 24);
-      dst += 4;
+    for (int y = y0; y < y1; ++y) {
+      const std::uint32_t* src = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      std::uint8_t* dst = out.row(y);
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t p = src[x];  // native-endian 0xAARRGGBB
+        dst[0] = static_cast<std::uint8_t>(p >> 16);
+        dst[1] = static_cast<std::uint8_t>(p >> 8);
+        dst[2] = static_cast<std::uint8_t>(p);
+        dst[3] = opaque ? 255 : static_cast<std::uint8_t>(p >> 24);
+        dst += 4;
+      }
     }
-  }
   });
 }
 

@@ -43,10 +43,17 @@ void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int
   if (pixelWidth <= 0 || pixelHeight <= 0 || rect.width <= 0 || rect.height <= 0) return;
   double sx = rect.width / pixelWidth, sy = rect.height / pixelHeight;
   switch (mode) {
-    case UIViewContentMode::scaleAspectFit: sx = sy = std::min(sx, sy); break;
-    case UIViewContentMode::scaleAspectFill: sx = sy = std::max(sx, sy); break;
-    case UIViewContentMode::center: sx = sy = 1; break;
-    case UIViewContentMode::scaleToFill: break;
+    case UIViewContentMode::scaleAspectFit:
+      sx = sy = std::min(sx, sy);
+      break;
+    case UIViewContentMode::scaleAspectFill:
+      sx = sy = std::max(sx, sy);
+      break;
+    case UIViewContentMode::center:
+      sx = sy = 1;
+      break;
+    case UIViewContentMode::scaleToFill:
+      break;
   }
   double w = pixelWidth * sx, h = pixelHeight * sy;
   cairo_save(cr);

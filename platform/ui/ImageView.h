@@ -29,7 +29,7 @@ class UIImageView : public UIView {
 };
 
 // Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.
-void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight,
-                      const CGRect& rect, UIViewContentMode mode);
+void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight, const CGRect& rect,
+                      UIViewContentMode mode);
 
 }  // namespace ui

@@ -91,14 +91,17 @@ std::optional<std::string> check(const json& v, const std::string& path) {
       if (!a.is_string() || !kAutoresizing.count(a.get<std::string>()))
         return path + ".autoresizing: unknown value " + a.dump();
   }
-  if (v.contains("contentMode") && (!v["contentMode"].is_string() || !kContentModes.count(v["contentMode"].get<std::string>())))
+  if (v.contains("contentMode") &&
+      (!v["contentMode"].is_string() || !kContentModes.count(v["contentMode"].get<std::string>())))
     return path + ".contentMode: unknown value " + v["contentMode"].dump();
-  if (v.contains("textAlignment") && (!v["textAlignment"].is_string() || !kAlignments.count(v["textAlignment"].get<std::string>())))
+  if (v.contains("textAlignment") &&
+      (!v["textAlignment"].is_string() || !kAlignments.count(v["textAlignment"].get<std::string>())))
     return path + ".textAlignment: unknown value " + v["textAlignment"].dump();
   if (v.contains("titles")) {
     if (!v["titles"].is_object()) return path + ".titles: an object expected";
     for (const auto& [state, title] : v["titles"].items())
-      if (!kStates.count(state) || !title.is_string()) return path + ".titles." + state + ": unknown state or not a text";
+      if (!kStates.count(state) || !title.is_string())
+        return path + ".titles." + state + ": unknown state or not a text";
   }
   if (v.contains("actions")) {
     if (!v["actions"].is_array()) return path + ".actions: a list expected";
@@ -193,7 +196,8 @@ std::shared_ptr<UIView> Builder::build(const json& v, const Owner& owner, const 
   }
   if (auto button = std::dynamic_pointer_cast<UIButton>(view)) {
     if (v.contains("titles"))
-      for (const auto& [state, title] : v["titles"].items()) button->setTitle(title.get<std::string>(), kStates.at(state));
+      for (const auto& [state, title] : v["titles"].items())
+        button->setTitle(title.get<std::string>(), kStates.at(state));
     if (v.contains("titleColor")) button->setTitleColor(colour(v["titleColor"]), UIControlStateNormal);
     if (v.contains("font")) button->setTitleFont(font(v["font"], button->titleFont()));
     if (v.contains("image")) button->setImage(image(v["image"].get<std::string>()), UIControlStateNormal);
@@ -207,13 +211,17 @@ std::shared_ptr<UIView> Builder::build(const json& v, const Owner& owner, const 
     if (v.contains("image")) imageView->setImage(image(v["image"].get<std::string>()));
   if (auto spinner = std::dynamic_pointer_cast<UIActivityIndicatorView>(view)) {
     if (v.contains("hidesWhenStopped")) spinner->setHidesWhenStopped(v["hidesWhenStopped"].get<bool>());
-    if (v.value("animating", false)) spinner->startAnimating(); else spinner->stopAnimating();
+    if (v.value("animating", false))
+      spinner->startAnimating();
+    else
+      spinner->stopAnimating();
   }
   if (auto control = std::dynamic_pointer_cast<UIControl>(view)) {
     if (v.contains("enabled")) control->setEnabled(v["enabled"].get<bool>());
     for (const auto& a : v.value("actions", json::array())) {
       std::string selector = a["selector"].get<std::string>();
-      UIControl::Action action = owner.controller && !inner.cell ? owner.controller->actionForSelector(selector) : nullptr;
+      UIControl::Action action =
+          owner.controller && !inner.cell ? owner.controller->actionForSelector(selector) : nullptr;
       if (!action) {
         foundation::Log::diagnostic(origin_ + ": action \"" + selector + "\" has no target");
         continue;
@@ -262,8 +270,8 @@ std::shared_ptr<UIView> makeViewOfClass(const std::string& name) {
   return factory();
 }
 
-foundation::Result<InterfaceDefinition> InterfaceDefinition::fromJson(nlohmann::json root, std::string origin,
-                                                                      std::shared_ptr<const foundation::Bundle> bundle) {
+foundation::Result<InterfaceDefinition> InterfaceDefinition::fromJson(
+    nlohmann::json root, std::string origin, std::shared_ptr<const foundation::Bundle> bundle) {
   if (!root.is_object() || root.value("format", 0) != 1)
     return foundation::Error{origin + ": not an interface definition of format 1"};
   if (!root.contains("controller") || !root["controller"].is_object())
@@ -281,8 +289,8 @@ foundation::Result<InterfaceDefinition> InterfaceDefinition::fromJson(nlohmann::
   return definition;
 }
 
-foundation::Result<InterfaceDefinition> InterfaceDefinition::loadFile(const std::filesystem::path& file,
-                                                                      std::shared_ptr<const foundation::Bundle> bundle) {
+foundation::Result<InterfaceDefinition> InterfaceDefinition::loadFile(
+    const std::filesystem::path& file, std::shared_ptr<const foundation::Bundle> bundle) {
   auto text = foundation::readWholeFile(file);
   if (!text) return text.error();
   json root = json::parse(*text, nullptr, false);

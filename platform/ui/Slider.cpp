@@ -20,8 +20,10 @@ void UISlider::setMaximumValue(float v) {
 }
 
 void UISlider::setThumbImage(imaging::Image image, UIControlState state) {
-  if (image) thumbs_[state] = std::move(image);
-  else thumbs_.erase(state);
+  if (image)
+    thumbs_[state] = std::move(image);
+  else
+    thumbs_.erase(state);
 }
 
 imaging::Image UISlider::thumbImageForState(UIControlState state) const {

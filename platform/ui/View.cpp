@@ -38,8 +38,8 @@ void UIView::resizeSubviews(CGSize oldSize) {
   double dw = now.width - oldSize.width, dh = now.height - oldSize.height;
   if (dw == 0 && dh == 0) return;
   // Share the change between the flexible parts of each axis in proportion to their sizes.
-  auto spread = [](double change, bool flexLead, bool flexSize, bool flexTrail, double lead, double size,
-                   double trail, double& outLead, double& outSize) {
+  auto spread = [](double change, bool flexLead, bool flexSize, bool flexTrail, double lead, double size, double trail,
+                   double& outLead, double& outSize) {
     double total = (flexLead ? lead : 0) + (flexSize ? size : 0) + (flexTrail ? trail : 0);
     int parts = int(flexLead) + int(flexSize) + int(flexTrail);
     outLead = lead;

@@ -92,8 +92,7 @@ class UIView : public foundation::Object, public CALayerDelegate {
 
   static void animateWithDuration(double duration, const std::function<void()>& animations);
   static void animateWithDuration(double duration, double delay, UIViewAnimationOptions options,
-                                  const std::function<void()>& animations,
-                                  std::function<void(bool)> completion);
+                                  const std::function<void()>& animations, std::function<void(bool)> completion);
 
   std::string className() const override { return "UIView"; }
 

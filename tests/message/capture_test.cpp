@@ -44,7 +44,8 @@ TEST_F(MessageTest, DeviceChoiceFallsBackToTheFirstListed) {
       {{AVCaptureDevicePositionFront, AVCaptureDevicePositionBack}, AVCaptureDevicePositionBack, 1},
       {{AVCaptureDevicePositionFront}, AVCaptureDevicePositionBack, 0},
       {{AVCaptureDevicePositionBack, AVCaptureDevicePositionFront, AVCaptureDevicePositionFront},
-       AVCaptureDevicePositionFront, 1},
+       AVCaptureDevicePositionFront,
+       1},
       {{AVCaptureDevicePositionBack}, AVCaptureDevicePositionUnspecified, 0},
       {{}, AVCaptureDevicePositionBack, -1},
   };
@@ -54,8 +55,10 @@ TEST_F(MessageTest, DeviceChoiceFallsBackToTheFirstListed) {
     setCameras(specs);
     auto devices = capture::AVCaptureDevice::devicesWithMediaType(capture::AVMediaTypeVideo);
     auto chosen = MessagesViewController::deviceWithMediaType(capture::AVMediaTypeVideo, c.wanted);
-    if (c.expectedIndex < 0) EXPECT_FALSE(chosen);
-    else EXPECT_EQ(chosen, devices.at(c.expectedIndex));
+    if (c.expectedIndex < 0)
+      EXPECT_FALSE(chosen);
+    else
+      EXPECT_EQ(chosen, devices.at(c.expectedIndex));
   }
   EXPECT_FALSE(MessagesViewController::deviceWithMediaType(capture::AVMediaTypeAudio, AVCaptureDevicePositionBack));
 }

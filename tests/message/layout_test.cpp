@@ -21,10 +21,10 @@ struct LayoutCase {
   double W, H;
   const char* model;
   bool big;
-  ui::CGRect picture;       // P frame after centring; Q has its size at the origin
-  double sliderHeight;      // S frame height
-  ui::CGRect sticker;       // myViewLoghetto frame
-  ui::CGRect tray;          // tray frame
+  ui::CGRect picture;   // P frame after centring; Q has its size at the origin
+  double sliderHeight;  // S frame height
+  ui::CGRect sticker;   // myViewLoghetto frame
+  ui::CGRect tray;      // tray frame
   double trayAlpha, addAlpha;
 };
 
@@ -61,28 +61,74 @@ TEST_P(Layout, FramesFollowTheViewSize) {
   EXPECT_EQ(vc.myLabelTouchToShoot->center(), (ui::CGPoint{c.W / 2, c.H / 2}));
 
   EXPECT_TRUE(log.contains(LogChannel::system, foundation::formatLog("ALTEZZA VIEW MESSAGE %f", {c.H})));
-  EXPECT_TRUE(log.contains(LogChannel::system, foundation::formatLog("largezza preview in  MESSAGE %f", {c.picture.width})));
+  EXPECT_TRUE(
+      log.contains(LogChannel::system, foundation::formatLog("largezza preview in  MESSAGE %f", {c.picture.width})));
   bool pad = c.big && std::string(c.model).find("Pad") != std::string::npos;
   EXPECT_EQ(log.contains(LogChannel::system, "\u00C8 un iPAD"), pad);
   EXPECT_EQ(log.contains(LogChannel::system, foundation::formatLog("larghezza table :%f", {c.W})), c.big);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, Layout,
-    ::testing::Values(
-        LayoutCase{"Phone375x600", 375, 600, "iPhone", true, {0, 50, 375, 500}, 300, {0, 300, 375, 500 / 2.3},
-                   {0, 300 + 36 - 250, 375, 500}, 0, 1},
-        LayoutCase{"Compact667x300", 667, 300, "iPhone", false, {221, 0, 225, 300}, 300 / 1.4, {0, 150, 225, 300 / 2.3},
-                   {0, 0, 221, 300}, 1, 0},
-        LayoutCase{"Tablet768x900", 768, 900, "iPad", true, {102.75, 75, 562.5, 750}, 450, {0, 450, 562.5, 750 / 2.3},
-                   {0, 450 + 36 - 375, 768, 750}, 0, 1},
-        // As tall as wide is not "big": the compact sizes apply.
-        LayoutCase{"Square400", 400, 400, "iPhone", false, {50, 0, 300, 400}, 400 / 1.4, {0, 200, 300, 400 / 2.3},
-                   {0, 0, 50, 400}, 1, 0},
-        // The model is only asked when the view is tall.
-        LayoutCase{"TabletCompact", 1024, 300, "iPad", false, {399.5, 0, 225, 300}, 300 / 1.4, {0, 150, 225, 300 / 2.3},
-                   {0, 0, 399.5, 300}, 1, 0}),
-    [](const ::testing::TestParamInfo<LayoutCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, Layout,
+                         ::testing::Values(LayoutCase{"Phone375x600",
+                                                      375,
+                                                      600,
+                                                      "iPhone",
+                                                      true,
+                                                      {0, 50, 375, 500},
+                                                      300,
+                                                      {0, 300, 375, 500 / 2.3},
+                                                      {0, 300 + 36 - 250, 375, 500},
+                                                      0,
+                                                      1},
+                                           LayoutCase{"Compact667x300",
+                                                      667,
+                                                      300,
+                                                      "iPhone",
+                                                      false,
+                                                      {221, 0, 225, 300},
+                                                      300 / 1.4,
+                                                      {0, 150, 225, 300 / 2.3},
+                                                      {0, 0, 221, 300},
+                                                      1,
+                                                      0},
+                                           LayoutCase{"Tablet768x900",
+                                                      768,
+                                                      900,
+                                                      "iPad",
+                                                      true,
+                                                      {102.75, 75, 562.5, 750},
+                                                      450,
+                                                      {0, 450, 562.5, 750 / 2.3},
+                                                      {0, 450 + 36 - 375, 768, 750},
+                                                      0,
+                                                      1},
+                                           // As tall as wide is not "big": the compact sizes apply.
+                                           LayoutCase{"Square400",
+                                                      400,
+                                                      400,
+                                                      "iPhone",
+                                                      false,
+                                                      {50, 0, 300, 400},
+                                                      400 / 1.4,
+                                                      {0, 200, 300, 400 / 2.3},
+                                                      {0, 0, 50, 400},
+                                                      1,
+                                                      0},
+                                           // The model is only asked when the view is tall.
+                                           LayoutCase{"TabletCompact",
+                                                      1024,
+                                                      300,
+                                                      "iPad",
+                                                      false,
+                                                      {399.5, 0, 225, 300},
+                                                      300 / 1.4,
+                                                      {0, 150, 225, 300 / 2.3},
+                                                      {0, 0, 399.5, 300},
+                                                      1,
+                                                      0}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(MessageTest, ExpandedTrayClosesAgainAtEveryLayoutStep) {
   auto& vc = showExpanded(375, 600);

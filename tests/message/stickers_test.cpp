@@ -103,7 +103,8 @@ TEST_F(MessageTest, CompositionIsAThreeByFourCanvasWithTheStickerInItsLowerHalf)
   EXPECT_TRUE(log.contains(LogChannel::system, "Larghezza Foto Da Salvare 750.000000"));
   EXPECT_TRUE(log.contains(LogChannel::system, "aggiorno conc"));
   std::string temp = foundation::NSTemporaryDirectory() + "temp.jpg";
-  EXPECT_TRUE(log.contains(LogChannel::system, "URL IMAGE " + foundation::URL::fileURLWithPath(temp, false).absoluteString()));
+  EXPECT_TRUE(
+      log.contains(LogChannel::system, "URL IMAGE " + foundation::URL::fileURLWithPath(temp, false).absoluteString()));
 
   auto attachments = conversation_->attachments();
   ASSERT_EQ(attachments.size(), 1u);
@@ -112,10 +113,10 @@ TEST_F(MessageTest, CompositionIsAThreeByFourCanvasWithTheStickerInItsLowerHalf)
   const auto& p = **picture;
   ASSERT_EQ(p.pixelWidth(), 2250);
   ASSERT_EQ(p.pixelHeight(), 3000);
-  EXPECT_TRUE(near(at(p, 1125, 750), kBlue));     // upper half: the shot
-  EXPECT_TRUE(near(at(p, 1125, 1480), kBlue));    // just above the lower half
-  EXPECT_TRUE(near(at(p, 1125, 2250), kRed));    // centre of the lower half: the sticker
-  EXPECT_TRUE(near(at(p, 20, 2250), kBlue));     // aspect fit: the square sticker leaves the sides
+  EXPECT_TRUE(near(at(p, 1125, 750), kBlue));   // upper half: the shot
+  EXPECT_TRUE(near(at(p, 1125, 1480), kBlue));  // just above the lower half
+  EXPECT_TRUE(near(at(p, 1125, 2250), kRed));   // centre of the lower half: the sticker
+  EXPECT_TRUE(near(at(p, 20, 2250), kBlue));    // aspect fit: the square sticker leaves the sides
   // The extension then asks for the compact presentation.
   EXPECT_EQ(vc.requestedPresentationStyles(), std::vector<long>{0});
   EXPECT_EQ(vc.presentationStyle(), messages::MSMessagesAppPresentationStyleCompact);
@@ -151,7 +152,8 @@ TEST_F(MessageTest, TemporaryDirectoryIsPrivate) {
   std::string dir = foundation::NSTemporaryDirectory();
   ASSERT_FALSE(dir.empty());
   EXPECT_EQ(dir.back(), '/');
-  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The conversation folder: copies at insertion, numbering, the index page, completions.
+#include "messages/Conversation.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,7 +10,6 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
-#include "messages/Conversation.h"
 
 namespace {
 using messages::MSConversation;

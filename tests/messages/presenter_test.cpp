@@ -1,5 +1,7 @@
 // The host side: the life cycle a presenter drives, style requests, and loading the real
 // extension module through its entry point.
+#include "messages/Presenter.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +11,6 @@
 #include "foundation/Bundle.h"
 #include "messages/Extension.h"
 #include "messages/ExtensionLoader.h"
-#include "messages/Presenter.h"
 
 namespace {
 using namespace messages;
@@ -17,8 +18,12 @@ using namespace messages;
 struct Recorder : MSMessagesAppViewController {
   std::vector<std::string> calls;
   void viewDidLoad() override { calls.push_back("load"); }
-  void willBecomeActiveWithConversation(const std::shared_ptr<MSConversation>&) override { calls.push_back("willBecomeActive"); }
-  void didBecomeActiveWithConversation(const std::shared_ptr<MSConversation>&) override { calls.push_back("didBecomeActive"); }
+  void willBecomeActiveWithConversation(const std::shared_ptr<MSConversation>&) override {
+    calls.push_back("willBecomeActive");
+  }
+  void didBecomeActiveWithConversation(const std::shared_ptr<MSConversation>&) override {
+    calls.push_back("didBecomeActive");
+  }
   void viewWillAppear(bool) override { calls.push_back("willAppear " + size()); }
   void viewDidAppear(bool) override { calls.push_back("didAppear"); }
   void viewWillLayoutSubviews() override { calls.push_back("layout"); }
@@ -29,7 +34,9 @@ struct Recorder : MSMessagesAppViewController {
     calls.push_back("didTransition " + std::to_string(s) + " " + size());
   }
   void viewWillDisappear(bool) override { calls.push_back("willDisappear"); }
-  void willResignActiveWithConversation(const std::shared_ptr<MSConversation>&) override { calls.push_back("willResign"); }
+  void willResignActiveWithConversation(const std::shared_ptr<MSConversation>&) override {
+    calls.push_back("willResign");
+  }
   std::string size() {
     auto f = view()->frame();
     return std::to_string(int(f.width)) + "x" + std::to_string(int(f.height));

@@ -20,8 +20,8 @@ class Animation : public ::testing::Test {
 TEST_F(Animation, ModelChangesAtOncePresentationFollowsAfterTheDelay) {
   auto v = std::make_shared<UIView>();
   bool finished = false;
-  UIView::animateWithDuration(1.0, 2.0, UIViewAnimationOptionCurveLinear, [&] { v->setAlpha(0); },
-                              [&](bool done) { finished = done; });
+  UIView::animateWithDuration(
+      1.0, 2.0, UIViewAnimationOptionCurveLinear, [&] { v->setAlpha(0); }, [&](bool done) { finished = done; });
   EXPECT_EQ(v->alpha(), 0);
   EXPECT_EQ(v->layer()->presentationOpacity(), 1);
   foundation::Clock::step(2.5);
@@ -38,7 +38,8 @@ TEST_F(Animation, CurvesStartAndEndTogetherButDifferInBetween) {
   EXPECT_EQ(curveFromOptions(UIViewAnimationOptionCurveEaseOut), AnimationCurve::easeOut);
   EXPECT_EQ(curveFromOptions(UIViewAnimationOptionCurveLinear), AnimationCurve::linear);
   EXPECT_EQ(curveFromOptions(0), AnimationCurve::easeInOut);
-  for (auto curve : {AnimationCurve::linear, AnimationCurve::easeIn, AnimationCurve::easeOut, AnimationCurve::easeInOut}) {
+  for (auto curve :
+       {AnimationCurve::linear, AnimationCurve::easeIn, AnimationCurve::easeOut, AnimationCurve::easeInOut}) {
     EXPECT_NEAR(curveProgress(curve, 0), 0, 1e-9);
     EXPECT_NEAR(curveProgress(curve, 1), 1, 1e-9);
   }

@@ -46,7 +46,8 @@ TEST(ViewGeometry, AutoresizingFollowsTheSuperviewSize) {
       {UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight, {10, 10, 180, 130}},
       {UIViewAutoresizingFlexibleLeftMargin, {110, 10, 80, 80}},
       {UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin, {60, 10, 80, 80}},
-      {UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleHeight, {10, 10 + 50 * 10.0 / 90, 80, 80 + 50 * 80.0 / 90}},
+      {UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleHeight,
+       {10, 10 + 50 * 10.0 / 90, 80, 80 + 50 * 80.0 / 90}},
   };
   for (const auto& c : cases) {
     auto parent = std::make_shared<UIView>();

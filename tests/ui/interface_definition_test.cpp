@@ -46,17 +46,24 @@ json definition(json view) {
 
 TEST(InterfaceDefinition, BuildsViewsWithTheirLooksOutletsAndActions) {
   registerViewClass("TestCell", [] { return std::make_shared<Cell>(); });
-  json root = {{"class", "UIView"}, {"frame", {0, 0, 320, 480}}, {"backgroundColor", "#102030"},
-               {"subviews",
-                {{{"class", "UIButton"}, {"outlet", "button"}, {"frame", {10, 10, 100, 40}}, {"titles", {{"normal", "Go"}}},
-                  {"actions", {{{"event", "touchUpInside"}, {"selector", "tap:"}}}}},
-                 {{"class", "UILabel"}, {"outlet", "label"}, {"text", "Hello"}, {"alpha", 0.5},
-                  {"textAlignment", "center"}},
-                 {{"class", "UITableView"}, {"outlet", "table"},
-                  {"prototypes",
-                   {{{"class", "TestCell"}, {"reuseIdentifier", "cell"},
-                     {"subviews", {{{"class", "UILabel"}, {"outlet", "title"}, {"text", "row"}}}}}}}},
-                 {{"class", "UIView"}, {"outlet", "nobody"}}}}};
+  json root = {
+      {"class", "UIView"},
+      {"frame", {0, 0, 320, 480}},
+      {"backgroundColor", "#102030"},
+      {"subviews",
+       {{{"class", "UIButton"},
+         {"outlet", "button"},
+         {"frame", {10, 10, 100, 40}},
+         {"titles", {{"normal", "Go"}}},
+         {"actions", {{{"event", "touchUpInside"}, {"selector", "tap:"}}}}},
+        {{"class", "UILabel"}, {"outlet", "label"}, {"text", "Hello"}, {"alpha", 0.5}, {"textAlignment", "center"}},
+        {{"class", "UITableView"},
+         {"outlet", "table"},
+         {"prototypes",
+          {{{"class", "TestCell"},
+            {"reuseIdentifier", "cell"},
+            {"subviews", {{{"class", "UILabel"}, {"outlet", "title"}, {"text", "row"}}}}}}}},
+        {{"class", "UIView"}, {"outlet", "nobody"}}}}};
   auto loaded = InterfaceDefinition::fromJson(definition(root), "test", nullptr);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
   EXPECT_EQ(loaded->controllerClass(), "Controller");
