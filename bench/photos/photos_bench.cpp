@@ -163,9 +163,10 @@ void Thumbnails200(benchmark::State& state) {
     for (const auto& file : files) thumbnailFromOriginal(file, 612, output);
 }
 
-// An index of 100,000 assets (90% images), made once per run.
+// An index of 100,000 assets (90% images), made on the first run and kept in the temporary
+// directory for later runs (it takes a while to fill).
 void FetchNewest1000(benchmark::State& state) {
-  fs::path folder = scratch() / "hundred-thousand";
+  fs::path folder = fs::temp_directory_path() / "velora-photos-bench-index-100000";
   auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
   if (!library) return state.SkipWithError(library.error().message.c_str());
   if ((*library)->countAssets(std::nullopt, false) < 100000) {

@@ -28,7 +28,6 @@ CREATE TABLE IF NOT EXISTS assets(
   derivative_path BLOB,
   derivative_width INTEGER NOT NULL DEFAULT 0,
   derivative_height INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS assets_by_type_date ON assets(media_type, creation_date DESC, local_identifier);
 CREATE INDEX IF NOT EXISTS assets_by_date ON assets(creation_date DESC, local_identifier);
 CREATE INDEX IF NOT EXISTS assets_by_path ON assets(original_path);
 CREATE TABLE IF NOT EXISTS album_members(
@@ -39,6 +38,14 @@ CREATE TABLE IF NOT EXISTS album_members(
   PRIMARY KEY(subtype, local_identifier));
 CREATE TABLE IF NOT EXISTS limited_selection(
   local_identifier TEXT PRIMARY KEY REFERENCES assets(local_identifier) ON DELETE CASCADE);
+)sql";
+
+// Version 2: the newest-images fetch reads every column it needs from one index.
+constexpr const char* kVersion2 = R"sql(
+DROP INDEX IF EXISTS assets_by_type_date;
+CREATE INDEX IF NOT EXISTS assets_by_type_date_covering ON assets(media_type, creation_date DESC, local_identifier,
+  pixel_width, pixel_height, duration, original_path, file_size, file_modified, derivative_path, derivative_width,
+  derivative_height);
 )sql";
 
 constexpr const char* kColumns =
@@ -94,8 +101,15 @@ Status Library::migrate() {
     return Error{"cannot prepare the photo library " + folder_.string() + ": " + transaction.error()};
   // Another process may have migrated while we waited for the write lock.
   if (connection_->userVersion() == kSchemaVersion) return transaction.commit();
-  auto created = connection_->exec(kSchema);
-  if (!created) return Error{"cannot prepare the photo library " + folder_.string() + ": " + created.error().message};
+  version = connection_->userVersion();
+  if (version < 1) {
+    auto created = connection_->exec(kSchema);
+    if (!created) return Error{"cannot prepare the photo library " + folder_.string() + ": " + created.error().message};
+  }
+  if (version < 2) {
+    auto indexed = connection_->exec(kVersion2);
+    if (!indexed) return Error{"cannot update the photo library " + folder_.string() + ": " + indexed.error().message};
+  }
   VELORA_TRY(auto versioned, connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
   (void)versioned;
   return transaction.commit();

@@ -10,6 +10,8 @@
 #include <regex>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "foundation/Log.h"
 #include "photos/LibraryFixture.h"
 #include "photos/PHAsset.h"
@@ -18,6 +20,7 @@
 
 using namespace photos;
 using fixture::TempFolder;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -239,6 +242,32 @@ TEST_F(LibraryTest, MissingOrForeignFoldersAreClearlyNoLibrary) {
   EXPECT_EQ(PHAsset::fetchAssetsWithOptions().count(), 0u);
   EXPECT_EQ(PHAsset::fetchAssetsWithOptions().count(), 0u);
   EXPECT_EQ(capture.diagnostics().size(), 1u);  // said once, not on every call
+}
+
+void execute(const std::filesystem::path& index, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(index.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(LibraryTest, OlderIndexesAreUpdatedAndNewerOnesRefused) {
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 32, 32, "2026:01:01 10:00:00")});
+  built.library.reset();
+  fs::path index = folder / "library/Library.sqlite";
+  // As the first version left it.
+  execute(index,
+          "DROP INDEX assets_by_type_date_covering; "
+          "CREATE INDEX assets_by_type_date ON assets(media_type, creation_date DESC, local_identifier); "
+          "PRAGMA user_version = 1;");
+  auto updated = Library::open(folder / "library", Library::OpenMode::existing);
+  ASSERT_TRUE(updated) << updated.error().message;
+  EXPECT_EQ((*updated)->countAssets(1, false), 1);
+  updated->reset();
+  execute(index, "PRAGMA user_version = 99;");
+  auto newer = Library::open(folder / "library", Library::OpenMode::existing);
+  ASSERT_FALSE(newer);
+  EXPECT_NE(newer.error().message.find("newer version"), std::string::npos) << newer.error().message;
 }
 
 TEST_F(LibraryTest, LibraryChoiceFollowsSettingThenEnvironment) {
