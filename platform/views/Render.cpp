@@ -45,7 +45,8 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   }
   const int width = static_cast<int>(pw), height = static_cast<int>(ph);
 
-  // One target per render; Cairo draws straight into its bytes.
+  // One target per render; Cairo draws straight into its bytes, in the platform's order
+  // (see views/render/Pixels.h).
   auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
   auto finish = [&]() { return imaging::UIImage::withPixels(pixels, scale); };
 
@@ -71,8 +72,7 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   if (tree->containerBackground) {
     paint::draw(cr, canvas, *tree->containerBackground);
   } else if (!isAccessory(request.family)) {
-    RGBA c = Color::systemBackgroundColor().resolved(canvas.appearance);
-    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+    paint::setTradedSource(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -84,7 +84,6 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   paint::cutCorners(*pixels, canvas.cornerRadius * scale);
 
   if (request.monochrome) paint::tintMonochrome(*pixels);
-  paint::swapRedBlue(*pixels);
 
   LayoutResult laidOut = engine::readBack(*tree);
   RenderResult result;

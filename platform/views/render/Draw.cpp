@@ -19,8 +19,7 @@ using engine::Kind;
 namespace {
 
 void setColor(cairo_t* cr, const Canvas& canvas, const Color& color) {
-  RGBA c = color.resolved(canvas.appearance);
-  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+  setTradedSource(cr, color.resolved(canvas.appearance));
 }
 
 void fillRect(cairo_t* cr, const imaging::Rect& r) {
@@ -46,7 +45,7 @@ void drawText(cairo_t* cr, const Canvas& canvas, Box& box) {
 
 void drawImage(cairo_t* cr, const Box& box) {
   if (!box.image || !visible(box.frame)) return;
-  cairo_surface_t* surface = surfaceFor(*box.image);
+  cairo_surface_t* surface = tradedSurfaceFor(*box.image);
   if (!surface) return;
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
   // Stretch the pixels over the frame; padding the edges keeps them opaque when filtered.

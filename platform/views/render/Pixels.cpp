@@ -48,9 +48,21 @@ cairo_surface_t* surfaceFor(const imaging::UIImage& image) {
   return s;
 }
 
-void swapRedBlue(imaging::PixelBuffer& pixels) {
-  for (int y = 0; y < pixels.height; ++y) swapRow(pixels.row(y), pixels.row(y), pixels.width);
+cairo_surface_t* tradedSurfaceFor(const imaging::UIImage& image) {
+  const auto& pixels = image.pixels();
+  if (!pixels || pixels->width <= 0 || pixels->height <= 0) return nullptr;
+  // Rows of 4-byte pixels are always a stride Cairo accepts for ARGB32.
+  cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels->bytes.data()),
+                                                           CAIRO_FORMAT_ARGB32, pixels->width, pixels->height,
+                                                           pixels->width * 4);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
 }
+
+void setTradedSource(cairo_t* cr, const RGBA& c) { cairo_set_source_rgba(cr, c.blue, c.green, c.red, c.alpha); }
 
 void cutCorners(imaging::PixelBuffer& pixels, double radius) {
   const int w = pixels.width, h = pixels.height;
@@ -62,7 +74,8 @@ void cutCorners(imaging::PixelBuffer& pixels, double radius) {
       // Distance of the pixel's centre from the corner circle's centre, in pixels.
       const double fx = radius - (dx + 0.5), fy = radius - (dy + 0.5);
       if (fx <= 0 && fy <= 0) continue;
-      const double outside = std::hypot(std::max(fx, 0.0), std::max(fy, 0.0)) - radius + 0.5;
+      const double ox = std::max(fx, 0.0), oy = std::max(fy, 0.0);
+      const double outside = std::sqrt(ox * ox + oy * oy) - radius + 0.5;
       if (outside <= 0) continue;
       const unsigned keep = outside >= 1 ? 0u : static_cast<unsigned>(std::lround((1 - outside) * 256));
       for (auto [x, y] : {std::pair{dx, dy}, {w - 1 - dx, dy}, {dx, h - 1 - dy}, {w - 1 - dx, h - 1 - dy}}) {
@@ -78,7 +91,7 @@ void tintMonochrome(imaging::PixelBuffer& pixels) {
   const std::size_t n = pixels.bytes.size() / 4;
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     // Premultiplied components: their luminance is already luminance x alpha.
-    unsigned lum = (54u * p[2] + 183u * p[1] + 19u * p[0] + 128u) >> 8;
+    unsigned lum = (54u * p[0] + 183u * p[1] + 19u * p[2] + 128u) >> 8;
     if (lum > p[3]) lum = p[3];
     std::memset(p, static_cast<int>(lum), 4);
   }

@@ -1,20 +1,30 @@
 #pragma once
 // Moving pixels between the platform's layout (premultiplied RGBA bytes) and Cairo's
 // (premultiplied ARGB32 words, BGRA bytes on little-endian machines).
+//
+// The renderer avoids converting at all: it hands Cairo the platform's bytes as they are and
+// every colour with red and blue traded. Cairo treats the four channels alike (compositing,
+// filtering, masks, greyscale text), so what it writes is the platform's layout.
 #include <cairo.h>
 
 #include "imaging/Image.h"
+#include "views/Color.h"
 
 namespace views::paint {
 
-// A new Cairo surface holding `image`'s pixels (the caller destroys it); null for the empty
-// image or when Cairo cannot allocate.
+// A new Cairo surface holding `image`'s pixels in Cairo's own order (the caller destroys it);
+// null for the empty image or when Cairo cannot allocate.
 cairo_surface_t* surfaceFor(const imaging::UIImage& image);
 
-// Swaps red and blue in place: turns Cairo's byte order into the platform's and back.
-void swapRedBlue(imaging::PixelBuffer& pixels);
+// A Cairo surface reading `image`'s bytes in place, red and blue traded as Cairo sees them
+// (the caller destroys it, while `image` is alive, and only reads from it); null for the
+// empty image.
+cairo_surface_t* tradedSurfaceFor(const imaging::UIImage& image);
 
-// White with the pixel's luminance as alpha, in place (bytes in Cairo's order).
+// Sets `color` as the source of a context drawing into traded pixels.
+void setTradedSource(cairo_t* cr, const RGBA& color);
+
+// White with the pixel's luminance as alpha, in place (bytes in the platform's order).
 void tintMonochrome(imaging::PixelBuffer& pixels);
 
 // Clears what lies outside a rectangle with corners rounded by `radius` pixels over the
