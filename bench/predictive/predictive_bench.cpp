@@ -1,0 +1,322 @@
+// The predictive widget's timeline request on a real library beside its necessary parts, and
+// the lock-screen view's two counts on a large library.
+//
+//   FirstTimelineRequest   the first request of a process (batch: fetch, pick, three photos at
+//                          256; four names; three colourings; the entry), each iteration in a
+//                          new process started from this program, timed there around the
+//                          request alone; it also reports what the request added to the
+//                          process's peak memory (ru_maxrss after minus before)
+//   ThreeRequests256       the three image requests at 256 of the photos that request showed
+//   ThreeFilterCalls       the three colourings of those photos with their looks
+//   WarmTimelineRequest    a request while the coloured photos are cached (nothing coloured)
+//   LockscreenCounts       the lock-screen view built and laid out on a 100,000-asset library
+//                          (photo and video counts read anew each time)
+//
+// Run: VELORA_PHOTO_LIBRARY=out/library build/bin/predictive_bench
+// (the bundle is found beside the build's modules; the lock-screen library is made in a
+// temporary folder).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "LUTFilter/CIFilterLut.h"
+#include "LockscreenWidget/LockscreenEntryView.h"
+#include "PhotoManager/mySinglePhotoManagerWidget.h"
+#include "PredictiveWidget/PredictiveProvider.h"
+#include "foundation/Bundle.h"
+#include "foundation/Clock.h"
+#include "foundation/Log.h"
+#include "photos/Library.h"
+#include "photos/PHAsset.h"
+#include "photos/PHPhotoLibrary.h"
+#include "views/Layout.h"
+#include "widgets/Family.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChildFlag = "--first-request-child";
+constexpr int kBatch = 3;
+
+struct ChildReport {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long addedKilobytes = 0;
+  long peakKilobytes = 0;
+  int photos = 0;
+  char identifiers[kBatch][160] = {};
+  char filters[kBatch][64] = {};
+};
+
+ChildReport lastChild;
+std::string selfPath;
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void useBuildBundle() {
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  fs::path bundle = self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
+  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(bundle));
+}
+
+PredictiveEntry timelineEntry() {
+  PredictiveEntry entry;
+  PredictiveProvider().getTimeline(FiltersConfigurationIntent::init(), {},
+                                   [&](widgets::Timeline<PredictiveEntry> timeline) { entry = timeline.entries.at(0); });
+  return entry;
+}
+
+int runChild(int fd) {
+  useBuildBundle();
+  foundation::LogCapture quiet;
+  ChildReport report;
+  const long before = peakKilobytes();
+  const double cpuBefore = cpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  PredictiveEntry entry = timelineEntry();
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.cpuSeconds = cpuSeconds() - cpuBefore;
+  report.peakKilobytes = peakKilobytes();
+  report.addedKilobytes = report.peakKilobytes - before;
+  report.photos = static_cast<int>(entry.arrImages.size());
+  for (int k = 0; k < kBatch && k < report.photos; ++k) {
+    std::snprintf(report.identifiers[k], sizeof report.identifiers[k], "%s", entry.arrIds[k].c_str());
+    std::snprintf(report.filters[k], sizeof report.filters[k], "%s", entry.arrFilters[k].c_str());
+  }
+  return write(fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report) ? 0 : 1;
+}
+
+bool runChildOnce(ChildReport& report) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execl(selfPath.c_str(), selfPath.c_str(), kChildFlag, fd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  const bool got = read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void FirstTimelineRequest(benchmark::State& state) {
+  long maxAdded = 0, maxPeak = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    ChildReport report;
+    if (!runChildOnce(report)) {
+      state.SkipWithError("the child process failed");
+      return;
+    }
+    if (report.photos != kBatch) {
+      state.SkipWithError("the library gave fewer than three coloured photos (too few large photos?)");
+      return;
+    }
+    state.SetIterationTime(report.seconds);
+    maxAdded = std::max(maxAdded, report.addedKilobytes);
+    maxPeak = std::max(maxPeak, report.peakKilobytes);
+    cpu += report.cpuSeconds;
+    lastChild = report;
+  }
+  state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
+  state.counters["peakMB"] = static_cast<double>(maxPeak) / 1024.0;
+  state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
+}
+
+std::vector<std::shared_ptr<photos::PHAsset>> shownAssets() {
+  std::vector<std::shared_ptr<photos::PHAsset>> assets;
+  for (int k = 0; k < lastChild.photos; ++k) {
+    auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({lastChild.identifiers[k]});
+    if (fetched.count() == 0) return {};
+    assets.push_back(fetched.firstObject());
+  }
+  return assets;
+}
+
+// The batch's own image request (256 x 256, aspect fit, fast resize), on an instance that is
+// not the process-wide one.
+std::vector<imaging::Image> request256(const std::vector<std::shared_ptr<photos::PHAsset>>& assets) {
+  mySinglePhotoManagerWidget manager;
+  std::vector<imaging::Image> images;
+  for (const auto& asset : assets) images.push_back(manager.metodoRequestImage(asset, 256));
+  return images;
+}
+
+void ThreeRequests256(benchmark::State& state) {
+  auto assets = shownAssets();
+  if (assets.size() != kBatch) {
+    state.SkipWithError("the first request showed no photos");
+    return;
+  }
+  foundation::LogCapture quiet;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(request256(assets));
+    quiet.clear();
+  }
+}
+
+void ThreeFilterCalls(benchmark::State& state) {
+  auto assets = shownAssets();
+  if (assets.size() != kBatch) {
+    state.SkipWithError("the first request showed no photos");
+    return;
+  }
+  foundation::LogCapture quiet;
+  const auto photos = request256(assets);
+  for (auto _ : state) {
+    for (int k = 0; k < kBatch; ++k)
+      benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(lastChild.filters[k], photos[k]));
+    quiet.clear();
+  }
+}
+
+// The clock is held still, so the clear task never falls due: every request finds the cache.
+void WarmTimelineRequest(benchmark::State& state) {
+  foundation::LogCapture quiet;
+  foundation::Clock::set(foundation::Clock::now());
+  const PredictiveEntry first = timelineEntry();
+  if (first.arrImages.size() != kBatch) {
+    state.SkipWithError("no coloured photos");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(timelineEntry());
+    quiet.clear();
+  }
+  foundation::Clock::useSystem();
+}
+
+// 100,000 records (90,000 images, 10,000 videos) stored straight into the index.
+class CountsLibrary {
+ public:
+  CountsLibrary() {
+    folder_ = fs::temp_directory_path() / ("predictive-bench-lock-" + std::to_string(getpid()));
+    auto library = photos::Library::open(folder_, photos::Library::OpenMode::create);
+    if (!library) return;
+    for (int i = 0; i < 100'000; ++i) {
+      const int mediaType = i % 10 == 0 ? photos::PHAssetMediaTypeVideo : photos::PHAssetMediaTypeImage;
+      photos::AssetRecord record;
+      char identifier[64];
+      std::snprintf(identifier, sizeof identifier, "%08d-0000-4000-8000-%012d/L0/001", mediaType, i);
+      record.localIdentifier = identifier;
+      record.mediaType = mediaType;
+      record.pixelWidth = 4032;
+      record.pixelHeight = 3024;
+      record.creationDate = foundation::Date{1.7e9 + i};
+      record.originalPath = (folder_ / ("asset" + std::to_string(i))).string();
+      if (!(*library)->storeAsset(record, {})) return;
+    }
+    ready_ = (*library)->setAuthorizationStatus(photos::PHAuthorizationStatusAuthorized).ok();
+  }
+  ~CountsLibrary() { fs::remove_all(folder_); }
+  bool ready() const { return ready_; }
+  const fs::path& folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+  bool ready_ = false;
+};
+
+void LockscreenCounts(benchmark::State& state) {
+  const fs::path previous = photos::PHPhotoLibrary::libraryPath();
+  CountsLibrary library;
+  if (!library.ready()) {
+    state.SkipWithError("could not build the 100,000-asset library");
+    return;
+  }
+  photos::PHPhotoLibrary::setLibraryPath(library.folder());
+  const auto size = widgets::metrics(widgets::WidgetFamily::accessoryRectangular).size;
+  std::string counts;
+  for (auto _ : state) {
+    views::LayoutResult result = views::layout(LockscreenEntryView{LockSimpleEntry{foundation::Clock::now()}}.body(), size);
+    benchmark::DoNotOptimize(result);
+    counts = result.elements.size() > 0 ? "" : "none";
+    for (const auto& element : result.elements)
+      if (element.text) counts += *element.text + " ";
+  }
+  state.SetLabel("drawn: " + counts);
+  photos::PHPhotoLibrary::setLibraryPath(previous);
+}
+
+BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeRequests256)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(ThreeFilterCalls)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(WarmTimelineRequest)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(LockscreenCounts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Console output plus the figures the widgets are held to.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      wall_[name] = run.GetAdjustedRealTime();
+      cpu_[name] = run.counters.count("childCpuMs") ? double(run.counters.at("childCpuMs")) : run.GetAdjustedCPUTime();
+      if (run.counters.count("addedPeakMB")) addedMB_ = double(run.counters.at("addedPeakMB"));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (auto* figures : {&wall_, &cpu_}) {
+      auto get = [&](const char* name) { return figures->count(name) ? figures->at(name) : 0.0; };
+      const double first = get("FirstTimelineRequest"), requests = get("ThreeRequests256"),
+                   filters = get("ThreeFilterCalls");
+      const char* what = figures == &wall_ ? "wall" : "cpu";
+      if (requests > 0 && filters > 0)
+        std::printf("%s: first request / (three requests at 256 + three filter calls) = %.3f (goal <= 1.3)\n", what,
+                    first / (requests + filters));
+    }
+    if (wall_.count("WarmTimelineRequest"))
+      std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
+    if (wall_.count("LockscreenCounts"))
+      std::printf("lock-screen drawing = %.3f ms (goal < 5)\n", wall_.at("LockscreenCounts"));
+    std::printf("first request added to peak memory: %.1f MB (goal < 30)\n", addedMB_);
+  }
+
+ private:
+  std::map<std::string, double> wall_;  // in each benchmark's own unit
+  std::map<std::string, double> cpu_;
+  double addedMB_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(std::atoi(argv[2]));
+  selfPath = fs::read_symlink("/proc/self/exe").string();
+  useBuildBundle();
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
