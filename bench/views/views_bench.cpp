@@ -206,15 +206,13 @@ void BM_RenderMediumPhotoWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMediumPhotoWidget)->Unit(benchmark::kMillisecond);
 
-// The peer: Cairo alone drawing the same photo, filling the same medium target at scale 3
-// with the same filter, into a new target each time. The photo arrives in the platform's
-// pixel layout, as the toolkit gets it, and is converted for Cairo each time by the same
-// conversion the toolkit uses.
-void BM_CairoPhotoAlone(benchmark::State& state) {
+// The peers: Cairo alone drawing the same photo, filling the same medium target at scale 3
+// with the same filter, into a new target each time.
+void cairoPhotoAlone(benchmark::State& state, bool convert) {
   imaging::Image image = photo(612, 612);
   const int W = static_cast<int>(kMedium.width * kScale), H = static_cast<int>(kMedium.height * kScale);
   for (auto _ : state) {
-    cairo_surface_t* source = paint::surfaceFor(*image);
+    cairo_surface_t* source = convert ? paint::surfaceFor(*image) : paint::tradedSurfaceFor(*image);
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
     cairo_t* cr = cairo_create(target);
     double s = static_cast<double>(W) / 612;
@@ -230,7 +228,15 @@ void BM_CairoPhotoAlone(benchmark::State& state) {
     cairo_surface_destroy(source);
   }
 }
+
+// The photo arrives in the platform's pixel layout, as the toolkit gets it, and is copied
+// into Cairo's own layout each time, as a Cairo program must to draw it in its colours.
+void BM_CairoPhotoAlone(benchmark::State& state) { cairoPhotoAlone(state, true); }
 BENCHMARK(BM_CairoPhotoAlone)->Unit(benchmark::kMillisecond);
+
+// The strictest peer: the photo's bytes read in place, no copy at all (the toolkit's own way).
+void BM_CairoPhotoAloneInPlace(benchmark::State& state) { cairoPhotoAlone(state, false); }
+BENCHMARK(BM_CairoPhotoAloneInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

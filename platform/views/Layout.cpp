@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
+#include "views/layout/Numbers.h"
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
 
@@ -27,8 +30,20 @@ std::string LayoutResult::dump() const {
     out += std::string(static_cast<std::size_t>(e.depth) * 2, ' ');
     out += e.kind;
     if (!e.id.empty()) out += " #" + e.id;
-    if (!e.detail.empty()) out += " " + e.detail;
-    out += fmt::format(" [{:g}, {:g}, {:g} x {:g}]", e.frame.x, e.frame.y, e.frame.width, e.frame.height);
+    if (!e.detail.empty()) {
+      out += ' ';
+      out += e.detail;
+    }
+    auto to = std::back_inserter(out);
+    fmt::format_to(to, " [");
+    engine::writeNumber(to, e.frame.x);
+    fmt::format_to(to, ", ");
+    engine::writeNumber(to, e.frame.y);
+    fmt::format_to(to, ", ");
+    engine::writeNumber(to, e.frame.width);
+    fmt::format_to(to, " x ");
+    engine::writeNumber(to, e.frame.height);
+    out += ']';
     if (e.text) out += " \"" + (e.text->size() > 80 ? e.text->substr(0, 80) + "..." : *e.text) + "\"";
     out += "\n";
   }

@@ -2,6 +2,7 @@
 // Laying out a view tree without drawing it, and reading back what the layout decided:
 // every view's frame, its link and its text as drawn. Frames are in points, from the top-left
 // corner of the laid-out area.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ struct Element {
   double textScale = 1;             // Text: the font scale it was fitted at
   int textLines = 0;                // Text: lines drawn
   bool truncated = false;           // Text: cut with an ellipsis
-  std::string detail;               // the view's parameters, as the dump shows them
+  // The view's parameters, as the dump shows them. Points into text owned by the result it
+  // came from: valid while that result (or a copy of it) lives.
+  std::string_view detail;
 };
 
 struct LayoutResult {
@@ -36,6 +39,8 @@ struct LayoutResult {
   std::vector<Element> elements;
   std::optional<std::string> widgetURL;  // from the outermost widgetURL()
   std::vector<LinkRegion> links;         // from Link(), in tree order
+  // The characters the elements' `detail` views point into, shared by copies of the result.
+  std::shared_ptr<const std::string> details;
 
   // The first element with that id, or null.
   const Element* find(std::string_view id) const;

@@ -1,6 +1,11 @@
 #include "views/layout/Readback.h"
 
+#include "views/layout/Numbers.h"
+
 #include <fmt/format.h>
+
+#include <iterator>
+#include <memory>
 
 namespace views::engine {
 
@@ -13,25 +18,36 @@ const char* alignmentName(Alignment a) {
   return names[static_cast<int>(a.vertical)][static_cast<int>(a.horizontal)];
 }
 
-std::string length(std::optional<double> v) {
-  if (!v) return "-";
-  if (*v == infinity) return "inf";
-  return fmt::format("{:g}", *v);
+// Everything below appends to `out`, the text all details of one result share.
+using Out = std::back_insert_iterator<std::string>;
+
+void length(Out out, std::optional<double> v) {
+  if (!v) {
+    *out = '-';
+  } else if (*v == infinity) {
+    fmt::format_to(out, "inf");
+  } else {
+    writeNumber(out, *v);
+  }
 }
 
-std::string edges(EdgeSet e) {
-  if (e == EdgeSet::all()) return "all";
-  std::string s;
-  auto add = [&](Edge edge, const char* name) {
+void edges(Out out, EdgeSet e) {
+  if (e == EdgeSet::all()) {
+    fmt::format_to(out, "all");
+    return;
+  }
+  bool any = false;
+  auto add = [&](Edge edge, std::string_view name) {
     if (!e.contains(edge)) return;
-    if (!s.empty()) s += ",";
-    s += name;
+    if (any) *out = ',';
+    fmt::format_to(out, "{}", name);
+    any = true;
   };
   add(Edge::top, "top");
   add(Edge::leading, "leading");
   add(Edge::bottom, "bottom");
   add(Edge::trailing, "trailing");
-  return s.empty() ? "none" : s;
+  if (!any) fmt::format_to(out, "none");
 }
 
 std::string_view kindName(const Box& b) {
@@ -83,79 +99,123 @@ std::string_view kindName(const Box& b) {
   return "?";
 }
 
-std::string detail(const Box& b) {
+void detail(Out out, const Box& b) {
   switch (b.kind) {
     case Kind::image: {
       const auto& i = b.payload<node::Image>();
-      std::string name = std::holds_alternative<std::string>(i.source) ? std::get<std::string>(i.source) : "";
-      return fmt::format("{}{}{}", name.empty() ? "" : "\"" + name + "\" ", b.image ? "" : "(nothing) ",
-                         i.resizable ? "resizable" : "");
+      if (const auto* name = std::get_if<std::string>(&i.source); name && !name->empty()) {
+        fmt::format_to(out, "\"{}\" ", *name);
+      }
+      fmt::format_to(out, "{}{}", b.image ? "" : "(nothing) ", i.resizable ? "resizable" : "");
+      return;
     }
     case Kind::symbol:
-      return std::get<SystemSymbol>(b.payload<node::Image>().source) == SystemSymbol::photoFill
-                 ? "\"photo.fill\""
-                 : "\"play.rectangle.fill\"";
+      fmt::format_to(out, "{}",
+                     std::get<SystemSymbol>(b.payload<node::Image>().source) == SystemSymbol::photoFill
+                         ? "\"photo.fill\""
+                         : "\"play.rectangle.fill\"");
+      return;
     case Kind::fill:
-      return b.payload<node::Fill>().color.description();
+      fmt::format_to(out, "{}", b.payload<node::Fill>().color.description());
+      return;
     case Kind::stack:
-      return b.stackAxis == node::Axis::depth ? alignmentName(b.alignment)
-                                              : fmt::format("{} spacing {:g}", alignmentName(b.alignment), b.spacing);
+      fmt::format_to(out, "{}", alignmentName(b.alignment));
+      if (b.stackAxis != node::Axis::depth) {
+        fmt::format_to(out, " spacing ");
+        writeNumber(out, b.spacing);
+      }
+      return;
     case Kind::link:
-      return b.payload<node::Link>().url;
+      fmt::format_to(out, "{}", b.payload<node::Link>().url);
+      return;
     case Kind::fixedFrame: {
       const auto& f = b.payload<node::FixedFrame>();
-      return fmt::format("width {} height {} {}", length(f.width), length(f.height), alignmentName(f.alignment));
+      fmt::format_to(out, "width ");
+      length(out, f.width);
+      fmt::format_to(out, " height ");
+      length(out, f.height);
+      fmt::format_to(out, " {}", alignmentName(f.alignment));
+      return;
     }
     case Kind::flexibleFrame: {
       const auto& f = b.payload<node::FlexibleFrame>();
-      return fmt::format("width {}/{}/{} height {}/{}/{} {}", length(f.minWidth), length(f.idealWidth),
-                         length(f.maxWidth), length(f.minHeight), length(f.idealHeight), length(f.maxHeight),
-                         alignmentName(f.alignment));
+      fmt::format_to(out, "width ");
+      length(out, f.minWidth);
+      *out = '/';
+      length(out, f.idealWidth);
+      *out = '/';
+      length(out, f.maxWidth);
+      fmt::format_to(out, " height ");
+      length(out, f.minHeight);
+      *out = '/';
+      length(out, f.idealHeight);
+      *out = '/';
+      length(out, f.maxHeight);
+      fmt::format_to(out, " {}", alignmentName(f.alignment));
+      return;
     }
     case Kind::padding: {
       const auto& p = b.payload<node::Padding>();
-      return fmt::format("{} {:g}", edges(p.edges), p.length);
+      edges(out, p.edges);
+      *out = ' ';
+      writeNumber(out, p.length);
+      return;
     }
     case Kind::aspectRatio: {
       const auto& a = b.payload<node::AspectRatio>();
-      return fmt::format("{} {}", length(a.ratio), a.mode == ContentMode::fit ? "fit" : "fill");
+      length(out, a.ratio);
+      fmt::format_to(out, " {}", a.mode == ContentMode::fit ? "fit" : "fill");
+      return;
     }
     case Kind::background:
-      return b.payload<node::Background>().color.description();
+      fmt::format_to(out, "{}", b.payload<node::Background>().color.description());
+      return;
     case Kind::clip:
-      return b.payload<node::Clip>().antialiased ? "antialiased" : "aliased";
+      fmt::format_to(out, "{}", b.payload<node::Clip>().antialiased ? "antialiased" : "aliased");
+      return;
     case Kind::shadow: {
       const auto& s = b.payload<node::Shadow>();
-      return fmt::format("{} radius {:g} x {:g} y {:g}", s.color.description(), s.radius, s.x, s.y);
+      fmt::format_to(out, "{} radius ", s.color.description());
+      writeNumber(out, s.radius);
+      fmt::format_to(out, " x ");
+      writeNumber(out, s.x);
+      fmt::format_to(out, " y ");
+      writeNumber(out, s.y);
+      return;
     }
     case Kind::ignoresSafeArea:
-      return edges(b.payload<node::IgnoresSafeArea>().edges);
+      edges(out, b.payload<node::IgnoresSafeArea>().edges);
+      return;
     case Kind::widgetURL: {
       const auto& url = b.payload<node::WidgetURL>().url;
-      return url ? *url : "none";
+      fmt::format_to(out, "{}", url ? *url : "none");
+      return;
     }
     case Kind::text: {
-      std::string s = b.style->font ? b.style->font->description() : Font::body().description();
+      fmt::format_to(out, "{}", b.style->font ? b.style->font->description() : Font::body().description());
       if (b.drawn) {
-        s += fmt::format(" lines {} scale {:.2f}", b.drawn->lines, b.drawn->scale);
-        if (b.drawn->truncated) s += " truncated";
+        fmt::format_to(out, " lines {} scale {:.2f}", b.drawn->lines, b.drawn->scale);
+        if (b.drawn->truncated) fmt::format_to(out, " truncated");
       }
-      if (b.textCut) s += fmt::format(" (text cut to {} bytes)", b.text.size());
-      return s;
+      if (b.textCut) fmt::format_to(out, " (text cut to {} bytes)", b.text.size());
+      return;
     }
     default:
-      return "";
+      return;
   }
 }
 
-void collect(const Box& b, int depth, LayoutResult& out) {
+// Appends `b` and what it contains to `out`; each element's detail goes to `details`, its end
+// offset to `ends` (views into the text are made once it has stopped growing).
+void collect(const Box& b, int depth, LayoutResult& out, std::string& details, std::vector<std::size_t>& ends) {
   if (!b.placed) return;
-  Element e;
+  Element& e = out.elements.emplace_back();
   e.kind = kindName(b);
   e.id = b.id;
   e.depth = depth;
   e.frame = b.frame;
-  e.detail = detail(b);
+  detail(std::back_inserter(details), b);
+  ends.push_back(details.size());
   if (b.kind == Kind::link) {
     e.link = b.payload<node::Link>().url;
     out.links.push_back({*e.link, b.frame});
@@ -168,8 +228,7 @@ void collect(const Box& b, int depth, LayoutResult& out) {
       e.truncated = b.drawn->truncated;
     }
   }
-  out.elements.push_back(std::move(e));
-  for (const Box* c : b.children) collect(*c, depth + 1, out);
+  for (const Box* c : b.children) collect(*c, depth + 1, out, details, ends);
 }
 
 }  // namespace
@@ -179,8 +238,19 @@ LayoutResult readBack(const Tree& tree) {
   out.error = tree.error;
   if (tree.error) return out;
   out.widgetURL = tree.widgetURL;
-  if (tree.root) collect(*tree.root, 0, out);
-  if (tree.containerBackground) collect(*tree.containerBackground, 0, out);
+  out.elements.reserve(tree.boxes.size());
+  auto details = std::make_shared<std::string>();
+  details->reserve(tree.boxes.size() * 24);
+  std::vector<std::size_t> ends;
+  ends.reserve(tree.boxes.size());
+  if (tree.root) collect(*tree.root, 0, out, *details, ends);
+  if (tree.containerBackground) collect(*tree.containerBackground, 0, out, *details, ends);
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    out.elements[k].detail = std::string_view(*details).substr(begin, ends[k] - begin);
+    begin = ends[k];
+  }
+  out.details = std::move(details);
   return out;
 }
 
