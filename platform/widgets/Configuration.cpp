@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "foundation/Log.h"
+
 namespace widgets {
 
 RequestOutcome WidgetDefinition::request(RequestKind kind, std::shared_ptr<intents::INIntent> intent,
@@ -44,6 +46,17 @@ bool WidgetConfiguration::supports(WidgetFamily family) const {
 }
 
 namespace detail {
+
+void reportContentFault(std::exception_ptr error) {
+  std::string what = "the widget's content builder threw";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    what += std::string(": ") + exception.what();
+  } catch (...) {
+  }
+  foundation::Log::diagnostic("fault: " + what + "; the entry is drawn empty");
+}
 
 RequestOutcome runGuarded(RequestKind kind,
                           const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body) {

@@ -62,6 +62,9 @@ namespace detail {
 // The completion may keep the ledger alive past the request (a late call is then reported).
 RequestOutcome runGuarded(RequestKind kind, const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body);
 
+// Says on the diagnostic channel that a content builder threw.
+void reportContentFault(std::exception_ptr error);
+
 template <class Entry, class Content>
 views::AnyView buildContent(const Content& content, const Entry& entry, const views::Environment& environment) {
   if constexpr (std::is_invocable_v<const Content&, const Entry&, const views::Environment&>)
@@ -74,7 +77,12 @@ template <class Entry, class Content>
 HostEntry hostEntry(const std::shared_ptr<const Content>& content, Entry entry) {
   HostEntry hosted{entry.date, relevanceOf(entry), {}};
   hosted.view = [content, kept = std::move(entry)](const views::Environment& environment) {
-    return buildContent(*content, kept, environment);
+    try {
+      return buildContent(*content, kept, environment);
+    } catch (...) {
+      reportContentFault(std::current_exception());
+      return views::AnyView();  // nothing drawn rather than a host brought down
+    }
   };
   return hosted;
 }

@@ -162,6 +162,19 @@ TEST(ProviderContract, ContentBuilderGetsTheEnvironmentTheHostDrawsIn) {
   EXPECT_EQ(seen->load(), static_cast<int>(WidgetFamily::systemExtraLarge));
 }
 
+TEST(ProviderContract, AContentBuilderThatThrowsDrawsNothingAndIsReported) {
+  auto widget = widgets::IntentConfiguration<CountIntent>("Count", ScriptedProvider{}, [](const Entry&) -> views::AnyView {
+    throw std::runtime_error("no view");
+  });
+  auto outcome = widget.definition().snapshot(nullptr, {});
+  ASSERT_EQ(outcome.entries.size(), 1u);
+  foundation::LogCapture log;
+  views::AnyView drawn = outcome.entries[0].view(views::Environment{});
+  EXPECT_EQ(drawn.node(), views::AnyView().node());
+  EXPECT_TRUE(log.contains(foundation::LogChannel::diagnostic,
+                           "fault: the widget's content builder threw: no view; the entry is drawn empty"));
+}
+
 TEST(Configuration, ModifiersReturnChangedCopiesAndDefaultsAreTheSystemFamilies) {
   auto base = configured(ScriptedProvider{});
   EXPECT_EQ(base.families(), (std::vector<WidgetFamily>{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
