@@ -15,7 +15,7 @@ using foundation::Value;
 
 Value objectValue(std::shared_ptr<Object> object) { return object ? Value(std::move(object)) : Value(); }
 
-// The code for a raw value passed through the runtime, or an error Value naming the range.
+// The code for a raw value passed through the runtime; nothing for a non-integer or one outside 0..6.
 template <class Code>
 std::optional<Code> codeArgument(const Value& value) {
   const std::int64_t* raw = value.asInteger();
