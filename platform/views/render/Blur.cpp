@@ -39,17 +39,21 @@ namespace {
   }
 }
 
-// Writes the transpose of `from` (h rows of w bytes, `stride` apart) into `to` (w rows of h
-// bytes, `toStride` apart), in tiles that stay in cache.
-void transpose(const std::uint8_t* from, int w, int h, int stride, std::uint8_t* to, int toStride) {
-  constexpr int kTile = 32;
-  for (int y0 = 0; y0 < h; y0 += kTile) {
-    for (int x0 = 0; x0 < w; x0 += kTile) {
-      const int y1 = std::min(h, y0 + kTile), x1 = std::min(w, x0 + kTile);
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x)
-          to[static_cast<std::ptrdiff_t>(x) * toStride + y] = from[static_cast<std::ptrdiff_t>(y) * stride + x];
-      }
+// The same box pass along every row: a running sum over a copy of the row, so each row is
+// read and written once, in place, while it is in cache.
+void boxRows(std::uint8_t* data, int w, int h, int stride, int r, std::vector<std::uint8_t>& copy) {
+  const std::uint32_t inverse = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);
+  copy.resize(static_cast<std::size_t>(w));
+  const std::uint8_t* in = copy.data();
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* out = data + static_cast<std::ptrdiff_t>(y) * stride;
+    std::memcpy(copy.data(), out, copy.size());
+    std::uint32_t sum = 0;
+    for (int x = 0; x <= std::min(r, w - 1); ++x) sum += in[x];
+    for (int x = 0; x < w; ++x) {
+      out[x] = static_cast<std::uint8_t>((sum * inverse + (1u << 15)) >> 16);
+      if (x + r + 1 < w) sum += in[x + r + 1];
+      if (x - r >= 0) sum -= in[x - r];
     }
   }
 }
@@ -64,11 +68,7 @@ void blurAlpha(std::uint8_t* data, int width, int height, int stride, double sig
   std::vector<std::uint8_t> copy;
   std::vector<std::uint32_t> sums;
   for (int pass = 0; pass < passes; ++pass) boxColumns(data, width, height, stride, r, copy, sums);
-  // Rows are blurred as the columns of the transposed image.
-  std::vector<std::uint8_t> turned(static_cast<std::size_t>(width) * height);
-  transpose(data, width, height, stride, turned.data(), height);
-  for (int pass = 0; pass < passes; ++pass) boxColumns(turned.data(), height, width, height, r, copy, sums);
-  transpose(turned.data(), height, width, height, data, stride);
+  for (int pass = 0; pass < passes; ++pass) boxRows(data, width, height, stride, r, copy);
 }
 
 }  // namespace views::paint
