@@ -6,6 +6,7 @@
 #include "LUTFilter/Publish.h"
 #include "PhotoManager/Publish.h"
 #include "WidgetBundle/VeloraBundle.h"
+#include "imaging/Codecs.h"
 #include "widgets/WidgetBundle.h"
 
 namespace {
@@ -14,6 +15,8 @@ const char moduleAnchor = 0;
 }  // namespace
 
 extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
+  // The image library starts with the extension, not inside the first request the host makes.
+  imaging::ensureVipsStarted();
   publishLUTFilterToRuntime();
   publishIntentsToRuntime();
   publishPhotoManagerToRuntime();

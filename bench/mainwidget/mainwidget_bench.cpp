@@ -30,6 +30,7 @@
 #include "MainWidget/Provider.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
+#include "imaging/Codecs.h"
 #include "photos/PHAsset.h"
 #include "photos/PHImageManager.h"
 
@@ -78,6 +79,8 @@ SimpleEntry timelineEntry() {
 // The child: one first request, timed alone, reported through the pipe.
 int runChild(int fd) {
   useBuildBundle();
+  // What the extension's entry does when the host starts it, before any request.
+  imaging::ensureVipsStarted();
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();
