@@ -6,55 +6,10 @@
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
 #include "MainWidget/DeepLink.h"
 #include "MainWidget/myPhotoSwiftUIView.h"
+#include "WidgetViews/HeaderBar.h"
 #include "views/Elements.h"
 
 using namespace views;
-
-namespace {
-
-AnyView headerTitle() {
-  return Text::localized("")
-      .font(Font::custom("AvenirNext-Bold", 16))
-      .multilineTextAlignment(TextAlignment::leading)
-      .padding(Edge::top | Edge::leading)
-      .padding(Edge::bottom, 4)
-      .foregroundColor(Color::secondaryLabelColor())
-      .lineLimit(3)
-      .minimumScaleFactor(0.4)
-      .frame(0, infinity, infinity, 50, 50, 50, Alignment::leading());
-}
-
-AnyView themeLogo() {
-  return Image("logoTheme")
-      .resizable()
-      .aspectRatio(std::nullopt, ContentMode::fit)
-      .padding(Edge::trailing)
-      .frame(0, 42, 42, 0, 42, 42, Alignment::trailing())
-      .clipped(false);
-}
-
-AnyView headerBar() {
-  return HStack(VerticalAlignment::center, std::nullopt, {headerTitle(), themeLogo()})
-      .padding(Edge::top, 4)
-      .frame(0, infinity, infinity, 42, 42, 42, Alignment::leading())
-      .background(Color::tertiarySystemGroupedBackgroundColor(), EdgeSet::all())
-      .clipped(false)
-      .shadow(Color::rgba(0, 0, 0, 0.1), 2, 0, 2);
-}
-
-AnyView messageText(bool accessGranted) {
-  return Text::localized(accessGranted ? "Foto mancanti" : "Auto req")
-      .font(Font::custom("AvenirNext-Medium", 16))
-      .multilineTextAlignment(TextAlignment::leading)
-      .padding()
-      .padding(Edge::bottom, 4)
-      .foregroundColor(Color::labelColor())
-      .lineLimit(5)
-      .minimumScaleFactor(0.4)
-      .frame(0, infinity, infinity, 50, infinity, infinity, Alignment::leading());
-}
-
-}  // namespace
 
 AnyView Velora_widgetEntryView::body() const {
   if (entry.myBoolAutorizzazione && !entry.localIdentifier.empty()) return photoLayout();
@@ -70,6 +25,8 @@ AnyView Velora_widgetEntryView::photoLayout() const {
 }
 
 AnyView Velora_widgetEntryView::messageLayout() const {
-  return VStack(HorizontalAlignment::center, std::nullopt, {headerBar(), messageText(entry.myBoolAutorizzazione)})
+  // The header's title is the text of the empty key: nothing, unless a catalogue maps it.
+  AnyView message = messageText(entry.myBoolAutorizzazione ? "Foto mancanti" : "Auto req", 0.4, infinity);
+  return VStack(HorizontalAlignment::center, std::nullopt, {headerBar(""), message})
       .ignoresSafeArea(EdgeSet::all());
 }
