@@ -72,21 +72,60 @@ void drawSymbol(cairo_t* cr, const Canvas& canvas, const Box& box) {
   cairo_restore(cr);
 }
 
+void unite(imaging::Rect& r, const imaging::Rect& b) {
+  if (!visible(b)) return;
+  if (!visible(r)) {
+    r = b;
+    return;
+  }
+  double x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
+  double x1 = std::max(r.x + r.width, b.x + b.width), y1 = std::max(r.y + r.height, b.y + b.height);
+  r = {x0, y0, x1 - x0, y1 - y0};
+}
+
 // Everything the subtree draws lies inside the union of its frames.
 imaging::Rect contentBounds(const Box& box) {
   imaging::Rect r = box.frame;
-  for (const Box* c : box.children) {
-    imaging::Rect b = contentBounds(*c);
-    if (!visible(b)) continue;
-    if (!visible(r)) {
-      r = b;
-      continue;
-    }
-    double x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
-    double x1 = std::max(r.x + r.width, b.x + b.width), y1 = std::max(r.y + r.height, b.y + b.height);
-    r = {x0, y0, x1 - x0, y1 - y0};
-  }
+  for (const Box* c : box.children) unite(r, contentBounds(*c));
   return r;
+}
+
+// Where the subtree puts paint, tighter than its frames: a text by its glyphs' ink, a fill or
+// an image by its frame, a container by what it holds. False when a nested shadow paints
+// beyond that (callers then rely on the frames).
+bool inkBounds(Box& box, imaging::Rect& r) {
+  switch (box.kind) {
+    case Kind::empty:
+    case Kind::spacer:
+      return true;
+    case Kind::shadow:
+      return false;
+    case Kind::text: {
+      if (!box.drawn || !box.block) return true;
+      std::lock_guard guard(text::pangoLock());
+      PangoLayout* layout = box.block->layoutFor(box.drawn->fitting);
+      if (!layout) return true;
+      PangoRectangle ink;
+      pango_layout_get_extents(layout, &ink, nullptr);
+      unite(r, {box.frame.x - box.drawn->originX + static_cast<double>(ink.x) / PANGO_SCALE,
+                box.frame.y - box.drawn->originY + static_cast<double>(ink.y) / PANGO_SCALE,
+                static_cast<double>(ink.width) / PANGO_SCALE, static_cast<double>(ink.height) / PANGO_SCALE});
+      return true;
+    }
+    case Kind::image:
+    case Kind::symbol:
+    case Kind::fill:
+    case Kind::divider:
+    case Kind::background:
+      unite(r, box.frame);
+      break;
+    default:
+      break;
+  }
+  for (Box* c : box.children) {
+    if (!inkBounds(*c, r)) return false;
+  }
+  return true;
 }
 
 bool drawsImages(const Box& box) {
@@ -122,6 +161,31 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   int x0 = static_cast<int>(std::floor(std::max(ux0, cx0))), y0 = static_cast<int>(std::floor(std::max(uy0, cy0)));
   int x1 = static_cast<int>(std::ceil(std::min(ux1, cx1))), y1 = static_cast<int>(std::ceil(std::min(uy1, cy1)));
   if (x1 <= x0 || y1 <= y0) return;
+
+  // Beyond the blur's reach of the paint (two box passes spread less than `margin`; two more
+  // pixels cover antialiased edges) the layer stays clear and its blur is zero: the layer
+  // only needs to cover the paint so grown. Texts are much shorter in ink than in frame.
+  imaging::Rect ink;
+  bool inkKnown = true;
+  for (Box* c : box.children) inkKnown = inkKnown && inkBounds(*c, ink);
+  if (inkKnown) {
+    if (!visible(ink)) {
+      drawChildren(cr, canvas, box);
+      return;
+    }
+    double ix0 = ink.x, iy0 = ink.y, ix1 = ink.x + ink.width, iy1 = ink.y + ink.height;
+    cairo_user_to_device(cr, &ix0, &iy0);
+    cairo_user_to_device(cr, &ix1, &iy1);
+    const double reach = margin + 2;
+    x0 = std::max(x0, static_cast<int>(std::floor(std::min(ix0, ix1) - reach)));
+    y0 = std::max(y0, static_cast<int>(std::floor(std::min(iy0, iy1) - reach)));
+    x1 = std::min(x1, static_cast<int>(std::ceil(std::max(ix0, ix1) + reach)));
+    y1 = std::min(y1, static_cast<int>(std::ceil(std::max(iy0, iy1) + reach)));
+    if (x1 <= x0 || y1 <= y0) {
+      drawChildren(cr, canvas, box);
+      return;
+    }
+  }
 
   const int w = x1 - x0, h = y1 - y0;
   cairo_matrix_t shifted = ctm;
