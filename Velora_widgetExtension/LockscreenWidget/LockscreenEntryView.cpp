@@ -18,9 +18,10 @@ namespace {
 constexpr int kMediaTypeImage = 1;
 constexpr int kMediaTypeVideo = 2;
 
+// A fresh fetch's count at every drawing, counted by the index (the assets are never made).
 std::size_t assetCount(int mediaType) {
   photos::PHFetchOptions options;
-  return photos::PHAsset::fetchAssetsWithMediaType(mediaType, options).count();
+  return photos::PHAsset::countAssetsWithMediaType(mediaType, options);
 }
 
 AnyView icon(const std::string& symbol) {

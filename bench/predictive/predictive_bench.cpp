@@ -9,6 +9,7 @@
 //   ThreeRequests256       the three image requests at 256 of the photos that request showed
 //   ThreeFilterCalls       the three colourings of those photos with their looks
 //   WarmTimelineRequest    a request while the coloured photos are cached (nothing coloured)
+//   LockscreenBody         the lock-screen view's body alone (its two counts and the tree)
 //   LockscreenCounts       the lock-screen view built and laid out on a 100,000-asset library
 //                          (photo and video counts read anew each time)
 //
@@ -242,14 +243,30 @@ class CountsLibrary {
   bool ready_ = false;
 };
 
-void LockscreenCounts(benchmark::State& state) {
+CountsLibrary& countsLibrary() {
+  static CountsLibrary library;
+  return library;
+}
+
+// The view's body alone: the two counts and the tree, not laid out.
+void LockscreenBody(benchmark::State& state) {
   const fs::path previous = photos::PHPhotoLibrary::libraryPath();
-  CountsLibrary library;
-  if (!library.ready()) {
+  if (!countsLibrary().ready()) {
     state.SkipWithError("could not build the 100,000-asset library");
     return;
   }
-  photos::PHPhotoLibrary::setLibraryPath(library.folder());
+  photos::PHPhotoLibrary::setLibraryPath(countsLibrary().folder());
+  for (auto _ : state) benchmark::DoNotOptimize(LockscreenEntryView{LockSimpleEntry{foundation::Clock::now()}}.body());
+  photos::PHPhotoLibrary::setLibraryPath(previous);
+}
+
+void LockscreenCounts(benchmark::State& state) {
+  const fs::path previous = photos::PHPhotoLibrary::libraryPath();
+  if (!countsLibrary().ready()) {
+    state.SkipWithError("could not build the 100,000-asset library");
+    return;
+  }
+  photos::PHPhotoLibrary::setLibraryPath(countsLibrary().folder());
   const auto size = widgets::metrics(widgets::WidgetFamily::accessoryRectangular).size;
   std::string counts;
   for (auto _ : state) {
@@ -267,6 +284,7 @@ BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark
 BENCHMARK(ThreeRequests256)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(ThreeFilterCalls)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(WarmTimelineRequest)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(LockscreenBody)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(LockscreenCounts)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Console output plus the figures the widgets are held to.

@@ -93,6 +93,16 @@ PHFetchResult<PHAsset> PHAsset::fetchAssetsWithMediaType(int mediaType, const PH
   return run(query, options);
 }
 
+std::size_t PHAsset::countAssetsWithMediaType(int mediaType, const PHFetchOptions& options) {
+  AssetQuery query;
+  query.mediaType = mediaType;
+  if (!applyOptions(options, query)) return 0;
+  auto library = libraryFor(query);
+  if (!library) return 0;
+  const auto counted = static_cast<std::size_t>(std::max<std::int64_t>(0, library->countAssets(query.mediaType, query.onlyLimitedSelection)));
+  return query.limit > 0 ? std::min(counted, query.limit) : counted;
+}
+
 PHFetchResult<PHAsset> PHAsset::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
                                                                 const PHFetchOptions& options) {
   if (identifiers.empty()) return {};

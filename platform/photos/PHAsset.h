@@ -41,6 +41,9 @@ class PHAsset : public foundation::Object {
 
   static PHFetchResult<PHAsset> fetchAssetsWithOptions(const PHFetchOptions& options = {});
   static PHFetchResult<PHAsset> fetchAssetsWithMediaType(int mediaType, const PHFetchOptions& options = {});
+  // fetchAssetsWithMediaType(mediaType, options).count(), counted by the index without
+  // making the assets: for views that show only how many there are.
+  static std::size_t countAssetsWithMediaType(int mediaType, const PHFetchOptions& options = {});
   // Assets with these identifiers, in the options' order (newest first without one).
   static PHFetchResult<PHAsset> fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
                                                                 const PHFetchOptions& options = {});

@@ -12,6 +12,8 @@
 #include "foundation/Clock.h"
 #include "foundation/Locale.h"
 #include "photos/Library.h"
+#include "photos/PHAsset.h"
+#include "photos/PHFetchOptions.h"
 #include "photos/PHPhotoLibrary.h"
 #include "views/Layout.h"
 #include "widgets/Family.h"
@@ -90,6 +92,33 @@ TEST_F(LockscreenTest, CountsAreReadAtEveryDrawing) {
   EXPECT_EQ(textsDrawn(widgets::WidgetFamily::systemSmall), (std::vector<std::string>{"0", "0"}));
   CountsLibrary some(3, 1, 3);
   EXPECT_EQ(textsDrawn(widgets::WidgetFamily::systemSmall), (std::vector<std::string>{"3", "1"}));
+}
+
+// The view counts through the index; the number must be the one the fetch would give.
+TEST_F(LockscreenTest, IndexCountEqualsTheFetchCount) {
+  CountsLibrary library(150, 20, 3);
+  auto withLimit = [](std::size_t limit) {
+    photos::PHFetchOptions options;
+    options.setFetchLimit(limit);
+    return options;
+  };
+  auto withPredicate = [](long long type) {
+    photos::PHFetchOptions options;
+    options.setPredicate(photos::NSPredicate::predicateWithFormat("mediaType == %d", {type}));
+    return options;
+  };
+  struct Case {
+    const char* what;
+    int mediaType;
+    photos::PHFetchOptions options;
+    std::size_t expected;
+  };
+  for (const Case& c : {Case{"images", 1, {}, 150}, Case{"videos", 2, {}, 20}, Case{"limit", 1, withLimit(100), 100},
+                        Case{"limit above", 2, withLimit(100), 20}, Case{"same type", 2, withPredicate(2), 20},
+                        Case{"other type", 1, withPredicate(2), 0}, Case{"no such type", 9, {}, 0}}) {
+    EXPECT_EQ(photos::PHAsset::countAssetsWithMediaType(c.mediaType, c.options), c.expected) << c.what;
+    EXPECT_EQ(photos::PHAsset::fetchAssetsWithMediaType(c.mediaType, c.options).count(), c.expected) << c.what;
+  }
 }
 
 TEST_F(LockscreenTest, WithoutFullAccessAsksForTheCameraRoll) {
