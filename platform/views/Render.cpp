@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
@@ -20,6 +21,44 @@ constexpr int kMaxPixels = 8192;
 
 bool isAccessory(WidgetFamily f) {
   return f == WidgetFamily::accessoryRectangular || f == WidgetFamily::accessoryInline;
+}
+
+bool opaque(const imaging::UIImage& image) {
+  const auto& p = image.pixels();
+  if (!p) return false;
+  const std::uint8_t* b = p->bytes.data();
+  for (std::size_t i = 3; i < p->bytes.size(); i += 4) {
+    if (b[i] != 255) return false;
+  }
+  return true;
+}
+
+// True when the first thing the tree draws is an opaque image over the whole target
+// (`cover`, points), so nothing drawn before it can show.
+bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover) {
+  using engine::Kind;
+  while (box) {
+    switch (box->kind) {
+      case Kind::stack:
+      case Kind::link:
+      case Kind::fixedFrame:
+      case Kind::flexibleFrame:
+      case Kind::padding:
+      case Kind::aspectRatio:
+      case Kind::ignoresSafeArea:
+      case Kind::widgetURL:
+        box = box->children.empty() ? nullptr : box->children.front();
+        break;
+      case Kind::image: {
+        const imaging::Rect& f = box->frame;
+        return box->image && f.x <= cover.x && f.y <= cover.y && f.x + f.width >= cover.x + cover.width &&
+               f.y + f.height >= cover.y + cover.height && opaque(*box->image);
+      }
+      default:
+        return false;
+    }
+  }
+  return false;
 }
 
 RenderResult refused(std::string why, imaging::Image image = imaging::UIImage::empty()) {
@@ -67,11 +106,13 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   canvas.widget = size;
   canvas.cornerRadius = std::isfinite(request.cornerRadius) ? std::max(0.0, request.cornerRadius) : 0;
 
-  // The container: its background, the tree, then the corners outside its rounded outline
-  // cut away (cheaper than drawing everything through a rounded clip).
+  // The container: its background (unless a photo hides it all), the tree, then the corners
+  // outside its rounded outline cut away (cheaper than drawing everything through a rounded
+  // clip).
   if (tree->containerBackground) {
     paint::draw(cr, canvas, *tree->containerBackground);
-  } else if (!isAccessory(request.family)) {
+  } else if (!isAccessory(request.family) &&
+             !startsWithOpaqueCover(tree->root, {0, 0, width / scale, height / scale})) {
     paint::setTradedSource(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);

@@ -87,6 +87,36 @@ TEST(Render, FillingPhotoReachesEveryEdge) {
   }
 }
 
+// A photo over the whole widget hides the default background only when it is opaque: one
+// with a single translucent pixel, or one that leaves a strip uncovered, lets it show.
+TEST(Render, DefaultBackgroundShowsUnlessAnOpaquePhotoCoversIt) {
+  struct Case {
+    const char* name;
+    bool translucentCorner;
+    double photoWidth;  // points, in a 40-point widget
+    Px expected;        // at the top-leading pixel
+  };
+  for (Case c : {Case{"opaque, covering", false, 40, {200, 30, 10, 255}},
+                 Case{"one translucent pixel", true, 40, {255, 255, 255, 255}},
+                 Case{"a strip uncovered", false, 30, {200, 30, 10, 255}}}) {
+    SCOPED_TRACE(c.name);
+    auto pixels = std::make_shared<imaging::PixelBuffer>(*solidImage(40, 40, 200, 30, 10)->pixels());
+    if (c.translucentCorner) {
+      std::uint8_t* px = pixels->row(0);
+      px[0] = px[1] = px[2] = px[3] = 0;  // clear, so the background shows through there
+    }
+    FrameBounds topLeading = kFill;
+    topLeading.alignment = Alignment::topLeading();
+    auto view = Image(imaging::UIImage::withPixels(pixels, 1)).resizable().frame(c.photoWidth, 40).frame(topLeading);
+    RenderResult r = render(view, {.size = {40, 40}, .scale = 1, .cornerRadius = 0});
+    EXPECT_EQ(pixelAt(r.image, 0, 0), c.expected);
+    // Where the photo does not reach, the light background is drawn.
+    if (c.photoWidth < 40) {
+      EXPECT_EQ(pixelAt(r.image, 39, 20), (Px{255, 255, 255, 255}));
+    }
+  }
+}
+
 TEST(Render, MissingAssetDrawsNothing) {
   RenderResult r = render(Image("no such asset").resizable().frame(40, 40), accessory({40, 40}));
   for (int y = 0; y < 40; ++y) {
