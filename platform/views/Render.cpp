@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
@@ -23,12 +24,22 @@ bool isAccessory(WidgetFamily f) {
   return f == WidgetFamily::accessoryRectangular || f == WidgetFamily::accessoryInline;
 }
 
+// Every alpha byte 255. Two pixels a word, and-ed together a row at a time.
 bool opaque(const imaging::UIImage& image) {
   const auto& p = image.pixels();
   if (!p) return false;
-  const std::uint8_t* b = p->bytes.data();
-  for (std::size_t i = 3; i < p->bytes.size(); i += 4) {
-    if (b[i] != 255) return false;
+  constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
+  const std::size_t rowBytes = static_cast<std::size_t>(p->width) * 4;
+  for (int y = 0; y < p->height; ++y) {
+    const std::uint8_t* row = p->row(y);
+    std::uint64_t all = kAlphas;
+    std::size_t x = 0;
+    for (; x + 8 <= rowBytes; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, row + x, 8);
+      all &= w;
+    }
+    if ((all & kAlphas) != kAlphas || (x < rowBytes && row[x + 3] != 255)) return false;
   }
   return true;
 }
