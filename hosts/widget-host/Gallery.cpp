@@ -30,6 +30,7 @@ section{margin-bottom:32px}h2{margin:8px 0}.row{display:flex;flex-wrap:wrap;gap:
 figure{margin:0;background:#fff;border-radius:8px;padding:10px;box-shadow:0 1px 3px #0002}
 .picture{position:relative;display:inline-block}.picture img{display:block;filter:drop-shadow(0 1px 3px #0005)}
 .picture a{position:absolute;border:1px dashed #e33;box-sizing:border-box}
+.picture.lockscreen{background:#1d1f2b;border-radius:14px}
 figcaption{font-size:12px;max-width:360px}.fault{color:#b00}code{font-size:11px;word-break:break-all})";
 
 const char* kScript = R"(<script>
@@ -54,8 +55,12 @@ std::string figureHTML(const DrawnEntry& item, const DrawSettings& settings, std
   for (const auto& link : item.rendered.links)
     caption += fmt::format(R"(<br>link <code>{}</code> at {:.0f},{:.0f} {:.0f}&times;{:.0f})", escapeHTML(link.url),
                            link.frame.x, link.frame.y, link.frame.width, link.frame.height);
-  return fmt::format(R"(<figure><div class="picture"><img src="images/{}" width="{:.0f}" height="{:.0f}" alt="">{}</div><figcaption>{}</figcaption></figure>)",
-                     escapeHTML(item.file), size.width, size.height, links, caption);
+  // Lock-screen families are drawn as white content on transparency, as the platform draws
+  // them; a dark backdrop behind them stands for the lock screen.
+  const bool lockScreen =
+      settings.family == widgets::WidgetFamily::accessoryRectangular || settings.family == widgets::WidgetFamily::accessoryInline;
+  return fmt::format(R"(<figure><div class="picture{}"><img src="images/{}" width="{:.0f}" height="{:.0f}" alt="">{}</div><figcaption>{}</figcaption></figure>)",
+                     lockScreen ? " lockscreen" : "", escapeHTML(item.file), size.width, size.height, links, caption);
 }
 
 }  // namespace

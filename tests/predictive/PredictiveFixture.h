@@ -25,11 +25,14 @@
 
 namespace predictivetest {
 
+// VELORA_WIDGET_BUNDLE, when set, names a bundle made by another build (a sanitizer build
+// that does not run the asset tool uses the plain build's).
 inline void useWidgetBundleAndUtc() {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
   foundation::Locale::setPreferredLanguages({"en-US"});
-  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(WIDGET_BUNDLE));
+  const char* given = std::getenv("VELORA_WIDGET_BUNDLE");
+  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(given && *given ? given : WIDGET_BUNDLE));
 }
 
 // A small photo of one colour; distinct shades give distinct photos.

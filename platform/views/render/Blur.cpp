@@ -7,12 +7,20 @@
 
 namespace views::paint {
 
+// ThreadSanitizer builds make one plain version: the load-time resolver of the clones would
+// run, instrumented, before the sanitizer's runtime starts.
+#if defined(__SANITIZE_THREAD__)
+#define VELORA_AVX2_CLONES
+#else
+#define VELORA_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
 namespace {
 
 // One box pass of radius r down every column at once (the inner loops run along rows, so
 // they vectorise); samples outside the image count as clear. Division by the window is a
 // multiplication by its 16-bit reciprocal. Built for AVX2 too, picked at load time.
-[[gnu::target_clones("avx2", "default")]] void boxColumns(std::uint8_t* data, int w, int h, int stride, int r,
+VELORA_AVX2_CLONES void boxColumns(std::uint8_t* data, int w, int h, int stride, int r,
                                                           std::vector<std::uint8_t>& copy,
                                                           std::vector<std::uint32_t>& sums) {
   const std::uint32_t inverse = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);

@@ -9,10 +9,18 @@
 
 namespace views::paint {
 
+// ThreadSanitizer builds make one plain version: the load-time resolver of the clones would
+// run, instrumented, before the sanitizer's runtime starts.
+#if defined(__SANITIZE_THREAD__)
+#define VELORA_AVX2_CLONES
+#else
+#define VELORA_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
 namespace {
 // Red and blue trade places in each 32-bit pixel; `in` and `out` may be the same row. Built
 // for AVX2 too, picked at load time where the processor has it.
-[[gnu::target_clones("avx2", "default")]] void swapRow(const std::uint8_t* in, std::uint8_t* out, int width) {
+VELORA_AVX2_CLONES void swapRow(const std::uint8_t* in, std::uint8_t* out, int width) {
   for (int x = 0; x < width; ++x) {
     std::uint32_t p;
     std::memcpy(&p, in + 4 * x, 4);
