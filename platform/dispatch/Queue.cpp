@@ -165,7 +165,7 @@ Queue::~Queue() {
 std::shared_ptr<Queue> Queue::main() {
   static std::shared_ptr<Queue> instance = [] {
     auto state = std::make_shared<State>();
-    state->label = "com.apple.main-thread";
+    state->label = "main";
     state->isMain = true;
     return std::shared_ptr<Queue>(new Queue(state));
   }();
