@@ -35,6 +35,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "imaging/Codecs.h"
 #include "photos/Library.h"
 #include "photos/PHAsset.h"
 #include "photos/PHPhotoLibrary.h"
@@ -89,6 +90,8 @@ PredictiveEntry timelineEntry() {
 
 int runChild(int fd) {
   useBuildBundle();
+  // What the extension's entry does when the host starts it, before any request.
+  imaging::ensureVipsStarted();
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();

@@ -48,6 +48,29 @@ CREATE INDEX IF NOT EXISTS assets_by_type_date_covering ON assets(media_type, cr
   derivative_height);
 )sql";
 
+// Version 3: how many assets of each media type the library holds, kept by triggers, so the
+// lock-screen counts are one row read instead of a walk over every asset.
+constexpr const char* kVersion3 = R"sql(
+CREATE TABLE IF NOT EXISTS asset_counts(
+  media_type INTEGER PRIMARY KEY,
+  n INTEGER NOT NULL);
+DELETE FROM asset_counts;
+INSERT INTO asset_counts(media_type, n) SELECT media_type, count(*) FROM assets GROUP BY media_type;
+CREATE TRIGGER IF NOT EXISTS asset_counts_insert AFTER INSERT ON assets BEGIN
+  INSERT INTO asset_counts(media_type, n) VALUES(NEW.media_type, 1)
+    ON CONFLICT(media_type) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS asset_counts_delete AFTER DELETE ON assets BEGIN
+  UPDATE asset_counts SET n = n - 1 WHERE media_type = OLD.media_type;
+END;
+CREATE TRIGGER IF NOT EXISTS asset_counts_update AFTER UPDATE OF media_type ON assets
+  WHEN OLD.media_type <> NEW.media_type BEGIN
+  UPDATE asset_counts SET n = n - 1 WHERE media_type = OLD.media_type;
+  INSERT INTO asset_counts(media_type, n) VALUES(NEW.media_type, 1)
+    ON CONFLICT(media_type) DO UPDATE SET n = n + 1;
+END;
+)sql";
+
 constexpr const char* kColumns =
     "a.local_identifier, a.media_type, a.pixel_width, a.pixel_height, a.creation_date, a.duration, "
     "a.original_path, a.file_size, a.file_modified, a.derivative_path, a.derivative_width, a.derivative_height";
@@ -109,6 +132,10 @@ Status Library::migrate() {
   if (version < 2) {
     auto indexed = connection_->exec(kVersion2);
     if (!indexed) return Error{"cannot update the photo library " + folder_.string() + ": " + indexed.error().message};
+  }
+  if (version < 3) {
+    auto counted = connection_->exec(kVersion3);
+    if (!counted) return Error{"cannot update the photo library " + folder_.string() + ": " + counted.error().message};
   }
   VELORA_TRY(auto versioned, connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
   (void)versioned;
@@ -184,6 +211,14 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
 }
 
 std::int64_t Library::countAssets(std::optional<int> mediaType, bool onlyLimitedSelection) {
+  if (mediaType && !onlyLimitedSelection) {
+    std::lock_guard lock(mutex_);
+    ++fetches_;
+    auto statement = connection_->prepare("SELECT n FROM asset_counts WHERE media_type = ?");
+    if (!statement) return 0;
+    statement->bind(1, static_cast<std::int64_t>(*mediaType));
+    return statement->step() ? statement->integer(0) : 0;
+  }
   std::string sqlText = "SELECT count(*) FROM assets a";
   if (onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
   if (mediaType) sqlText += " WHERE a.media_type = ?";

@@ -270,6 +270,42 @@ TEST_F(LibraryTest, OlderIndexesAreUpdatedAndNewerOnesRefused) {
   EXPECT_NE(newer.error().message.find("newer version"), std::string::npos) << newer.error().message;
 }
 
+// The per-type counts are kept by the index itself; they must follow every way an asset
+// comes, changes type, or goes.
+TEST_F(LibraryTest, CountsByTypeFollowStoresReplacementsAndTypeChanges) {
+  auto opened = Library::open(folder / "counted", Library::OpenMode::create);
+  ASSERT_TRUE(opened) << opened.error().message;
+  auto& library = *opened;
+  auto record = [&](const std::string& id, int mediaType, const std::string& path) {
+    AssetRecord r;
+    r.localIdentifier = id;
+    r.mediaType = mediaType;
+    r.pixelWidth = 10;
+    r.pixelHeight = 10;
+    r.originalPath = (folder / path).string();
+    return r;
+  };
+  struct Step {
+    AssetRecord stored;
+    std::int64_t images, videos;
+  };
+  const Step steps[] = {
+      {record("A/L0/001", 1, "a.jpg"), 1, 0},
+      {record("B/L0/001", 1, "b.jpg"), 2, 0},
+      {record("C/L0/001", 2, "c.mp4"), 2, 1},
+      {record("B/L0/001", 2, "b.jpg"), 1, 2},  // the same asset stored again as a video
+      {record("D/L0/001", 1, "a.jpg"), 1, 2},  // a.jpg changed in place: A is replaced by D
+      {record("D/L0/001", 1, "a.jpg"), 1, 2},  // stored again unchanged
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(library->storeAsset(step.stored, {}));
+    EXPECT_EQ(library->countAssets(1, false), step.images) << step.stored.localIdentifier;
+    EXPECT_EQ(library->countAssets(2, false), step.videos) << step.stored.localIdentifier;
+    EXPECT_EQ(library->countAssets(std::nullopt, false), step.images + step.videos);
+  }
+  EXPECT_EQ(library->countAssets(3, false), 0);
+}
+
 TEST_F(LibraryTest, LibraryChoiceFollowsSettingThenEnvironment) {
   ::setenv("VELORA_PHOTO_LIBRARY", (folder / "from-env").c_str(), 1);
   EXPECT_EQ(PHPhotoLibrary::libraryPath(), folder / "from-env");
