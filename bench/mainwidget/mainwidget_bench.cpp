@@ -29,6 +29,7 @@
 #include "LUTFilter/FilterCatalogue.h"
 #include "MainWidget/Provider.h"
 #include "foundation/Bundle.h"
+#include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "photos/PHAsset.h"
@@ -50,24 +51,9 @@ struct ChildReport {
 ChildReport lastChild;
 std::string selfPath;
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-void useBuildBundle() {
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  fs::path bundle = self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
-  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(bundle));
-}
+using bench::cpuSeconds;
+using bench::peakKilobytes;
+using bench::useBuildBundle;
 
 SimpleEntry timelineEntry() {
   SimpleEntry entry;

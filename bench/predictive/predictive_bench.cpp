@@ -34,6 +34,7 @@
 #include "PredictiveWidget/PredictiveProvider.h"
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
+#include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
@@ -62,24 +63,9 @@ struct ChildReport {
 ChildReport lastChild;
 std::string selfPath;
 
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-void useBuildBundle() {
-  fs::path self = fs::read_symlink("/proc/self/exe");
-  fs::path bundle = self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
-  foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(bundle));
-}
+using bench::cpuSeconds;
+using bench::peakKilobytes;
+using bench::useBuildBundle;
 
 PredictiveEntry timelineEntry() {
   PredictiveEntry entry;
