@@ -40,10 +40,16 @@ foundation::Result<std::vector<std::uint8_t>> encodePNG(const UIImage& image, in
 // black. The empty image is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeJPEG(const UIImage& image, double quality);
 
-// Starts libvips once per process (thread-safe). Leaves the operation cache off so memory does
-// not grow with the number of images handled, and runs each operation on one thread unless
-// VIPS_CONCURRENCY says otherwise. Every function here calls it; other libvips users call it
-// before their first libvips call.
+// Starts libvips once per process (thread-safe), with its built-in codecs only (JPEG, PNG, WebP,
+// TIFF, GIF, ...). Leaves the operation cache off so memory does not grow with the number of
+// images handled, and runs each operation on one thread unless VIPS_CONCURRENCY says otherwise.
+// Every function here calls it; other libvips users call it before their first libvips call.
 void ensureVipsStarted();
+
+// Loads libvips' optional codec modules (HEIC and AVIF, JPEG XL, PDF, ImageMagick's formats),
+// once per process (thread-safe). True only for the call that made new codecs available: a
+// caller whose picture no loader recognised then tries once more. False when they were in
+// already, or none could be loaded. The decoders here do this themselves.
+bool loadOptionalCodecs();
 
 }  // namespace imaging

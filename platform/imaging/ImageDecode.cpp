@@ -114,6 +114,11 @@ void fillPixels(const std::uint8_t* source, int bands, PixelBuffer& pixels) {
 Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions options) {
   ensureVipsStarted();
   VipsImagePtr image = open(false);
+  if (!image && loadOptionalCodecs()) {
+    // No built-in loader knew the picture: try again with the optional codecs in.
+    vips_error_clear();
+    image = open(false);
+  }
   if (!image) return Error{what + ": cannot decode: " + takeVipsError()};
 
   const std::uint64_t width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));

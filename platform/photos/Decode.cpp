@@ -5,6 +5,8 @@
 
 #include <vips/vips8>
 
+#include "imaging/Codecs.h"
+
 namespace photos {
 
 using foundation::Error;
@@ -36,18 +38,27 @@ imaging::Image toImage(vips::VImage picture) {
 void ensureVips() {
   static std::once_flag once;
   std::call_once(once, [] {
-    VIPS_INIT("velora");
+    imaging::ensureVipsStarted();
     // Failures come back as errors to the caller; libvips' own warnings would only repeat
     // them on standard error.
     g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
                       [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    // Derivatives and requests are small; a large operation cache only holds memory.
-    vips_cache_set_max(0);
   });
 }
 
-Result<imaging::Image> decodeFitted(const std::string& file, int width, int height) {
+namespace {
+
+// Runs `attempt`; when it fails and libvips' optional codecs were not in yet, loads them and
+// runs it once more (a HEIC or JPEG XL picture is known only to those).
+template <class Attempt>
+auto withOptionalCodecs(Attempt attempt) {
   ensureVips();
+  auto result = attempt();
+  if (!result && imaging::loadOptionalCodecs()) result = attempt();
+  return result;
+}
+
+Result<imaging::Image> decodeFittedOnce(const std::string& file, int width, int height) {
   try {
     vips::VImage picture;
     if (width <= 0 || height <= 0) {
@@ -69,8 +80,7 @@ Result<imaging::Image> decodeFitted(const std::string& file, int width, int heig
   }
 }
 
-Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide) {
-  ensureVips();
+Result<EncodedDerivative> makeDerivativeOnce(std::span<const std::uint8_t> bytes, int longSide) {
   VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
   try {
     vips::VImage thumbnail = vips::VImage::thumbnail_buffer(blob, longSide, vips::VImage::option()
@@ -99,8 +109,7 @@ Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, in
   }
 }
 
-Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
-  ensureVips();
+Result<PictureHeader> readPictureHeaderOnce(std::span<const std::uint8_t> bytes) {
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (!loader) {
     vips_error_clear();
@@ -118,6 +127,20 @@ Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
     vips_error_clear();
     return Error{std::string("unreadable picture header: ") + error.what()};
   }
+}
+
+}  // namespace
+
+Result<imaging::Image> decodeFitted(const std::string& file, int width, int height) {
+  return withOptionalCodecs([&] { return decodeFittedOnce(file, width, height); });
+}
+
+Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide) {
+  return withOptionalCodecs([&] { return makeDerivativeOnce(bytes, longSide); });
+}
+
+Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
+  return withOptionalCodecs([&] { return readPictureHeaderOnce(bytes); });
 }
 
 }  // namespace photos

@@ -1,11 +1,14 @@
 #include "photos/LibraryFixture.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
 #include <vips/vips8>
 
+#include "imaging/Codecs.h"
 #include "photos/Decode.h"
 
 #pragma GCC diagnostic push
@@ -55,6 +58,26 @@ void writePhoto(const fs::path& file, const Photo& photo) {
     image->xmpData()["Xmp.GDepth.Near"] = "0.5";
   }
   image->writeMetadata();
+}
+
+bool writeHeicFromAnotherProcess(const fs::path& file, int width, int height, int shade) {
+  fs::create_directories(file.parent_path());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    photos::ensureVips();
+    imaging::loadOptionalCodecs();
+    try {
+      vips::VImage picture = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + shade;
+      picture = picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+      picture.heifsave(file.c_str(), vips::VImage::option()->set("Q", 80));
+    } catch (const vips::VError&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(file);
 }
 
 Built buildLibrary(const TempFolder& folder, const std::vector<Photo>& list, int authorizationStatus) {

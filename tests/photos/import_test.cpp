@@ -85,6 +85,20 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
   EXPECT_TRUE(built.library->assetAtPath((photos / "sub/deeper/good3.jpg").string()));
 }
 
+TEST(Import, HeicPhotosFromAPhoneGoIn) {
+  // Phones save HEIC, which only libvips' optional codecs read; the import must bring them in.
+  TempFolder folder;
+  if (!fixture::writeHeicFromAnotherProcess(folder / "photos/IMG_0001.heic", 80, 60, 90))
+    GTEST_SKIP() << "this libvips cannot write HEIC to make the fixture";
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
+  EXPECT_EQ(built.summary.imported, 2u);
+  EXPECT_EQ(built.summary.skipped, 0u) << (built.summary.skippedFiles.empty() ? "" : built.summary.skippedFiles[0].reason);
+  auto asset = built.library->assetAtPath((folder / "photos/IMG_0001.heic").string());
+  ASSERT_TRUE(asset);
+  EXPECT_EQ(asset->pixelWidth, 80);
+  EXPECT_EQ(asset->pixelHeight, 60);
+}
+
 TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
   TempFolder folder;
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
