@@ -1,11 +1,13 @@
-// Decoding: open lazily (header only), check the pixel limit, then build one libvips pipeline
-// that ends in sRGB 8-bit with 3 or 4 bands, write it to memory and premultiply in one pass.
+// Decoding: plain PNGs straight through libpng (PngDecode.cpp); everything else through libvips:
+// open lazily (header only), check the pixel limit, then build one pipeline that ends in sRGB
+// 8-bit with 3 or 4 bands, write it to memory and premultiply in one pass.
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "imaging/Codecs.h"
+#include "imaging/PngDecode.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -123,12 +125,7 @@ Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions 
 
   const std::uint64_t width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
   const std::uint64_t height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
-  const std::uint64_t limit = decodePixelLimit();
-  if (width * height > limit) {
-    return Error{what + ": " + std::to_string(width) + " x " + std::to_string(height) + " = " +
-                 std::to_string(width * height) + " pixels, more than the decode limit of " +
-                 std::to_string(limit) + " pixels (raise it with VELORA_DECODE_PIXEL_LIMIT)"};
-  }
+  if (auto refusal = detail::overPixelLimit(what, width, height)) return Error{*refusal};
 
   if (orientationOf(image.get()) != 1) {
     image = open(true);
@@ -150,16 +147,30 @@ Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions 
   if (size != static_cast<std::size_t>(w) * h * bands) return Error{what + ": decoded size does not match its header"};
   auto pixels = std::make_shared<PixelBuffer>(w, h);
   fillPixels(static_cast<const std::uint8_t*>(memory), bands, *pixels);
-  double scale = std::isfinite(options.scale) && options.scale > 0 ? options.scale : 1.0;
-  return UIImage::withPixels(std::move(pixels), scale);
+  return UIImage::withPixels(std::move(pixels), detail::validScale(options.scale));
 }
 
 }  // namespace
+
+namespace detail {
+
+std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width, std::uint64_t height) {
+  const std::uint64_t limit = decodePixelLimit();
+  if (width * height <= limit) return std::nullopt;
+  return what + ": " + std::to_string(width) + " x " + std::to_string(height) + " = " +
+         std::to_string(width * height) + " pixels, more than the decode limit of " + std::to_string(limit) +
+         " pixels (raise it with VELORA_DECODE_PIXEL_LIMIT)";
+}
+
+double validScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
+
+}  // namespace detail
 
 Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options) {
   const std::string what = file.string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return Error{what + ": no such file"};
+  if (auto png = detail::decodePlainPngFile(file, what, options)) return std::move(*png);
   ensureVipsStarted();
   // Opened through a source, not vips_image_new_from_file: a file name is never parsed for
   // loader options ("photo[shrink=2].jpg" is just a name).
@@ -172,6 +183,7 @@ Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions o
 
 Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options) {
   if (bytes.empty()) return Error{"image data: empty"};
+  if (auto png = detail::decodePlainPngData(bytes, "image data", options)) return std::move(*png);
   ensureVipsStarted();
   return decode("image data", [&](bool random) {
     VipsSourcePtr source(vips_source_new_from_memory(bytes.data(), bytes.size()));

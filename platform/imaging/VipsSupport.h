@@ -3,7 +3,9 @@
 // last libvips error. Not part of the imaging library's public face.
 #include <vips/vips.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace imaging::detail {
@@ -18,5 +20,11 @@ using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
 
 // Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
 std::string takeVipsError(const char* fallback = "libvips gave no reason");
+
+// The refusal for a width x height picture over decodePixelLimit(), or nullopt within it.
+std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width, std::uint64_t height);
+
+// `scale` when finite and positive, else 1.
+double validScale(double scale);
 
 }  // namespace imaging::detail

@@ -1,0 +1,20 @@
+#pragma once
+// The direct PNG path of the decoders (internal). Each function gives nullopt when the input is
+// not a PNG it decodes (not a PNG at all, an ICC profile, an EXIF block, 16-bit samples): the
+// caller then decodes through libvips. Otherwise the image, or an Error naming `what`.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "imaging/Codecs.h"
+
+namespace imaging::detail {
+
+std::optional<foundation::Result<Image>> decodePlainPngFile(const std::filesystem::path& file, const std::string& what,
+                                                            DecodeOptions options);
+std::optional<foundation::Result<Image>> decodePlainPngData(std::span<const std::uint8_t> bytes,
+                                                            const std::string& what, DecodeOptions options);
+
+}  // namespace imaging::detail
