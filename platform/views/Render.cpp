@@ -3,9 +3,8 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
@@ -24,29 +23,31 @@ bool isAccessory(WidgetFamily f) {
   return f == WidgetFamily::accessoryRectangular || f == WidgetFamily::accessoryInline;
 }
 
-// Every alpha byte 255. Two pixels a word, and-ed together a row at a time.
-bool opaque(const imaging::UIImage& image) {
-  const auto& p = image.pixels();
-  if (!p) return false;
-  constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
-  const std::size_t rowBytes = static_cast<std::size_t>(p->width) * 4;
-  for (int y = 0; y < p->height; ++y) {
-    const std::uint8_t* row = p->row(y);
-    std::uint64_t all = kAlphas;
-    std::size_t x = 0;
-    for (; x + 8 <= rowBytes; x += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, row + x, 8);
-      all &= w;
-    }
-    if ((all & kAlphas) != kAlphas || (x < rowBytes && row[x + 3] != 255)) return false;
+// True when `box`, an image, covers `cover` (points) with opaque pixels at `scale`. Only the
+// source pixels that can reach the cover are read: those under it, plus the reach of the filter
+// that scales them (two pixels each way, and one more per source pixel a target pixel spans
+// when shrinking).
+bool coversOpaquely(const engine::Box& box, const imaging::Rect& cover, double scale) {
+  const imaging::Rect& f = box.frame;
+  if (!box.image || !box.image->pixels() || !(f.width > 0 && f.height > 0)) return false;
+  if (f.x > cover.x || f.y > cover.y || f.x + f.width < cover.x + cover.width ||
+      f.y + f.height < cover.y + cover.height) {
+    return false;
   }
-  return true;
+  const imaging::PixelBuffer& pixels = *box.image->pixels();
+  const double perPointX = pixels.width / f.width, perPointY = pixels.height / f.height;
+  const double reachX = 2 + std::ceil(perPointX / scale), reachY = 2 + std::ceil(perPointY / scale);
+  auto column = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(pixels.width))); };
+  auto row = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(pixels.height))); };
+  return paint::isOpaque(pixels, column(std::floor((cover.x - f.x) * perPointX - reachX)),
+                         row(std::floor((cover.y - f.y) * perPointY - reachY)),
+                         column(std::ceil((cover.x + cover.width - f.x) * perPointX + reachX)),
+                         row(std::ceil((cover.y + cover.height - f.y) * perPointY + reachY)));
 }
 
 // True when the first thing the tree draws is an opaque image over the whole target
 // (`cover`, points), so nothing drawn before it can show.
-bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover) {
+bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover, double scale) {
   using engine::Kind;
   while (box) {
     switch (box->kind) {
@@ -60,11 +61,8 @@ bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover) {
       case Kind::widgetURL:
         box = box->children.empty() ? nullptr : box->children.front();
         break;
-      case Kind::image: {
-        const imaging::Rect& f = box->frame;
-        return box->image && f.x <= cover.x && f.y <= cover.y && f.x + f.width >= cover.x + cover.width &&
-               f.y + f.height >= cover.y + cover.height && opaque(*box->image);
-      }
+      case Kind::image:
+        return coversOpaquely(*box, cover, scale);
       default:
         return false;
     }
@@ -123,7 +121,7 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   if (tree->containerBackground) {
     paint::draw(cr, canvas, *tree->containerBackground);
   } else if (!isAccessory(request.family) &&
-             !startsWithOpaqueCover(tree->root, {0, 0, width / scale, height / scale})) {
+             !startsWithOpaqueCover(tree->root, {0, 0, width / scale, height / scale}, scale)) {
     paint::setTradedSource(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);

@@ -87,33 +87,34 @@ TEST(Render, FillingPhotoReachesEveryEdge) {
   }
 }
 
-// A photo over the whole widget hides the default background only when it is opaque: one
-// with a single translucent pixel, or one that leaves a strip uncovered, lets it show.
+// A photo over the whole widget hides the default background only when the part of it that
+// is drawn is opaque: one translucent pixel there, or a strip left uncovered, lets it show.
 TEST(Render, DefaultBackgroundShowsUnlessAnOpaquePhotoCoversIt) {
   struct Case {
     const char* name;
-    bool translucentCorner;
-    double photoWidth;  // points, in a 40-point widget
-    Px expected;        // at the top-leading pixel
+    std::optional<std::pair<int, int>> translucent;  // a clear pixel of the photo
+    imaging::Size photo;                             // points (and pixels), top leading in a 40-point widget
+    std::pair<int, int> probe;
+    Px expected;
   };
-  for (Case c : {Case{"opaque, covering", false, 40, {200, 30, 10, 255}},
-                 Case{"one translucent pixel", true, 40, {255, 255, 255, 255}},
-                 Case{"a strip uncovered", false, 30, {200, 30, 10, 255}}}) {
+  const Px photoColour{200, 30, 10, 255}, background{255, 255, 255, 255};
+  for (Case c : {Case{"opaque, covering", std::nullopt, {40, 40}, {0, 0}, photoColour},
+                 Case{"one translucent pixel", std::pair{0, 0}, {40, 40}, {0, 0}, background},
+                 Case{"a strip uncovered", std::nullopt, {30, 40}, {39, 20}, background},
+                 Case{"translucent on the last row drawn", std::pair{0, 39}, {40, 80}, {0, 39}, background},
+                 Case{"translucent only where cut off", std::pair{0, 79}, {40, 80}, {0, 39}, photoColour}}) {
     SCOPED_TRACE(c.name);
-    auto pixels = std::make_shared<imaging::PixelBuffer>(*solidImage(40, 40, 200, 30, 10)->pixels());
-    if (c.translucentCorner) {
-      std::uint8_t* px = pixels->row(0);
+    const int w = static_cast<int>(c.photo.width), h = static_cast<int>(c.photo.height);
+    auto pixels = std::make_shared<imaging::PixelBuffer>(*solidImage(w, h, 200, 30, 10)->pixels());
+    if (c.translucent) {
+      std::uint8_t* px = pixels->row(c.translucent->second) + c.translucent->first * 4;
       px[0] = px[1] = px[2] = px[3] = 0;  // clear, so the background shows through there
     }
     FrameBounds topLeading = kFill;
     topLeading.alignment = Alignment::topLeading();
-    auto view = Image(imaging::UIImage::withPixels(pixels, 1)).resizable().frame(c.photoWidth, 40).frame(topLeading);
+    auto view = Image(imaging::UIImage::withPixels(pixels, 1)).resizable().frame(c.photo.width, c.photo.height).frame(topLeading);
     RenderResult r = render(view, {.size = {40, 40}, .scale = 1, .cornerRadius = 0});
-    EXPECT_EQ(pixelAt(r.image, 0, 0), c.expected);
-    // Where the photo does not reach, the light background is drawn.
-    if (c.photoWidth < 40) {
-      EXPECT_EQ(pixelAt(r.image, 39, 20), (Px{255, 255, 255, 255}));
-    }
+    EXPECT_EQ(pixelAt(r.image, c.probe.first, c.probe.second), c.expected);
   }
 }
 

@@ -5,8 +5,14 @@
 
 namespace views::paint {
 
-// Blurs `width` x `height` bytes (rows `stride` apart) in place with standard deviation
-// `sigma` pixels. Nothing happens for sigma below half a pixel.
+// Blurs `width` x `height` bytes (rows `stride` apart; bytes between rows are left alone) in
+// place with standard deviation `sigma` pixels: two box passes of radius blurRadius(sigma) down
+// the columns, then two along the rows, each rounding to bytes, samples beyond the edges
+// counting as clear. Nothing happens for sigma below half a pixel (or not a number).
 void blurAlpha(std::uint8_t* data, int width, int height, int stride, double sigma);
+
+// The box radius blurAlpha uses for `sigma` (at least 1): two boxes of width 2r + 1 have
+// about the variance of the Gaussian.
+int blurRadius(double sigma);
 
 }  // namespace views::paint

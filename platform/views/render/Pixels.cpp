@@ -28,7 +28,30 @@ VELORA_AVX2_CLONES void swapRow(const std::uint8_t* in, std::uint8_t* out, int w
     std::memcpy(out + 4 * x, &p, 4);
   }
 }
+// The bitwise and of `count` 32-bit words (any alignment).
+VELORA_AVX2_CLONES std::uint32_t andOfWords(const std::uint8_t* bytes, std::size_t count) {
+  std::uint32_t all = ~0u;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t w;
+    std::memcpy(&w, bytes + 4 * i, 4);
+    all &= w;
+  }
+  return all;
+}
 }  // namespace
+
+bool isOpaque(const imaging::PixelBuffer& pixels, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+  x1 = std::min(x1, pixels.width), y1 = std::min(y1, pixels.height);
+  if (x1 <= x0 || y1 <= y0 || pixels.bytes.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4) {
+    return false;
+  }
+  const std::size_t words = static_cast<std::size_t>(x1 - x0);
+  for (int y = y0; y < y1; ++y) {
+    if ((andOfWords(pixels.row(y) + static_cast<std::size_t>(x0) * 4, words) >> 24) != 0xFFu) return false;
+  }
+  return true;
+}
 
 static_assert(std::endian::native == std::endian::little, "Cairo's ARGB32 words are read as BGRA bytes");
 
@@ -81,10 +104,11 @@ void cutCorners(imaging::PixelBuffer& pixels, double radius) {
     for (int dx = 0; dx < extent; ++dx) {
       // Distance of the pixel's centre from the corner circle's centre, in pixels.
       const double fx = radius - (dx + 0.5), fy = radius - (dy + 0.5);
-      if (fx <= 0 && fy <= 0) continue;
+      // Along a row the distance only falls: past the first pixel inside, all are inside.
+      if (fx <= 0 && fy <= 0) break;
       const double ox = std::max(fx, 0.0), oy = std::max(fy, 0.0);
       const double outside = std::sqrt(ox * ox + oy * oy) - radius + 0.5;
-      if (outside <= 0) continue;
+      if (outside <= 0) break;
       const unsigned keep = outside >= 1 ? 0u : static_cast<unsigned>(std::lround((1 - outside) * 256));
       for (auto [x, y] : {std::pair{dx, dy}, {w - 1 - dx, dy}, {dx, h - 1 - dy}, {w - 1 - dx, h - 1 - dy}}) {
         std::uint8_t* p = pixels.row(y) + static_cast<std::size_t>(x) * 4;

@@ -24,6 +24,10 @@ cairo_surface_t* tradedSurfaceFor(const imaging::UIImage& image);
 // Sets `color` as the source of a context drawing into traded pixels.
 void setTradedSource(cairo_t* cr, const RGBA& color);
 
+// True when every pixel of columns [x0, x1) and rows [y0, y1) (clamped to the buffer) has
+// alpha 255; false when that leaves no pixels.
+bool isOpaque(const imaging::PixelBuffer& pixels, int x0, int y0, int x1, int y1);
+
 // White with the pixel's luminance as alpha, in place (bytes in the platform's order).
 void tintMonochrome(imaging::PixelBuffer& pixels);
 
