@@ -6,6 +6,7 @@
 #include "LUTFilter/Publish.h"
 #include "PhotoManager/Publish.h"
 #include "WidgetBundle/VeloraBundle.h"
+#include "foundation/ProcessMemory.h"
 #include "imaging/Codecs.h"
 #include "widgets/WidgetBundle.h"
 
@@ -15,7 +16,9 @@ const char moduleAnchor = 0;
 }  // namespace
 
 extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
-  // The image library starts with the extension, not inside the first request the host makes.
+  // The extension's process keeps its image buffers for the next request, and the image library
+  // starts with the extension, not inside the first request the host makes.
+  foundation::keepLargeBuffersForReuse();
   imaging::ensureVipsStarted();
   publishLUTFilterToRuntime();
   publishIntentsToRuntime();

@@ -65,8 +65,7 @@ SimpleEntry timelineEntry() {
 // The child: one first request, timed alone, reported through the pipe.
 int runChild(int fd) {
   useBuildBundle();
-  // What the extension's entry does when the host starts it, before any request.
-  imaging::ensureVipsStarted();
+  bench::startAsTheExtensionDoes();
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();
@@ -213,6 +212,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(std::atoi(argv[2]));
   selfPath = fs::read_symlink("/proc/self/exe").string();
   useBuildBundle();
+  bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                  : benchmark::ConsoleReporter::OO_Tabular);

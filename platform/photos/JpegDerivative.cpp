@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -75,36 +77,45 @@ bool decode(const std::vector<std::uint8_t>& bytes, int width, int height, Decod
   return true;
 }
 
-// Area average of the source onto width x height (both no larger than the source).
+// Area average of the source onto width x height (both no larger than the source): each target
+// pixel is the rounded mean of the source pixels its area covers. Column spans are worked out
+// once; sums are integers (at most 255 * the pixels of one area).
 void reduce(const Decoded& source, imaging::PixelBuffer& target) {
   const double sx = static_cast<double>(source.width) / target.width;
   const double sy = static_cast<double>(source.height) / target.height;
-  std::vector<double> sums(static_cast<std::size_t>(target.width) * 4);
+  const std::size_t columns = static_cast<std::size_t>(target.width);
+  std::vector<int> firstColumn(columns), endColumn(columns);
+  for (int x = 0; x < target.width; ++x) {
+    const int x0 = static_cast<int>(x * sx);
+    firstColumn[x] = x0;
+    endColumn[x] = std::max(x0 + 1, std::min(source.width, static_cast<int>((x + 1) * sx + 0.5)));
+  }
+  std::vector<std::uint32_t> sums(columns * 3);
   for (int y = 0; y < target.height; ++y) {
-    int y0 = static_cast<int>(y * sy);
-    int y1 = std::max(y0 + 1, std::min(source.height, static_cast<int>((y + 1) * sy + 0.5)));
-    std::fill(sums.begin(), sums.end(), 0.0);
-    std::vector<int> counts(static_cast<std::size_t>(target.width), 0);
+    const int y0 = static_cast<int>(y * sy);
+    const int y1 = std::max(y0 + 1, std::min(source.height, static_cast<int>((y + 1) * sy + 0.5)));
+    std::fill(sums.begin(), sums.end(), 0);
     for (int v = y0; v < y1; ++v) {
       const std::uint8_t* row = source.rgba.data() + static_cast<std::size_t>(v) * source.width * 4;
-      for (int x = 0; x < target.width; ++x) {
-        int x0 = static_cast<int>(x * sx);
-        int x1 = std::max(x0 + 1, std::min(source.width, static_cast<int>((x + 1) * sx + 0.5)));
-        double* sum = &sums[static_cast<std::size_t>(x) * 4];
-        for (int u = x0; u < x1; ++u) {
-          const std::uint8_t* pixel = row + u * 4;
-          sum[0] += pixel[0];
-          sum[1] += pixel[1];
-          sum[2] += pixel[2];
+      std::uint32_t* sum = sums.data();
+      for (std::size_t x = 0; x < columns; ++x, sum += 3) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        for (const std::uint8_t *pixel = row + firstColumn[x] * 4, *end = row + endColumn[x] * 4; pixel < end; pixel += 4) {
+          r += pixel[0];
+          g += pixel[1];
+          b += pixel[2];
         }
-        counts[static_cast<std::size_t>(x)] += x1 - x0;
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
       }
     }
     std::uint8_t* out = target.row(y);
-    for (int x = 0; x < target.width; ++x) {
-      double n = counts[static_cast<std::size_t>(x)];
-      for (int c = 0; c < 3; ++c) out[x * 4 + c] = static_cast<std::uint8_t>(sums[static_cast<std::size_t>(x) * 4 + c] / n + 0.5);
-      out[x * 4 + 3] = 255;
+    const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
+    for (std::size_t x = 0; x < columns; ++x, out += 4) {
+      const double n = static_cast<double>(rows * static_cast<std::uint32_t>(endColumn[x] - firstColumn[x]));
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(static_cast<double>(sums[x * 3 + c]) / n + 0.5);
+      out[3] = 255;
     }
   }
 }
