@@ -45,9 +45,9 @@ bool coversOpaquely(const engine::Box& box, const imaging::Rect& cover, double s
                          row(std::ceil((cover.y + cover.height - f.y) * perPointY + reachY)));
 }
 
-// True when the first thing the tree draws is an opaque image over the whole target
-// (`cover`, points), so nothing drawn before it can show.
-bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover, double scale) {
+// The first box of the tree that draws anything, found through the containers that draw
+// nothing themselves; null when that is not plain (a clip, a mask, a shadow, ...).
+const engine::Box* firstDrawn(const engine::Box* box) {
   using engine::Kind;
   while (box) {
     switch (box->kind) {
@@ -61,13 +61,11 @@ bool startsWithOpaqueCover(const engine::Box* box, const imaging::Rect& cover, d
       case Kind::widgetURL:
         box = box->children.empty() ? nullptr : box->children.front();
         break;
-      case Kind::image:
-        return coversOpaquely(*box, cover, scale);
       default:
-        return false;
+        return box;
     }
   }
-  return false;
+  return nullptr;
 }
 
 RenderResult refused(std::string why, imaging::Image image = imaging::UIImage::empty()) {
@@ -117,15 +115,20 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
 
   // The container: its background (unless a photo hides it all), the tree, then the corners
   // outside its rounded outline cut away (cheaper than drawing everything through a rounded
-  // clip).
+  // clip). A photo drawn first onto the still clear target replaces its pixels instead of
+  // blending with them: the same result, with less work.
+  const engine::Box* first = firstDrawn(tree->root);
+  const bool photoFirst = first && first->kind == engine::Kind::image;
   if (tree->containerBackground) {
     paint::draw(cr, canvas, *tree->containerBackground);
   } else if (!isAccessory(request.family) &&
-             !startsWithOpaqueCover(tree->root, {0, 0, width / scale, height / scale}, scale)) {
+             !(photoFirst && coversOpaquely(*first, {0, 0, width / scale, height / scale}, scale))) {
     paint::setTradedSource(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  } else if (photoFirst) {
+    canvas.ontoClear = first;
   }
   if (tree->root) paint::draw(cr, canvas, *tree->root);
   cairo_destroy(cr);

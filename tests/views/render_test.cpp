@@ -118,6 +118,32 @@ TEST(Render, DefaultBackgroundShowsUnlessAnOpaquePhotoCoversIt) {
   }
 }
 
+// A photo drawn first onto the clear target replaces its pixels; drawn after something (here
+// a clear fill) it blends. Translucent pixels and edges part way through a pixel come out the
+// same either way.
+TEST(Render, APhotoDrawnFirstLooksAsIfBlendedOntoClear) {
+  auto pixels = std::make_shared<imaging::PixelBuffer>(30, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      std::uint8_t* px = pixels->row(y) + x * 4;
+      const auto a = static_cast<std::uint8_t>(55 + 200 * x / 29);
+      px[0] = static_cast<std::uint8_t>(a * y / 19);
+      px[1] = static_cast<std::uint8_t>(a / 2);
+      px[2] = 0;
+      px[3] = a;
+    }
+  }
+  auto photo = [&] {
+    return Image(imaging::UIImage::withPixels(pixels, 1)).resizable().frame(31.3, 17.7).padding(3.4);
+  };
+  const RenderRequest request = accessory({40, 30}, 3);
+  RenderResult first = render(photo().frame(40, 30, Alignment::topLeading()), request);
+  RenderResult after = render(ZStack(Alignment::topLeading(), {ColorFill(Color::clear()), photo()}).frame(40, 30),
+                              request);
+  EXPECT_EQ(first.image->pixels()->bytes, after.image->pixels()->bytes);
+  EXPECT_GT(pixelAt(first.image, 60, 45)[3], 0);
+}
+
 TEST(Render, MissingAssetDrawsNothing) {
   RenderResult r = render(Image("no such asset").resizable().frame(40, 40), accessory({40, 40}));
   for (int y = 0; y < 40; ++y) {

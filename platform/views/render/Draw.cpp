@@ -43,7 +43,7 @@ void drawText(cairo_t* cr, const Canvas& canvas, Box& box) {
   pango_cairo_show_layout(cr, layout);
 }
 
-void drawImage(cairo_t* cr, const Box& box) {
+void drawImage(cairo_t* cr, const Canvas& canvas, const Box& box) {
   if (!box.image || !visible(box.frame)) return;
   cairo_surface_t* surface = tradedSurfaceFor(*box.image);
   if (!surface) return;
@@ -56,7 +56,9 @@ void drawImage(cairo_t* cr, const Box& box) {
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
   cairo_set_source(cr, pattern);
+  if (&box == canvas.ontoClear) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   fillRect(cr, box.frame);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_pattern_destroy(pattern);
   cairo_surface_destroy(surface);
 }
@@ -253,7 +255,7 @@ void draw(cairo_t* cr, const Canvas& canvas, Box& box) {
       drawText(cr, canvas, box);
       return;
     case Kind::image:
-      drawImage(cr, box);
+      drawImage(cr, canvas, box);
       return;
     case Kind::symbol:
       drawSymbol(cr, canvas, box);

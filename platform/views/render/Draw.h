@@ -12,6 +12,9 @@ struct Canvas {
   Appearance appearance = Appearance::light;
   imaging::Size widget;     // points
   double cornerRadius = 0;  // the container's, points
+  // An image the tree draws first onto a clear target, where it may replace the target's
+  // pixels rather than blend with them (drawn over itself, clear pixels included, it is the same).
+  const engine::Box* ontoClear = nullptr;
 };
 
 // Draws `box` and everything below it (texts set their layouts up for drawing, hence not
