@@ -4,7 +4,7 @@
 
 #include "MessagesViewController.h"
 #include "foundation/Log.h"
-#include "imaging/Codecs.h"
+#include "ui/ImageWithData.h"
 
 using foundation::NSLog;
 
@@ -119,8 +119,7 @@ void MessagesViewController::myButtonScattaACTION(const std::shared_ptr<ui::UIVi
           auto data = capture::AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(buffer);
           imaging::Image image = imaging::UIImage::empty();
           if (data) {
-            auto decoded = imaging::decodeImageData(
-                std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data->bytes()), data->length()));
+            auto decoded = ui::imageWithData(data);
             if (decoded)
               image = *decoded;
             else

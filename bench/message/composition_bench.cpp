@@ -1,14 +1,25 @@
-// From the shutter's capture handler to the attachment in the conversation, for a 375-point
-// view at scale 3 (a 2250 x 3000 JPEG), beside encoding that picture alone with the same
-// encoder at quality 0.8. Peak resident memory is reported as counters in MB: the process's
-// (ru_maxrss), the set-up's (which includes the virtual camera decoding its photo once) and
-// the path's own (VmHWM from the end of the set-up).
+// A shot of the message extension, for a 375-point view at scale 3 (a 2250 x 3000 JPEG):
+// from the shutter to the attachment in the conversation, beside encoding the composed
+// picture alone with the same call at quality 0.8, in one run. The summary at the end gives
+// each path's mean over the encode's.
+//
+// Memory counters, in MB: rss_before_MB is the process's resident size when a measure starts
+// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views);
+// path_peak_MB is the process's peak resident size while it runs (VmHWM reset at its start).
+//
+// The camera is fed from VELORA_BENCH_PHOTO when set (else the generated scene). A camera fed
+// from a file delivers the same photo while its picture and bias stay the same, so the
+// "RepeatedStill" path is the capture handler's own work plus the queue hops from the tap;
+// "NewPicture" changes the exposure before each shot, so the camera also encodes and decodes
+// a new photo inside the measure.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "MessagesViewController.h"
@@ -18,39 +29,43 @@
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/TemporaryDirectory.h"
 #include "foundation/URL.h"
 #include "imaging/Codecs.h"
 #include "messages/Extension.h"
 #include "messages/Presenter.h"
 #include "ui/Device.h"
+#include "ui/ImageWithData.h"
 
 namespace {
 
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-// The peak resident size since the last resetPeak() (VmHWM), in MB; 0 when unknown.
-double peakSinceResetMegabytes() {
+// A line of /proc/self/status ("VmHWM:", "VmRSS:") in MB; 0 when unknown.
+double statusMegabytes(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
   return 0;
 }
 // Starts a new peak at the current resident size (Linux: "5" to clear_refs).
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// An extension shown expanded at 375 x 600 on a phone, with a sticker chosen, and one still
-// of its camera as the capture handler receives it.
+// Mean wall time per iteration of each measure, in ms, for the summary.
+std::map<std::string, double>& means() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// An extension shown expanded at 375 x 600 on a phone, with a sticker chosen.
 struct Setup {
   std::filesystem::path dir;
   std::shared_ptr<MessagesViewController> controller;
   std::shared_ptr<messages::MSConversation> conversation;
   std::unique_ptr<messages::MessagesPresenter> presenter;
-  std::vector<std::uint8_t> still;
+  std::shared_ptr<capture::AVCaptureDevice> camera;
 
   Setup() {
     char pattern[] = "/tmp/message-bench-XXXXXX";
@@ -73,17 +88,30 @@ struct Setup {
     controller = std::dynamic_pointer_cast<MessagesViewController>(*made);
     conversation = std::make_shared<messages::MSConversation>(dir / "conversation");
     presenter = std::make_unique<messages::MessagesPresenter>(*made, conversation);
+    // Compact is as wide as expanded, so every shot composes the same 750 x 1000 canvas.
     presenter->setSize(messages::MSMessagesAppPresentationStyleExpanded, ui::CGSize{375, 600});
+    presenter->setSize(messages::MSMessagesAppPresentationStyleCompact, ui::CGSize{375, 258});
     presenter->present(messages::MSMessagesAppPresentationStyleExpanded);
+    dispatch::MainLoop::runUntilIdle();
     controller->myTableView->tapRowAtIndexPath({0, 5});
-    auto device = capture::AVCaptureDevice::devicesWithMediaType(capture::AVMediaTypeVideo).front();
-    still = *imaging::encodeJPEG(*device->stillFrame(), 0.92);
-    setupPeak = peakMegabytes();
+    camera = capture::AVCaptureDevice::devicesWithMediaType(capture::AVMediaTypeVideo).front();
+    shoot();  // the canvas holds a composed shot from here on
   }
-  double setupPeak = 0;
   ~Setup() {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+  }
+
+  // Taps the shutter and runs the queues until the shot is in the conversation.
+  void shoot() {
+    std::size_t before = conversation->attachments().size();
+    controller->myButtonScatta->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
+    dispatch::MainLoop::runUntil([&] { return conversation->attachments().size() > before; }, 10);
+  }
+  // Lets the extension finish what follows an insertion (its compact request and layout).
+  void settle() {
+    dispatch::MainLoop::runFor(0.001);
+    dispatch::MainLoop::runUntilIdle();
   }
 };
 
@@ -92,66 +120,112 @@ Setup& setup() {
   return s;
 }
 
-// What the capture handler and the main thread do with one still: decode, compose, encode,
-// write "temp.jpg" and copy it into the conversation.
-void BM_HandlerToAttachment(benchmark::State& state) {
+void shutterToAttachment(benchmark::State& state, const std::string& name, bool newPicture) {
   auto& s = setup();
   foundation::LogCapture quiet;
+  s.settle();
+  (void)s.camera->lockForConfiguration();
+  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   resetPeak();
+  double total = 0;
+  long shots = 0;
   for (auto _ : state) {
-    auto decoded = imaging::decodeImageData(s.still);
-    s.controller->metodoImpostaViewDaSalavre(*decoded);
-    benchmark::DoNotOptimize(s.conversation->attachments().size());
+    if (newPicture) {
+      state.PauseTiming();
+      s.camera->setExposureTargetBias(shots % 2 ? 0.0f : 0.05f, nullptr);
+      state.ResumeTiming();
+    }
+    auto start = Clock::now();
+    s.shoot();
+    total += msSince(start);
+    ++shots;
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
   }
-  dispatch::MainLoop::runFor(0.001);
-  dispatch::MainLoop::runUntilIdle();
-  state.counters["peak_MB"] = peakMegabytes();
-  state.counters["setup_peak_MB"] = s.setupPeak;
-  state.counters["path_peak_MB"] = peakSinceResetMegabytes();
+  state.counters["path_peak_MB"] = statusMegabytes("VmHWM:");
+  s.camera->setExposureTargetBias(0, nullptr);
+  s.camera->unlockForConfiguration();
+  if (shots) means()[name] = total / shots;
 }
 
-// Encoding the composed picture alone, at the same quality with the same encoder.
+void BM_ShutterToAttachment_RepeatedStill(benchmark::State& state) {
+  shutterToAttachment(state, "shutter to attachment, repeated still", false);
+}
+void BM_ShutterToAttachment_NewPicture(benchmark::State& state) {
+  shutterToAttachment(state, "shutter to attachment, new picture", true);
+}
+
+// The peer: the composed picture encoded alone, with the call the shot's path makes.
 void BM_EncodeComposedPictureOnly(benchmark::State& state) {
   auto& s = setup();
   foundation::LogCapture quiet;
   auto picture = s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare);
   state.counters["width"] = picture->pixelWidth();
   state.counters["height"] = picture->pixelHeight();
+  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
+  resetPeak();
+  double total = 0;
+  long runs = 0;
   for (auto _ : state) {
+    auto start = Clock::now();
     auto jpeg = imaging::encodeJPEG(*picture, 0.8);
     benchmark::DoNotOptimize(jpeg);
+    total += msSince(start);
+    ++runs;
   }
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["path_peak_MB"] = statusMegabytes("VmHWM:");
+  if (runs) means()["encode alone"] = total / runs;
 }
 
-// The stages of the path, to see where its time goes.
-void BM_StageDecodeStill(benchmark::State& state) {
+// Stages of the path, to see where its time goes.
+void BM_StageStillToImage(benchmark::State& state) {
   auto& s = setup();
-  for (auto _ : state) benchmark::DoNotOptimize(imaging::decodeImageData(s.still));
+  auto photo = *s.camera->stillPhoto();
+  auto data = std::make_shared<ui::DecodedImageData>(photo.jpeg, photo.decoded);
+  for (auto _ : state) benchmark::DoNotOptimize(ui::imageWithData(data));
+}
+void BM_StageDecodeStillBytes(benchmark::State& state) {
+  auto& s = setup();
+  auto photo = *s.camera->stillPhoto();
+  for (auto _ : state) benchmark::DoNotOptimize(imaging::decodeImageData(*photo.jpeg));
 }
 void BM_StageRenderCanvas(benchmark::State& state) {
   auto& s = setup();
   for (auto _ : state)
     benchmark::DoNotOptimize(s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare));
 }
-
 void BM_StageWriteAndInsert(benchmark::State& state) {
   auto& s = setup();
   auto picture = s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare);
   auto jpeg = *imaging::encodeJPEG(*picture, 0.8);
-  auto url = foundation::URL::fileURLWithPath(s.dir / "temp.jpg", false);
+  auto url = foundation::URL::fileURLWithPath(foundation::NSTemporaryDirectory() + "temp.jpg", false);
   for (auto _ : state) {
     (void)foundation::writeFileAtomically(url.path(), std::span<const std::uint8_t>(jpeg), 0600);
     s.conversation->insertAttachment(url, std::nullopt, nullptr);
   }
 }
 
-BENCHMARK(BM_StageDecodeStill)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_StageStillToImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_StageDecodeStillBytes)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_StageRenderCanvas)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_EncodeComposedPictureOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_HandlerToAttachment)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_EncodeComposedPictureOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ShutterToAttachment_RepeatedStill)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ShutterToAttachment_NewPicture)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& m = means();
+  if (auto encode = m.find("encode alone"); encode != m.end() && encode->second > 0) {
+    std::printf("\nmean per shot over encoding alone (%.1f ms):\n", encode->second);
+    for (const auto& [name, ms] : m)
+      if (name != encode->first) std::printf("  %-40s %7.1f ms  %.2fx\n", name.c_str(), ms, ms / encode->second);
+  }
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "capture/CameraPermission.h"
@@ -9,6 +10,7 @@
 #include "capture/FrameSource.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "imaging/Codecs.h"
 
 namespace capture {
 namespace {
@@ -181,6 +183,22 @@ void AVCaptureDevice::setExposureTargetBias(float bias, std::function<void(doubl
 
 imaging::Image AVCaptureDevice::previewFrame() const { return source_->frame(false, exposureTargetBias()); }
 imaging::Image AVCaptureDevice::stillFrame() const { return source_->frame(true, exposureTargetBias()); }
+
+foundation::Result<AVCaptureDevice::StillPhoto> AVCaptureDevice::stillPhoto() const {
+  imaging::Image frame = stillFrame();
+  if (!frame || frame->isEmpty()) return foundation::Error{name_ + ": no picture to take"};
+  std::lock_guard lock(photoMutex_);
+  if (photoFrame_.lock() == frame) return photo_;
+  auto jpeg = imaging::encodeJPEG(*frame, 0.92);
+  if (!jpeg) return jpeg.error();
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*jpeg));
+  // What whoever receives the still would get by decoding it, made here once per picture.
+  auto decoded = imaging::decodeImageData(std::span<const std::uint8_t>(*bytes));
+  if (!decoded) return decoded.error();
+  photo_ = StillPhoto{std::move(bytes), std::move(*decoded)};
+  photoFrame_ = frame;
+  return photo_;
+}
 
 std::string AVCaptureDevice::description() const { return "<AVCaptureDevice: " + uniqueID_ + " [" + name_ + "]>"; }
 

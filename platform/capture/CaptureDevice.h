@@ -66,6 +66,15 @@ class AVCaptureDevice : public foundation::Object {
   imaging::Image previewFrame() const;
   imaging::Image stillFrame() const;
 
+  // A still as the camera delivers it: JPEG bytes (quality 0.92) and the image they decode to.
+  struct StillPhoto {
+    std::shared_ptr<const std::vector<std::uint8_t>> jpeg;
+    imaging::Image decoded;
+  };
+  // The still of this instant as a photo. While the picture and the bias stay as they are (a
+  // camera fed from a file) it is the same photo, encoded and decoded once.
+  foundation::Result<StillPhoto> stillPhoto() const;
+
   std::string className() const override { return "AVCaptureDevice"; }
   std::string description() const override;
 
@@ -77,6 +86,9 @@ class AVCaptureDevice : public foundation::Object {
   mutable std::mutex mutex_;
   bool locked_ = false;  // GUARDED_BY(mutex_)
   float bias_ = 0;       // GUARDED_BY(mutex_)
+  mutable std::mutex photoMutex_;
+  mutable std::weak_ptr<const imaging::UIImage> photoFrame_;  // GUARDED_BY(photoMutex_): what photo_ shows
+  mutable StillPhoto photo_;                                  // GUARDED_BY(photoMutex_)
 };
 
 }  // namespace capture

@@ -1,11 +1,8 @@
 #include "capture/CaptureOutput.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "capture/CameraRegistry.h"
 #include "capture/CaptureSession.h"
-#include "imaging/Codecs.h"
+#include "ui/ImageWithData.h"
 
 namespace capture {
 
@@ -81,22 +78,19 @@ void AVCaptureStillImageOutput::captureStillImageAsynchronouslyFromConnection(
                   "Error Domain=AVFoundationErrorDomain Code=-11800 \"The operation could not be completed\""});
       return;
     }
-    auto jpeg = imaging::encodeJPEG(*device->stillFrame(), 0.92);
-    if (!jpeg) {
-      handler(nullptr, foundation::Error{jpeg.error().message});
+    auto photo = device->stillPhoto();
+    if (!photo) {
+      handler(nullptr, foundation::Error{photo.error().message});
       return;
     }
-    handler(std::make_shared<CMSampleBuffer>(std::move(*jpeg)), std::nullopt);
+    handler(std::make_shared<CMSampleBuffer>(photo->jpeg, photo->decoded), std::nullopt);
   });
 }
 
 std::shared_ptr<foundation::Data> AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(
     const std::shared_ptr<CMSampleBuffer>& buffer) {
   if (!buffer || buffer->jpeg().empty()) return nullptr;
-  void* bytes = std::malloc(buffer->jpeg().size());
-  if (!bytes) return nullptr;
-  std::memcpy(bytes, buffer->jpeg().data(), buffer->jpeg().size());
-  return foundation::Data::withBytesNoCopy(bytes, buffer->jpeg().size(), true);
+  return std::make_shared<ui::DecodedImageData>(buffer->sharedJPEG(), buffer->decodedImage());
 }
 
 }  // namespace capture

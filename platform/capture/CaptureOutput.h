@@ -13,6 +13,7 @@
 #include "capture/MediaTypes.h"
 #include "foundation/Data.h"
 #include "foundation/Result.h"
+#include "imaging/Image.h"
 
 namespace capture {
 
@@ -61,15 +62,22 @@ class AVCaptureMovieFileOutput : public AVCaptureOutput {
   std::string className() const override { return "AVCaptureMovieFileOutput"; }
 };
 
-// One still: its JPEG bytes and what took it.
+// One still: its JPEG bytes and, when the camera has it, the image those bytes decode to.
 class CMSampleBuffer : public foundation::Object {
  public:
-  explicit CMSampleBuffer(std::vector<std::uint8_t> jpeg) : jpeg_(std::move(jpeg)) {}
-  const std::vector<std::uint8_t>& jpeg() const { return jpeg_; }
+  // REQUIRES: `jpeg` is not null; `decoded` is the decoding of `jpeg`, or none.
+  CMSampleBuffer(std::shared_ptr<const std::vector<std::uint8_t>> jpeg, imaging::Image decoded)
+      : jpeg_(std::move(jpeg)), decoded_(std::move(decoded)) {}
+  explicit CMSampleBuffer(std::vector<std::uint8_t> jpeg)
+      : CMSampleBuffer(std::make_shared<const std::vector<std::uint8_t>>(std::move(jpeg)), nullptr) {}
+  const std::vector<std::uint8_t>& jpeg() const { return *jpeg_; }
+  const std::shared_ptr<const std::vector<std::uint8_t>>& sharedJPEG() const { return jpeg_; }
+  const imaging::Image& decodedImage() const { return decoded_; }
   std::string className() const override { return "CMSampleBuffer"; }
 
  private:
-  std::vector<std::uint8_t> jpeg_;
+  std::shared_ptr<const std::vector<std::uint8_t>> jpeg_;
+  imaging::Image decoded_;
 };
 
 class AVCaptureStillImageOutput : public AVCaptureOutput {
@@ -84,7 +92,8 @@ class AVCaptureStillImageOutput : public AVCaptureOutput {
   // there is no connection, the session does not run, or the camera fails.
   void captureStillImageAsynchronouslyFromConnection(const std::shared_ptr<AVCaptureConnection>& connection,
                                                      Handler handler);
-  // The JPEG bytes of a still; none for no buffer.
+  // The JPEG bytes of a still, shared with the buffer and carrying the image they decode to
+  // when the buffer has it (see ui/ImageWithData.h); none for no buffer.
   static std::shared_ptr<foundation::Data> jpegStillImageNSDataRepresentation(
       const std::shared_ptr<CMSampleBuffer>& buffer);
 

@@ -5,14 +5,24 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 
 #include "imaging/Image.h"
 #include "ui/Geometry.h"
+#include "ui/RenderState.h"
 
 namespace ui {
 
+class CALayer;
+
 // A bitmap context of a size in points at a scale; user space is in points, origin top left.
 // Opaque contexts have no alpha channel (read back fully opaque).
+//
+// While nobody else has drawn into it (cairo() and surface() were never asked for), the
+// context knows its own pixels: it remembers the last layer tree rendered over all of them,
+// so rendering that tree again unchanged costs nothing, and makeImage hands its pixels to the
+// image without a copy (a later rendering then draws on a copy of them). Once cairo() or
+// surface() has been handed out, every rendering draws and every image is a copy.
 class CGContext {
  public:
   CGContext(CGSize size, bool opaque, double scale);
@@ -20,23 +30,52 @@ class CGContext {
   CGContext(const CGContext&) = delete;
   CGContext& operator=(const CGContext&) = delete;
 
-  bool isValid() const { return cr_ != nullptr; }
-  cairo_t* cairo() const { return cr_; }
-  cairo_surface_t* surface() const { return surface_; }
+  bool isValid() const { return pixelWidth_ > 0; }
+  // For drawing of one's own, in points (the context's scale is applied).
+  cairo_t* cairo();
+  cairo_surface_t* surface();
   CGSize size() const { return size_; }
   double scale() const { return scale_; }
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
   // The pixels drawn so far as an image at the context's scale (premultiplied RGBA).
-  imaging::Image makeImage() const;
+  imaging::Image makeImage();
 
  private:
+  friend class CALayer;
+  friend class UIView;
+
+  // What the pixels show when they are exactly one rendering of a layer tree that covers
+  // them all (see CALayer::renderInContext).
+  struct Rendered {
+    const CALayer* root = nullptr;
+    cairo_matrix_t matrix{};
+    RenderState state;
+  };
+
+  // The toolkit's own way in: a Cairo state for the pixels that keeps what the context
+  // knows about them. Null for an invalid context.
+  cairo_t* renderingCairo();
+  bool drawnByOthers() const { return drawnByOthers_; }
+  const std::optional<Rendered>& rendered() const { return rendered_; }
+  void setRendered(std::optional<Rendered> rendered) { rendered_ = std::move(rendered); }
+
+  // Makes the Cairo surface and state over `pixels_` (a fresh one, or a copy of the pixels
+  // last handed to an image); the transform becomes `matrix`.
+  bool attach(const cairo_matrix_t& matrix);
+  void detach();
+
   CGSize size_;
   double scale_;
   bool opaque_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  std::shared_ptr<imaging::PixelBuffer> pixels_;  // what surface_ draws into (Cairo's byte order)
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  cairo_matrix_t detachedMatrix_{};  // cr_'s transform while detached
+  imaging::Image image_;             // the image that now owns the pixels, while detached
+  bool drawnByOthers_ = false;
+  std::optional<Rendered> rendered_;
 };
 
 // Converts Cairo ARGB32 / RGB24 pixels (premultiplied BGRA in memory on little-endian) into

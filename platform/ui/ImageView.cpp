@@ -1,6 +1,7 @@
 #include "ui/ImageView.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ui/Graphics.h"
 
@@ -24,6 +25,14 @@ void UIImageView::prepareForDrawing(const cairo_matrix_t&) {
   if (!image_ || image_->isEmpty()) return;
   std::lock_guard lock(surfaceMutex_);
   if (!surface_) surface_ = makeCairoSurface(*image_);
+}
+
+bool UIImageView::describeDrawing(RenderState& state) const {
+  if (typeid(*this) != typeid(UIImageView)) return false;
+  state.add(2.0);  // what kind of drawing follows
+  state.add(static_cast<double>(static_cast<int>(contentMode())));
+  state.add(std::static_pointer_cast<const void>(image_));
+  return true;
 }
 
 void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {

@@ -19,6 +19,7 @@ class UIImageView : public UIView {
  protected:
   void drawRect(cairo_t* cr, const CGRect& rect) override;
   void prepareForDrawing(const cairo_matrix_t& toDevice) override;
+  bool describeDrawing(RenderState& state) const override;
 
  private:
   imaging::Image image_;
