@@ -30,15 +30,67 @@ void onWarning(j_common_ptr info, int level) {
   if (level < 0) onError(info);
 }
 
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
+// What a decode works with. Everything with a destructor lives here, made by the caller before
+// decode() sets its jump point, so that a longjmp out of libjpeg crosses no destructor.
+struct Reduction {
+  imaging::PixelBuffer* target = nullptr;  // the requested size; the caller's
+  int sourceWidth = 0;                      // the picture as libjpeg delivers it (DCT-scaled)
+  int sourceHeight = 0;
+  bool tooSmall = false;                    // the picture is smaller than the target
+  int ringRows = 0;
+  std::vector<std::uint8_t> ring;           // the last ringRows source rows, row v at v % ringRows
+  std::vector<int> firstColumn, endColumn;  // each target column's source span
+  std::vector<std::uint32_t> sums;          // one target row's channel sums
 };
 
-// Plain C-style so that longjmp crosses no destructors: every allocation lives in `out`,
-// made before setjmp, or in libjpeg's own pools.
-bool decode(const std::vector<std::uint8_t>& bytes, int width, int height, Decoded& out, std::string& error) {
+// Area average: target row y is the rounded mean, pixel by pixel, of the source area it covers
+// (rows y0..y1-1, each target column's span), read from the ring.
+void reduceRow(Reduction& r, int y0, int y1, std::uint8_t* out) {
+  const std::size_t columns = r.firstColumn.size();
+  std::fill(r.sums.begin(), r.sums.end(), 0);
+  for (int v = y0; v < y1; ++v) {
+    const std::uint8_t* row = r.ring.data() + static_cast<std::size_t>(v % r.ringRows) * r.sourceWidth * 4;
+    std::uint32_t* sum = r.sums.data();
+    for (std::size_t x = 0; x < columns; ++x, sum += 3) {
+      std::uint32_t red = 0, green = 0, blue = 0;
+      for (const std::uint8_t *pixel = row + r.firstColumn[x] * 4, *end = row + r.endColumn[x] * 4; pixel < end; pixel += 4) {
+        red += pixel[0];
+        green += pixel[1];
+        blue += pixel[2];
+      }
+      sum[0] += red;
+      sum[1] += green;
+      sum[2] += blue;
+    }
+  }
+  const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
+  for (std::size_t x = 0; x < columns; ++x, out += 4) {
+    const double n = static_cast<double>(rows * static_cast<std::uint32_t>(r.endColumn[x] - r.firstColumn[x]));
+    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(static_cast<double>(r.sums[x * 3 + c]) / n + 0.5);
+    out[3] = 255;
+  }
+}
+
+// Sizes the ring and the column spans for a source of the reduction's size onto its target.
+void prepare(Reduction& r) {
+  const int width = r.target->width, height = r.target->height;
+  const double sx = static_cast<double>(r.sourceWidth) / width;
+  const double sy = static_cast<double>(r.sourceHeight) / height;
+  r.firstColumn.resize(static_cast<std::size_t>(width));
+  r.endColumn.resize(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const int x0 = static_cast<int>(x * sx);
+    r.firstColumn[x] = x0;
+    r.endColumn[x] = std::max(x0 + 1, std::min(r.sourceWidth, static_cast<int>((x + 1) * sx + 0.5)));
+  }
+  r.sums.resize(static_cast<std::size_t>(width) * 3);
+  // A target row covers at most sy + 1.5 source rows, and rows before its first are done with.
+  r.ringRows = static_cast<int>(sy) + 3;
+  r.ring.resize(static_cast<std::size_t>(r.ringRows) * r.sourceWidth * 4);
+}
+
+// Plain C-style so that longjmp crosses no destructors (see Reduction).
+bool decode(const std::vector<std::uint8_t>& bytes, Reduction& r, std::string& error) {
   jpeg_decompress_struct info;
   ErrorManager manager;
   info.err = jpeg_std_error(&manager.base);
@@ -50,6 +102,7 @@ bool decode(const std::vector<std::uint8_t>& bytes, int width, int height, Decod
     error = manager.message;
     return false;
   }
+  const int width = r.target->width, height = r.target->height;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
@@ -65,59 +118,40 @@ bool decode(const std::vector<std::uint8_t>& bytes, int width, int height, Decod
     }
   }
   jpeg_start_decompress(&info);
-  out.width = static_cast<int>(info.output_width);
-  out.height = static_cast<int>(info.output_height);
-  out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) * out.width * 4;
-    jpeg_read_scanlines(&info, &row, 1);
+  r.sourceWidth = static_cast<int>(info.output_width);
+  r.sourceHeight = static_cast<int>(info.output_height);
+  if (r.sourceWidth < width || r.sourceHeight < height) {
+    r.tooSmall = true;
+    jpeg_destroy_decompress(&info);
+    return true;
+  }
+  if (r.sourceWidth == width && r.sourceHeight == height) {
+    // Already the size asked for: straight into the target.
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = r.target->row(static_cast<int>(info.output_scanline));
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+  } else {
+    prepare(r);
+    const double sy = static_cast<double>(r.sourceHeight) / height;
+    auto readUpTo = [&](int rows) {
+      while (static_cast<int>(info.output_scanline) < rows) {
+        JSAMPROW row = r.ring.data() + static_cast<std::size_t>(info.output_scanline % r.ringRows) * r.sourceWidth * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+      }
+    };
+    for (int y = 0; y < height; ++y) {
+      const int y0 = static_cast<int>(y * sy);
+      const int y1 = std::max(y0 + 1, std::min(r.sourceHeight, static_cast<int>((y + 1) * sy + 0.5)));
+      readUpTo(y1);
+      reduceRow(r, y0, y1, r.target->row(y));
+    }
+    // The rest is read too, so that a picture cut short is still an error.
+    readUpTo(r.sourceHeight);
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;
-}
-
-// Area average of the source onto width x height (both no larger than the source): each target
-// pixel is the rounded mean of the source pixels its area covers. Column spans are worked out
-// once; sums are integers (at most 255 * the pixels of one area).
-void reduce(const Decoded& source, imaging::PixelBuffer& target) {
-  const double sx = static_cast<double>(source.width) / target.width;
-  const double sy = static_cast<double>(source.height) / target.height;
-  const std::size_t columns = static_cast<std::size_t>(target.width);
-  std::vector<int> firstColumn(columns), endColumn(columns);
-  for (int x = 0; x < target.width; ++x) {
-    const int x0 = static_cast<int>(x * sx);
-    firstColumn[x] = x0;
-    endColumn[x] = std::max(x0 + 1, std::min(source.width, static_cast<int>((x + 1) * sx + 0.5)));
-  }
-  std::vector<std::uint32_t> sums(columns * 3);
-  for (int y = 0; y < target.height; ++y) {
-    const int y0 = static_cast<int>(y * sy);
-    const int y1 = std::max(y0 + 1, std::min(source.height, static_cast<int>((y + 1) * sy + 0.5)));
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int v = y0; v < y1; ++v) {
-      const std::uint8_t* row = source.rgba.data() + static_cast<std::size_t>(v) * source.width * 4;
-      std::uint32_t* sum = sums.data();
-      for (std::size_t x = 0; x < columns; ++x, sum += 3) {
-        std::uint32_t r = 0, g = 0, b = 0;
-        for (const std::uint8_t *pixel = row + firstColumn[x] * 4, *end = row + endColumn[x] * 4; pixel < end; pixel += 4) {
-          r += pixel[0];
-          g += pixel[1];
-          b += pixel[2];
-        }
-        sum[0] += r;
-        sum[1] += g;
-        sum[2] += b;
-      }
-    }
-    std::uint8_t* out = target.row(y);
-    const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
-    for (std::size_t x = 0; x < columns; ++x, out += 4) {
-      const double n = static_cast<double>(rows * static_cast<std::uint32_t>(endColumn[x] - firstColumn[x]));
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(static_cast<double>(sums[x * 3 + c]) / n + 0.5);
-      out[3] = 255;
-    }
-  }
 }
 
 }  // namespace
@@ -132,14 +166,12 @@ foundation::Result<imaging::Image> decodeJpegDerivative(const std::string& file,
     return foundation::Error{"cannot open " + file + ": " + std::strerror(errno)};
   }
   if (width < 1 || height < 1) return foundation::Error{"no target size"};
-  Decoded decoded;
-  std::string error;
-  if (!decode(bytes, width, height, decoded, error)) return foundation::Error{"cannot decode " + file + ": " + error};
-  if (decoded.width < width || decoded.height < height) return foundation::Error{"derivative smaller than the request: " + file};
-
   auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
-  if (decoded.width == width && decoded.height == height) pixels->bytes = std::move(decoded.rgba);
-  else reduce(decoded, *pixels);
+  Reduction reduction;
+  reduction.target = pixels.get();
+  std::string error;
+  if (!decode(bytes, reduction, error)) return foundation::Error{"cannot decode " + file + ": " + error};
+  if (reduction.tooSmall) return foundation::Error{"derivative smaller than the request: " + file};
   return imaging::UIImage::withPixels(std::move(pixels));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Decoding of the library's own derivatives (baseline JPEGs, orientation applied) on the
 // calling thread with libjpeg-turbo: DCT scaling to the nearest size at or above the target,
-// then an area-average reduction to the exact fitted size. A request never starts a thread
-// and holds only the scaled picture and the result in memory. Internal to the library.
+// then an area-average reduction to the exact fitted size, done as the rows come. A request
+// never starts a thread and holds only the result and a few rows of the scaled picture in
+// memory. Internal to the library.
 #include <string>
 
 #include "foundation/Result.h"

@@ -4,6 +4,9 @@
 
 #include <vips/vips8>
 
+#include <fstream>
+#include <iterator>
+
 #include "photos/Decode.h"
 #include "photos/JpegDerivative.h"
 #include "photos/LibraryFixture.h"
@@ -54,6 +57,25 @@ TEST(JpegDerivative, ReductionKeepsEachAreasMeanInItsPlace) {
         if (y >= bodyStart) expectPixel(x, y, 200, 200, 200);
       }
     }
+  }
+}
+
+TEST(JpegDerivative, ACutShortOrTooSmallPictureIsAnError) {
+  fixture::TempFolder folder;
+  const std::string file = writeHalves(folder);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut = (folder / "cut.jpg").string();
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+  struct Case {
+    const char* name;
+    std::string file;
+    int width, height;
+  };
+  for (const Case& c : {Case{"cut short, reduced", cut, 32, 24}, Case{"cut short, as it is", cut, 64, 48},
+                        Case{"larger than the picture", file, 128, 96}, Case{"missing", file + ".gone", 32, 24}}) {
+    auto decoded = photos::decodeJpegDerivative(c.file, c.width, c.height);
+    EXPECT_FALSE(decoded.ok()) << c.name;
   }
 }
 
