@@ -27,9 +27,10 @@ Image Image::system(const std::string& systemName) {
   return Image(node::Image{std::monostate{}, false});
 }
 
-Image Image::resizable() const {
+Image Image::resizable(EdgeInsets capInsets) const {
   node::Image copy = image_;
   copy.resizable = true;
+  copy.capInsets = capInsets;
   return Image(std::move(copy));
 }
 

@@ -28,8 +28,12 @@ class Image : public AnyView {
   // "photo.fill" or "play.rectangle.fill", drawn in the foreground colour; any other name
   // draws nothing.
   static Image system(const std::string& systemName);
-  // Stretches the image over whatever frame it is given (without: its own size).
-  Image resizable() const;
+  // Stretches the image over whatever frame it is given (without: its own size). The parts
+  // of the image within `capInsets` (points of the image) of its edges keep their size: the
+  // corners as they are, the edges stretched along their side only, the middle both ways.
+  // Where the frame is too small for both caps of a side, the two shrink alike. Negative or
+  // non-finite insets count as zero; caps larger than the image shrink alike to fit it.
+  Image resizable(EdgeInsets capInsets = EdgeInsets()) const;
 
  private:
   explicit Image(node::Image image);

@@ -66,6 +66,15 @@ struct EdgeSet {
 constexpr EdgeSet operator|(EdgeSet a, EdgeSet b) { return EdgeSet(static_cast<std::uint8_t>(a.bits | b.bits)); }
 constexpr EdgeSet operator|(Edge a, Edge b) { return EdgeSet(a) | EdgeSet(b); }
 
+// Lengths in from each edge of a rectangle.
+struct EdgeInsets {
+  double top = 0;
+  double leading = 0;
+  double bottom = 0;
+  double trailing = 0;
+  bool operator==(const EdgeInsets&) const = default;
+};
+
 enum class ContentMode { fit, fill };
 enum class TextAlignment { leading, center, trailing };
 enum class TextCase { uppercase, lowercase };

@@ -44,6 +44,7 @@ struct Image {
   // image, or a symbol.
   std::variant<std::monostate, std::string, imaging::Image, SystemSymbol> source;
   bool resizable = false;
+  EdgeInsets capInsets{};  // points of the image; only for resizable images
 };
 struct Fill {
   Color color;

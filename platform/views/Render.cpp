@@ -35,6 +35,10 @@ bool coversOpaquely(const engine::Box& box, const imaging::Rect& cover, double s
     return false;
   }
   const imaging::PixelBuffer& pixels = *box.image->pixels();
+  // Cut into parts, every pixel may be drawn somewhere.
+  if (box.payload<node::Image>().capInsets != EdgeInsets()) {
+    return paint::isOpaque(pixels, 0, 0, pixels.width, pixels.height);
+  }
   const double perPointX = pixels.width / f.width, perPointY = pixels.height / f.height;
   const double reachX = 2 + std::ceil(perPointX / scale), reachY = 2 + std::ceil(perPointY / scale);
   auto column = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(pixels.width))); };
@@ -127,7 +131,7 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  } else if (photoFirst) {
+  } else if (photoFirst && first->payload<node::Image>().capInsets == EdgeInsets()) {
     canvas.ontoClear = first;
   }
   if (tree->root) paint::draw(cr, canvas, *tree->root);

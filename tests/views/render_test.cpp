@@ -144,6 +144,56 @@ TEST(Render, APhotoDrawnFirstLooksAsIfBlendedOntoClear) {
   EXPECT_GT(pixelAt(first.image, 60, 45)[3], 0);
 }
 
+// A 6 x 6 pixel image of nine coloured parts, two pixels a side each: column part i and row
+// part j have the colour partColour(i, j).
+Px partColour(int i, int j) { return {20 + 100 * i, 20 + 100 * j, 200, 255}; }
+
+imaging::Image ninePartImage(double scale) {
+  auto pixels = std::make_shared<imaging::PixelBuffer>(6, 6);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const Px c = partColour(x / 2, y / 2);
+      std::uint8_t* px = pixels->row(y) + x * 4;
+      for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(c[static_cast<std::size_t>(k)]);
+    }
+  }
+  return imaging::UIImage::withPixels(pixels, scale);
+}
+
+// With cap insets the corners keep their size, the edges stretch along their side and the
+// middle both ways; every pixel shows the part its position falls in, unblended.
+TEST(Render, CapInsetsKeepTheCornersAndStretchTheRest) {
+  struct Case {
+    const char* name;
+    double imageScale;  // pixels a point of the image
+    double caps;        // points, on every edge
+    imaging::Size frame;
+    double scale;               // of the render
+    std::array<int, 2> innerX;  // device pixels where the middle column starts and ends
+    std::array<int, 2> innerY;
+  };
+  for (const Case& c : {Case{"two-pixel caps", 1, 2, {20, 10}, 1, {2, 18}, {2, 8}},
+                        Case{"caps in the image's points", 2, 1, {20, 10}, 2, {2, 38}, {2, 18}},
+                        Case{"frame narrower than both caps", 1, 2, {3, 10}, 1, {2, 2}, {2, 8}}}) {
+    SCOPED_TRACE(c.name);
+    auto view = Image(ninePartImage(c.imageScale))
+                    .resizable({c.caps, c.caps, c.caps, c.caps})
+                    .frame(c.frame.width, c.frame.height);
+    RenderResult r = render(view, accessory(c.frame, c.scale));
+    auto part = [](int v, std::array<int, 2> inner) { return v < inner[0] ? 0 : v < inner[1] ? 1 : 2; };
+    for (int y = 0; y < r.image->pixelHeight(); ++y) {
+      for (int x = 0; x < r.image->pixelWidth(); ++x) {
+        ASSERT_EQ(pixelAt(r.image, x, y), partColour(part(x, c.innerX), part(y, c.innerY))) << x << "," << y;
+      }
+    }
+  }
+  // Without caps the whole image stretches: its corner part reaches well into the frame.
+  RenderResult plain = render(Image(ninePartImage(1)).resizable().frame(20, 10), accessory({20, 10}));
+  EXPECT_EQ(pixelAt(plain.image, 4, 0), partColour(0, 0));
+  EXPECT_NE(layout(Image(ninePartImage(1)).resizable({1, 2, 3, 4}), {10, 10}).dump().find("capInsets 1 2 3 4"),
+            std::string::npos);
+}
+
 TEST(Render, MissingAssetDrawsNothing) {
   RenderResult r = render(Image("no such asset").resizable().frame(40, 40), accessory({40, 40}));
   for (int y = 0; y < 40; ++y) {

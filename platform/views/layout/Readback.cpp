@@ -107,6 +107,13 @@ void detail(Out out, const Box& b) {
         fmt::format_to(out, "\"{}\" ", *name);
       }
       fmt::format_to(out, "{}{}", b.image ? "" : "(nothing) ", i.resizable ? "resizable" : "");
+      if (i.resizable && i.capInsets != EdgeInsets()) {
+        fmt::format_to(out, " capInsets");
+        for (double v : {i.capInsets.top, i.capInsets.leading, i.capInsets.bottom, i.capInsets.trailing}) {
+          fmt::format_to(out, " ");
+          writeNumber(out, v);
+        }
+      }
       return;
     }
     case Kind::symbol:

@@ -8,6 +8,7 @@
 
 #include "views/render/Blur.h"
 #include "views/render/Pixels.h"
+#include "views/render/Slices.h"
 #include "views/render/Symbols.h"
 #include "views/text/FontMap.h"
 
@@ -47,6 +48,13 @@ void drawImage(cairo_t* cr, const Canvas& canvas, const Box& box) {
   if (!box.image || !visible(box.frame)) return;
   cairo_surface_t* surface = tradedSurfaceFor(*box.image);
   if (!surface) return;
+  const EdgeInsets& caps = box.payload<node::Image>().capInsets;
+  if (caps != EdgeInsets()) {
+    drawSlices(cr, surface,
+               slices(cr, box.image->pixelWidth(), box.image->pixelHeight(), box.image->scale(), caps, box.frame));
+    cairo_surface_destroy(surface);
+    return;
+  }
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
   // Stretch the pixels over the frame; padding the edges keeps them opaque when filtered.
   cairo_matrix_t m;
