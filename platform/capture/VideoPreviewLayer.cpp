@@ -9,7 +9,7 @@ void AVCaptureVideoPreviewLayer::willRender() const { renderFrame_ = session_ ? 
 
 void AVCaptureVideoPreviewLayer::drawInContext(cairo_t* cr) const {
   ui::CGRect b = bounds();
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  ui::setSourceColor(cr, ui::UIColor::blackColor());
   cairo_rectangle(cr, b.x, b.y, b.width, b.height);
   cairo_fill(cr);
   imaging::Image frame = renderFrame_ ? renderFrame_ : session_ ? session_->previewFrame() : nullptr;

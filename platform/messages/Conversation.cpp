@@ -1,12 +1,18 @@
 #include "messages/Conversation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
 #include "dispatch/Queue.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "messages/AttachmentFile.h"
 #include "messages/FrameworkQueue.h"
 
 namespace messages {
@@ -51,6 +57,30 @@ std::string hrefEscape(const std::string& name) {
   return out;
 }
 const std::regex kNumbered("^([0-9]{3,})-.+");
+
+// Writes `text` to a temporary file beside `target` and renames it over `target`: readers see
+// the old page or the new one. No sync.
+foundation::Status writeReplacing(const std::filesystem::path& target, const std::string& text) {
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return foundation::Error{"cannot write " + target.string() + ": " + std::strerror(errno)};
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  ok = ok && fchmod(fd, 0644 & ~mask) == 0;
+  int saved = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(pattern.c_str(), target.c_str()) == 0) return foundation::okStatus();
+  if (ok) saved = errno;
+  unlink(pattern.c_str());
+  return foundation::Error{"cannot write " + target.string() + ": " + std::strerror(saved)};
+}
 }  // namespace
 
 MSConversation::MSConversation(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -71,6 +101,10 @@ MSConversation::MSConversation(std::filesystem::path folder) : folder_(std::move
   }
   std::sort(existing.begin(), existing.end());
   attachments_ = std::move(existing);
+  if (!attachments_.empty()) {
+    std::lock_guard lock(mutex_);
+    writeIndex();
+  }
 }
 
 std::vector<std::filesystem::path> MSConversation::attachments() const {
@@ -79,17 +113,16 @@ std::vector<std::filesystem::path> MSConversation::attachments() const {
 }
 
 foundation::Status MSConversation::copyIn(const std::filesystem::path& source, const std::string& name) {
-  auto bytes = foundation::readWholeFile(source);
-  if (!bytes) return bytes.error();
   std::lock_guard lock(mutex_);
   char number[16];
   std::snprintf(number, sizeof number, "%03d", nextNumber_);
   std::filesystem::path target = folder_ / (std::string(number) + "-" + name);
-  auto written = foundation::writeFileAtomically(target, *bytes, 0644);
-  if (!written) return written.error();
+  if (auto placed = placeAttachment(source, target); !placed) return placed.error();
   ++nextNumber_;
   attachments_.push_back(target);
   writeIndex();
+  // One sync makes the attachment's name (and the page's) last; its data already does.
+  if (auto synced = syncDirectory(folder_); !synced) foundation::Log::diagnostic("messages: " + synced.error().message);
   return foundation::okStatus();
 }
 
@@ -107,7 +140,9 @@ void MSConversation::writeIndex() const {
             htmlEscape(name) + "\"></a><figcaption>" + htmlEscape(name) + "</figcaption></figure>\n";
   }
   html += "</body></html>\n";
-  auto written = foundation::writeFileAtomically(folder_ / "index.html", html);
+  // Replaced whole, but not synced: the page is made again from the folder when the
+  // conversation opens, so a crash can cost it nothing the attachments do not hold.
+  auto written = writeReplacing(folder_ / "index.html", html);
   if (!written) foundation::Log::diagnostic("messages: " + written.error().message);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // MSConversation: the conversation the extension runs in. It is a folder a person can open:
-// each inserted attachment is copied into it at the moment of insertion, numbered in order
-// ("001-temp.jpg", "002-temp.jpg", ...), and index.html shows them all. Numbering continues
-// after what the folder already holds, so nothing earlier is overwritten. Thread-safe.
+// each inserted attachment is kept in it as the file was at the moment of insertion (linked
+// or copied, see AttachmentFile.h), numbered in order ("001-temp.jpg", "002-temp.jpg", ...),
+// and index.html shows them all. Numbering continues after what the folder already holds, so
+// nothing earlier is overwritten; the page is made again when the conversation opens.
+// Thread-safe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,9 +29,9 @@ class MSConversation : public foundation::Object {
   const std::filesystem::path& folder() const { return folder_; }
   const std::string& localParticipantIdentifier() const { return localID_; }
 
-  // Copies the file at `url` into the conversation now (named by `alternateFilename`, else
-  // by the file's own name) and calls `completion` afterwards on a queue of the messaging
-  // framework, with an error when the file could not be read or copied.
+  // Keeps the file at `url` in the conversation now, as it is (named by `alternateFilename`,
+  // else by the file's own name), on disk for good before `completion` is called on a queue
+  // of the messaging framework, with an error when the file could not be read or kept.
   void insertAttachment(const foundation::URL& url, std::optional<std::string> alternateFilename,
                         Completion completion);
 

@@ -84,7 +84,7 @@ imaging::Image MessagesPresenter::snapshot(double scale) const {
   ui::CGRect b = view->bounds();
   ui::UIGraphicsBeginImageContextWithOptions(ui::CGSize{b.width, b.height}, true, scale);
   if (ui::CGContext* context = ui::UIGraphicsGetCurrentContext()) {
-    cairo_set_source_rgb(context->cairo(), 1, 1, 1);
+    ui::setSourceColor(context->cairo(), ui::UIColor::whiteColor());
     cairo_paint(context->cairo());
     view->layer()->renderInContext(*context);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/Graphics.h"
+
 namespace ui {
 
 void UIActivityIndicatorView::startAnimating() {
@@ -27,7 +29,7 @@ void UIActivityIndicatorView::drawRect(cairo_t* cr, const CGRect& rect) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int i = 0; i < 8; ++i) {
     double angle = i * M_PI / 4;
-    cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 0.3 + 0.7 * i / 8.0);
+    setSourceColor(cr, UIColor{0.5, 0.5, 0.5, 0.3 + 0.7 * i / 8.0});
     cairo_move_to(cr, cx + std::cos(angle) * r * 0.5, cy + std::sin(angle) * r * 0.5);
     cairo_line_to(cr, cx + std::cos(angle) * r, cy + std::sin(angle) * r);
     cairo_stroke(cr);

@@ -2,11 +2,19 @@
 
 #include <pango/pangocairo.h>
 
+#include "ui/Graphics.h"
+
 namespace ui {
 
 void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color, NSTextAlignment alignment,
               const CGRect& rect, int numberOfLines) {
   if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
+  // Greyscale edges: sub-pixel ones would come out in the wrong order, since contexts keep
+  // red and blue traded in Cairo's view.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
@@ -27,7 +35,7 @@ void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UI
   cairo_save(cr);
   cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  setSourceColor(cr, color);
   cairo_move_to(cr, rect.x, rect.y + (rect.height - height) / 2);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);

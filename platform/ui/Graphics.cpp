@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "ui/Bands.h"
 #include "ui/Device.h"
+#include "ui/PixelRecycling.h"
 
 namespace ui {
 namespace {
@@ -18,58 +19,36 @@ thread_local std::vector<std::unique_ptr<CGContext>> tStack;
 // Cairo's largest image side.
 constexpr int kMaxSide = 32767;
 
-// Writes premultiplied RGBA rows as Cairo's native-endian 0xAARRGGBB words.
-void fillCairoFromRGBA(const imaging::PixelBuffer& px, unsigned char* data, int stride) {
+// The alpha byte (index 3 of a pixel) within a pixel read as one native word.
+constexpr std::uint32_t kAlphaBits = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+
+// Sets every pixel of `px` to `word`, in bands.
+void fillPixels(imaging::PixelBuffer& px, std::uint32_t word) {
   forEachBand(px.height, px.width, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* src = px.row(y);
-      std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-      for (int x = 0; x < px.width; ++x, src += 4)
-        dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
-    }
+    auto* begin = reinterpret_cast<std::uint32_t*>(px.row(y0));
+    std::fill(begin, begin + static_cast<std::size_t>(y1 - y0) * px.width, word);
+  });
+}
+
+// Sets every alpha of `px` to 255, in bands.
+void makeOpaque(imaging::PixelBuffer& px) {
+  forEachBand(px.height, px.width, [&](int y0, int y1) {
+    auto* words = reinterpret_cast<std::uint32_t*>(px.row(y0));
+    for (std::size_t i = 0, n = static_cast<std::size_t>(y1 - y0) * px.width; i < n; ++i) words[i] |= kAlphaBits;
   });
 }
 
 // Whether every alpha of `px` is 255; reads whole pixels a block at a time.
 bool isOpaque(const imaging::PixelBuffer& px) {
-  constexpr std::uint32_t kAlpha = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
   const auto* words = reinterpret_cast<const std::uint32_t*>(px.bytes.data());
   const std::size_t count = px.bytes.size() / 4;
   constexpr std::size_t kBlock = 4096;
   for (std::size_t start = 0; start < count; start += kBlock) {
-    std::uint32_t all = kAlpha;
+    std::uint32_t all = kAlphaBits;
     for (std::size_t i = start, end = std::min(count, start + kBlock); i < end; ++i) all &= words[i];
-    if ((all & kAlpha) != kAlpha) return false;
+    if ((all & kAlphaBits) != kAlphaBits) return false;
   }
   return true;
-}
-
-// Turns Cairo's native-endian 0xAARRGGBB words into RGBA bytes where they lie; `opaque` sets
-// every alpha to 255 (RGB24 leaves that byte undefined).
-void cairoToRGBAInPlace(imaging::PixelBuffer& px, bool opaque) {
-  const std::uint32_t forcedAlpha = opaque ? 0xFF000000u : 0u;
-  forEachBand(px.height, px.width, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      std::uint8_t* row = px.row(y);
-      if constexpr (std::endian::native == std::endian::little) {
-        // 0xAARRGGBB read as B,G,R,A bytes; R,G,B,A bytes read back as 0xAABBGGRR.
-        auto* words = reinterpret_cast<std::uint32_t*>(row);
-        for (int x = 0; x < px.width; ++x) {
-          std::uint32_t p = words[x];
-          words[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | forcedAlpha;
-        }
-      } else {
-        for (int x = 0; x < px.width; ++x, row += 4) {
-          std::uint32_t p;
-          std::memcpy(&p, row, 4);
-          row[0] = static_cast<std::uint8_t>(p >> 16);
-          row[1] = static_cast<std::uint8_t>(p >> 8);
-          row[2] = static_cast<std::uint8_t>(p);
-          row[3] = opaque ? 255 : static_cast<std::uint8_t>(p >> 24);
-        }
-      }
-    }
-  });
 }
 }  // namespace
 
@@ -90,13 +69,16 @@ CGContext::CGContext(CGSize size, bool opaque, double scale) : size_(size), scal
     fail();
     return;
   }
+  bool recycled = false;
   try {
-    // Zeroed: transparent for ARGB32, black for RGB24, as a new Cairo surface starts.
-    pixels_ = std::make_shared<imaging::PixelBuffer>(pixelWidth_, pixelHeight_);
+    pixels_ = takePixelBuffer(pixelWidth_, pixelHeight_, recycled);
   } catch (const std::bad_alloc&) {
     fail();
     return;
   }
+  // A new buffer is zero, the starting value of a transparent context; anything else is set
+  // when the first drawing needs it.
+  unset_ = recycled || opaque_;
   cairo_matrix_t matrix;
   cairo_matrix_init_scale(&matrix, scale, scale);
   if (!attach(matrix)) fail();
@@ -105,22 +87,26 @@ CGContext::CGContext(CGSize size, bool opaque, double scale) : size_(size), scal
 CGContext::~CGContext() { detach(); }
 
 bool CGContext::attach(const cairo_matrix_t& matrix) {
-  const cairo_format_t format = opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-  // Both formats store 4 bytes a pixel with no row padding: the image's own layout.
+  // Both kinds of context draw in ARGB32: 4 bytes a pixel with no row padding, the image's
+  // own layout. An opaque one starts opaque black and only ever has opaque colour drawn
+  // over it by the toolkit, so its alpha stays 255.
   const int stride = pixelWidth_ * 4;
-  if (cairo_format_stride_for_width(format, pixelWidth_) != stride) return false;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth_) != stride) return false;
   if (!pixels_) {
     // The pixels went to image_; further drawing goes to a copy of them.
     if (!image_ || image_->isEmpty()) return false;
+    bool recycled = false;
     try {
-      pixels_ = std::make_shared<imaging::PixelBuffer>(pixelWidth_, pixelHeight_);
+      pixels_ = takePixelBuffer(pixelWidth_, pixelHeight_, recycled);
     } catch (const std::bad_alloc&) {
       return false;
     }
-    fillCairoFromRGBA(*image_->pixels(), pixels_->bytes.data(), stride);
+    pixels_->bytes = image_->pixels()->bytes;
+    unset_ = false;
     image_.reset();
   }
-  surface_ = cairo_image_surface_create_for_data(pixels_->bytes.data(), format, pixelWidth_, pixelHeight_, stride);
+  surface_ = cairo_image_surface_create_for_data(pixels_->bytes.data(), CAIRO_FORMAT_ARGB32, pixelWidth_,
+                                                 pixelHeight_, stride);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -149,34 +135,46 @@ cairo_t* CGContext::renderingCairo() {
   return cr_;
 }
 
+void CGContext::willDraw(bool coversEverything) {
+  if (!unset_ || !pixels_) return;
+  unset_ = false;
+  if (coversEverything) return;
+  cairo_surface_flush(surface_);
+  fillPixels(*pixels_, opaque_ ? kAlphaBits : 0u);  // opaque black, or transparent
+  cairo_surface_mark_dirty(surface_);
+}
+
 cairo_t* CGContext::cairo() {
   drawnByOthers_ = true;
   rendered_.reset();
-  return renderingCairo();
+  cairo_t* cr = renderingCairo();
+  if (cr) willDraw(false);
+  return cr;
 }
 
 cairo_surface_t* CGContext::surface() {
-  drawnByOthers_ = true;
-  rendered_.reset();
-  return renderingCairo() ? surface_ : nullptr;
+  return cairo() ? surface_ : nullptr;
 }
 
 imaging::Image CGContext::makeImage() {
   if (!isValid()) return imaging::UIImage::empty();
   if (!cr_) return image_ ? image_ : imaging::UIImage::empty();  // nothing drawn since the last image
+  willDraw(false);
   cairo_surface_flush(surface_);
   if (drawnByOthers_) {
-    // Someone may still draw through the Cairo state they hold: the image gets a copy.
-    auto pixels = std::make_shared<imaging::PixelBuffer>();
-    copyCairoToRGBA(cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), pixelWidth_,
-                    pixelHeight_, opaque_, *pixels);
-    return imaging::UIImage::withPixels(std::move(pixels), scale_);
+    // Someone may still draw through the Cairo state they hold: the image gets a copy, and
+    // whatever operator they used, an opaque context reads back opaque.
+    auto copy = std::make_shared<imaging::PixelBuffer>(*pixels_);
+    if (opaque_) makeOpaque(*copy);
+    return imaging::UIImage::withPixels(std::move(copy), scale_);
   }
   detach();
-  cairoToRGBAInPlace(*pixels_, opaque_);
-  image_ = imaging::UIImage::withPixels(std::move(pixels_), scale_);
-  pixels_.reset();
+  image_ = imaging::UIImage::withPixels(shareRecycled(std::move(pixels_)), scale_);
   return image_;
+}
+
+void setSourceColor(cairo_t* cr, const UIColor& color) {
+  cairo_set_source_rgba(cr, color.blue, color.green, color.red, color.alpha);
 }
 
 void copyCairoToRGBA(const unsigned char* data, int stride, int width, int height, bool opaque,
@@ -204,15 +202,15 @@ cairo_surface_t* makeCairoSurface(const imaging::UIImage& image) {
   if (image.isEmpty()) return nullptr;
   const imaging::PixelBuffer& px = *image.pixels();
   // An opaque picture (a photo) is drawn faster from a surface that says so.
-  cairo_surface_t* surface =
-      cairo_image_surface_create(isOpaque(px) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, px.width, px.height);
+  const cairo_format_t format = isOpaque(px) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  if (cairo_format_stride_for_width(format, px.width) != px.width * 4) return nullptr;
+  // Cairo only reads a source surface; the pixels stay as the image has them.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(px.bytes.data()), format,
+                                                                 px.width, px.height, px.width * 4);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
-  cairo_surface_flush(surface);
-  fillCairoFromRGBA(px, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-  cairo_surface_mark_dirty(surface);
   return surface;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "imaging/Image.h"
+#include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/RenderState.h"
 
@@ -16,7 +17,12 @@ namespace ui {
 class CALayer;
 
 // A bitmap context of a size in points at a scale; user space is in points, origin top left.
-// Opaque contexts have no alpha channel (read back fully opaque).
+// Opaque contexts read back fully opaque.
+//
+// The context keeps its pixels in the image's byte order (R, G, B, A), which Cairo reads as
+// its native B, G, R, A: in Cairo's view red and blue are traded. Drawing in the toolkit
+// therefore sets colours with setSourceColor and reads images through makeCairoSurface, and
+// whatever is drawn comes out the right way round without a conversion.
 //
 // While nobody else has drawn into it (cairo() and surface() were never asked for), the
 // context knows its own pixels: it remembers the last layer tree rendered over all of them,
@@ -31,7 +37,8 @@ class CGContext {
   CGContext& operator=(const CGContext&) = delete;
 
   bool isValid() const { return pixelWidth_ > 0; }
-  // For drawing of one's own, in points (the context's scale is applied).
+  // For drawing of one's own, in points (the context's scale is applied); colours through
+  // setSourceColor, images through makeCairoSurface.
   cairo_t* cairo();
   cairo_surface_t* surface();
   CGSize size() const { return size_; }
@@ -54,14 +61,18 @@ class CGContext {
   };
 
   // The toolkit's own way in: a Cairo state for the pixels that keeps what the context
-  // knows about them. Null for an invalid context.
+  // knows about them. Null for an invalid context. Before drawing through it, call
+  // willDraw.
   cairo_t* renderingCairo();
+  // Gives the pixels their starting value unless `coversEverything` (what comes paints every
+  // pixel with an opaque colour first).
+  void willDraw(bool coversEverything);
   bool drawnByOthers() const { return drawnByOthers_; }
   const std::optional<Rendered>& rendered() const { return rendered_; }
   void setRendered(std::optional<Rendered> rendered) { rendered_ = std::move(rendered); }
 
-  // Makes the Cairo surface and state over `pixels_` (a fresh one, or a copy of the pixels
-  // last handed to an image); the transform becomes `matrix`.
+  // Makes the Cairo surface and state over `pixels_` (a copy of the pixels last handed to an
+  // image when they went there); the transform becomes `matrix`.
   bool attach(const cairo_matrix_t& matrix);
   void detach();
 
@@ -69,7 +80,8 @@ class CGContext {
   double scale_;
   bool opaque_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
-  std::shared_ptr<imaging::PixelBuffer> pixels_;  // what surface_ draws into (Cairo's byte order)
+  std::unique_ptr<imaging::PixelBuffer> pixels_;  // what surface_ draws into
+  bool unset_ = false;                            // pixels_ does not hold its starting value yet
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   cairo_matrix_t detachedMatrix_{};  // cr_'s transform while detached
@@ -78,12 +90,18 @@ class CGContext {
   std::optional<Rendered> rendered_;
 };
 
-// Converts Cairo ARGB32 / RGB24 pixels (premultiplied BGRA in memory on little-endian) into
-// premultiplied RGBA rows; RGB24 comes back fully opaque.
+// The colour as the source of `cr`, for drawing into a context (red and blue traded).
+void setSourceColor(cairo_t* cr, const UIColor& color);
+
+// Converts the pixels of a Cairo surface of one's own (ARGB32 / RGB24, premultiplied BGRA in
+// memory on little-endian; not a context's) into premultiplied RGBA rows; RGB24 comes back
+// fully opaque.
 void copyCairoToRGBA(const unsigned char* data, int stride, int width, int height, bool opaque,
                      imaging::PixelBuffer& out);
-// A Cairo image surface holding `image`'s pixels (premultiplied BGRA); null for the empty image.
-// The caller destroys it.
+// A Cairo image surface over `image`'s own pixels, without a copy, for drawing into a context
+// (read by Cairo with red and blue traded, as contexts store them); opaque pictures come as
+// RGB24. Null for the empty image. Valid while `image` lives; the caller destroys it and
+// never draws into it.
 cairo_surface_t* makeCairoSurface(const imaging::UIImage& image);
 
 // scale 0 means the main screen's scale.

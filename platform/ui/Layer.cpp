@@ -121,7 +121,7 @@ void CALayer::renderContent(cairo_t* cr) const {
     cairo_clip(cr);
   }
   if (background_ && !background_->isClear()) {
-    cairo_set_source_rgba(cr, background_->red, background_->green, background_->blue, background_->alpha);
+    setSourceColor(cr, *background_);
     addRoundedRect(cr, bounds_, cornerRadius_);
     cairo_fill(cr);
   }
@@ -225,6 +225,7 @@ void CALayer::renderInContext(CGContext& context) const {
                    std::max(y1, y2) >= context.pixelHeight();
   if (!unclipped) {
     context.setRendered(std::nullopt);
+    context.willDraw(false);
     prepareTreeFor(matrix);
     cairo_save(cr);
     cairo_translate(cr, -bounds_.x, -bounds_.y);
@@ -236,8 +237,9 @@ void CALayer::renderInContext(CGContext& context) const {
   // Banded drawing reads nothing of `cr` but its transform, and a tree that paints over
   // every pixel first gives the same pixels whatever was there: when the context already
   // shows this tree in the same state through the same transform, there is nothing to draw.
+  const bool covers = paintsOverEverything(matrix, context.pixelWidth(), context.pixelHeight());
   std::optional<CGContext::Rendered> drawn;
-  if (!context.drawnByOthers() && paintsOverEverything(matrix, context.pixelWidth(), context.pixelHeight())) {
+  if (!context.drawnByOthers() && covers) {
     CGContext::Rendered candidate{this, matrix, {}};
     if (describeTree(candidate.state)) drawn = std::move(candidate);
   }
@@ -249,6 +251,7 @@ void CALayer::renderInContext(CGContext& context) const {
       return;
   }
 
+  context.willDraw(covers);
   prepareTreeFor(matrix);
   cairo_surface_t* target = cairo_get_target(cr);
   cairo_surface_flush(target);

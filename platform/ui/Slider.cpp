@@ -39,11 +39,11 @@ void UISlider::drawRect(cairo_t* cr, const CGRect& rect) {
   double x = left + (right - left) * fraction, y = rect.y + rect.height / 2;
   cairo_set_line_width(cr, 3);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_source_rgba(cr, tint_.red, tint_.green, tint_.blue, tint_.alpha);
+  setSourceColor(cr, tint_);
   cairo_move_to(cr, left, y);
   cairo_line_to(cr, x, y);
   cairo_stroke(cr);
-  cairo_set_source_rgba(cr, 0.7, 0.7, 0.7, 1);
+  setSourceColor(cr, UIColor{0.7, 0.7, 0.7, 1});
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, right, y);
   cairo_stroke(cr);
@@ -55,7 +55,7 @@ void UISlider::drawRect(cairo_t* cr, const CGRect& rect) {
       return;
     }
   }
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  setSourceColor(cr, UIColor::whiteColor());
   cairo_arc(cr, x, y, thumb / 2, 0, 6.283185307179586);
   cairo_fill(cr);
 }

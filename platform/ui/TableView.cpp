@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/Graphics.h"
+
 namespace ui {
 
 void UITableViewCell::setSelected(bool selected, bool) { selected_ = selected; }
@@ -201,7 +203,7 @@ void UITableView::drawRect(cairo_t* cr, const CGRect&) {
     const auto& l = layout_[s];
     if (l.headerHeight <= 0) continue;
     CGRect r{0, l.headerY, bounds().width, l.headerHeight};
-    cairo_set_source_rgba(cr, 0.93, 0.93, 0.95, 1);
+    setSourceColor(cr, UIColor{0.93, 0.93, 0.95, 1});
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_fill(cr);
     if (auto title = titleForHeaderInSection(s))

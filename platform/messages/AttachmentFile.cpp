@@ -1,0 +1,147 @@
+#include "messages/AttachmentFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "foundation/TemporaryDirectory.h"
+
+namespace messages {
+namespace {
+
+using foundation::Error;
+using foundation::Status;
+
+Status failure(const std::filesystem::path& file, const char* step, int error) {
+  return Error{"cannot attach " + file.string() + " (" + step + "): " + std::strerror(error)};
+}
+
+mode_t withUmask(mode_t mode) {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mode & ~mask;
+}
+
+// Whether `file` lies inside the process's temporary directory (symbolic links resolved).
+bool inTemporaryDirectory(const std::filesystem::path& file) {
+  std::string temporary = foundation::NSTemporaryDirectory();
+  if (temporary.empty()) return false;
+  std::error_code ec;
+  auto root = std::filesystem::canonical(temporary, ec);
+  if (ec) return false;
+  auto parent = std::filesystem::canonical(std::filesystem::absolute(file, ec).parent_path(), ec);
+  if (ec) return false;
+  auto [end, ignored] = std::mismatch(root.begin(), root.end(), parent.begin(), parent.end());
+  return end == root.end();
+}
+
+Status syncFile(const std::filesystem::path& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure(file, "open", errno);
+  int result = fsync(fd);
+  int saved = errno;
+  close(fd);
+  if (result != 0) return failure(file, "fsync", saved);
+  return foundation::okStatus();
+}
+
+// Copies all of `in` to `out`, in the kernel where it can.
+bool copyContent(int in, int out) {
+  bool kernelCopy = true;
+  char buffer[1 << 16];
+  for (;;) {
+    if (kernelCopy) {
+      ssize_t n = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM) return false;
+      kernelCopy = false;  // not between these files: copy through a buffer from where it got to
+    }
+    ssize_t n = read(in, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += w;
+    }
+  }
+}
+
+Status copyInto(const std::filesystem::path& source, const std::filesystem::path& target) {
+  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failure(source, "open", errno);
+  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int out = mkstemp(pattern.data());
+  if (out < 0) {
+    int saved = errno;
+    close(in);
+    return failure(target, "create", saved);
+  }
+  auto fail = [&](const char* step) {
+    int saved = errno;
+    close(in);
+    close(out);
+    unlink(pattern.c_str());
+    return failure(source, step, saved);
+  };
+  if (!copyContent(in, out)) return fail("copy");
+  if (fchmod(out, withUmask(0644)) != 0) return fail("chmod");
+  if (fsync(out) != 0) return fail("fsync");
+  close(in);
+  if (close(out) != 0 || std::rename(pattern.c_str(), target.c_str()) != 0) {
+    int saved = errno;
+    unlink(pattern.c_str());
+    return failure(target, "rename", saved);
+  }
+  return foundation::okStatus();
+}
+
+}  // namespace
+
+Status placeAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
+  struct stat info {};
+  if (stat(source.c_str(), &info) != 0) return failure(source, "stat", errno);
+  if (!S_ISREG(info.st_mode)) return Error{"cannot attach " + source.string() + ": not a regular file"};
+
+  struct stat link {};
+  bool linkable = lstat(source.c_str(), &link) == 0 && S_ISREG(link.st_mode) && inTemporaryDirectory(source);
+  if (linkable && ::link(source.c_str(), target.c_str()) == 0) {
+    // Read-only, so that nothing writes the shared file in place by mistake.
+    if (chmod(target.c_str(), withUmask(0444)) != 0) {
+      int saved = errno;
+      unlink(target.c_str());
+      return failure(target, "chmod", saved);
+    }
+    if (auto synced = syncFile(target); !synced) {
+      unlink(target.c_str());
+      return synced;
+    }
+    return foundation::okStatus();
+  }
+  return copyInto(source, target);
+}
+
+Status syncDirectory(const std::filesystem::path& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failure(directory, "open", errno);
+  int result = fsync(fd);
+  int saved = errno;
+  close(fd);
+  if (result != 0) return failure(directory, "fsync", saved);
+  return foundation::okStatus();
+}
+
+}  // namespace messages
