@@ -4,8 +4,10 @@
 // each path's mean over the encode's.
 //
 // Memory counters, in MB: rss_before_MB is the process's resident size when a measure starts
-// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views);
-// path_peak_MB is the process's peak resident size while it runs (VmHWM reset at its start).
+// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views,
+// the context buffer kept for the next shot), after the heap has given back what earlier
+// work freed (malloc_trim), so that path_peak_MB, the process's peak resident size while the
+// measure runs (VmHWM reset at its start), shows what the path itself needs on top.
 //
 // The camera is fed from VELORA_BENCH_PHOTO when set (else the generated scene). A camera fed
 // from a file delivers the same photo while its picture and bias stay the same, so the
@@ -13,6 +15,7 @@
 // "NewPicture" changes the exposure before each shot, so the camera also encodes and decodes
 // a new photo inside the measure.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -47,8 +50,12 @@ double statusMegabytes(const std::string& key) {
     if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
   return 0;
 }
-// Starts a new peak at the current resident size (Linux: "5" to clear_refs).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Gives freed heap back and starts a new peak at the resident size then (Linux: "5" to
+// clear_refs).
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Mean wall time per iteration of each measure, in ms, for the summary.
 std::map<std::string, double>& means() {
@@ -125,8 +132,8 @@ void shutterToAttachment(benchmark::State& state, const std::string& name, bool 
   foundation::LogCapture quiet;
   s.settle();
   (void)s.camera->lockForConfiguration();
-  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   resetPeak();
+  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   double total = 0;
   long shots = 0;
   for (auto _ : state) {
@@ -163,8 +170,8 @@ void BM_EncodeComposedPictureOnly(benchmark::State& state) {
   auto picture = s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare);
   state.counters["width"] = picture->pixelWidth();
   state.counters["height"] = picture->pixelHeight();
-  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   resetPeak();
+  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   double total = 0;
   long runs = 0;
   for (auto _ : state) {
@@ -206,13 +213,13 @@ void BM_StageWriteAndInsert(benchmark::State& state) {
   }
 }
 
+BENCHMARK(BM_ShutterToAttachment_RepeatedStill)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_EncodeComposedPictureOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ShutterToAttachment_NewPicture)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_StageStillToImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_StageDecodeStillBytes)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_StageRenderCanvas)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_EncodeComposedPictureOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_ShutterToAttachment_RepeatedStill)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(BM_ShutterToAttachment_NewPicture)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
 

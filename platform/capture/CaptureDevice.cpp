@@ -189,14 +189,17 @@ foundation::Result<AVCaptureDevice::StillPhoto> AVCaptureDevice::stillPhoto() co
   if (!frame || frame->isEmpty()) return foundation::Error{name_ + ": no picture to take"};
   std::lock_guard lock(photoMutex_);
   if (photoFrame_.lock() == frame) return photo_;
+  photo_ = StillPhoto{};  // what the last photo alone held goes before the next is made
   auto jpeg = imaging::encodeJPEG(*frame, 0.92);
   if (!jpeg) return jpeg.error();
+  std::weak_ptr<const imaging::UIImage> made = frame;
+  frame.reset();
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*jpeg));
   // What whoever receives the still would get by decoding it, made here once per picture.
   auto decoded = imaging::decodeImageData(std::span<const std::uint8_t>(*bytes));
   if (!decoded) return decoded.error();
   photo_ = StillPhoto{std::move(bytes), std::move(*decoded)};
-  photoFrame_ = frame;
+  photoFrame_ = made;
   return photo_;
 }
 
