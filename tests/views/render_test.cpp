@@ -333,13 +333,64 @@ TEST(Fonts, CustomNamesMapToTheStandInFace) {
       {Font::custom("AvenirNext-Medium", 14), std::nullopt, "Inter Medium"},
       {Font::custom("AvenirNext-Medium", 14), FontWeight::bold, "Inter Bold"},
       {Font::custom("NoSuchFace-Regular", 14), std::nullopt, "Inter Regular"},
-      {Font::system(16, FontWeight::bold, FontDesign::rounded), std::nullopt, "Inter Bold"},
   };
   for (const Case& c : cases) {
     PangoFontDescription* d = text::describe(c.font, c.weight, 1);
     EXPECT_EQ(text::faceFor(d), c.face) << c.font.description();
     pango_font_description_free(d);
   }
+}
+
+// Whether fontconfig, as the toolkit sets it up, has any face of `family`.
+bool installed(const char* family) {
+  FcConfig* config = text::loadConfiguration(nullptr);
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* found = FcFontList(config, pattern, fields);
+  const bool any = found && found->nfont > 0;
+  if (found) FcFontSetDestroy(found);
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return any;
+}
+
+TEST(Fonts, RoundedDesignIsDrawnInTheRoundedFace) {
+  if (!installed("Quicksand")) GTEST_SKIP() << "fonts-quicksand is not installed (scripts/bootstrap installs it)";
+  struct Case {
+    FontWeight weight;
+    const char* face;
+  };
+  for (Case c : {Case{FontWeight::bold, "Quicksand Bold"}, Case{FontWeight::regular, "Quicksand Regular"},
+                 Case{FontWeight::medium, "Quicksand Medium Medium"}, Case{FontWeight::light, "Quicksand Light Regular"}}) {
+    PangoFontDescription* d = text::describe(Font::system(16, c.weight, FontDesign::rounded), std::nullopt, 1);
+    EXPECT_EQ(text::faceFor(d), c.face) << weightName(c.weight);
+    pango_font_description_free(d);
+  }
+}
+
+// Without the rounded face the rules fall back to the stand-in face, not to the system's default.
+TEST(Fonts, RoundedDesignFallsBackToTheStandInFace) {
+  const char* withoutQuicksand = R"(<?xml version="1.0"?>
+<fontconfig><selectfont><rejectfont><pattern><patelt name="family"><string>Quicksand</string></patelt></pattern>
+<pattern><patelt name="family"><string>Quicksand Medium</string></patelt></pattern>
+<pattern><patelt name="family"><string>Quicksand Light</string></patelt></pattern></rejectfont></selectfont></fontconfig>)";
+  FcConfig* config = text::loadConfiguration(withoutQuicksand);
+  ASSERT_NE(config, nullptr);
+  for (int weight : {FC_WEIGHT_BOLD, FC_WEIGHT_MEDIUM, FC_WEIGHT_REGULAR, FC_WEIGHT_LIGHT}) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "ui-rounded", FC_WEIGHT, FcTypeInteger, weight, nullptr);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    ASSERT_NE(match, nullptr);
+    FcChar8* family = nullptr;
+    FcPatternGetString(match, FC_FAMILY, 0, &family);
+    EXPECT_STREQ(reinterpret_cast<const char*>(family), "Inter") << weight;
+    FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
 }
 
 }  // namespace

@@ -9,19 +9,31 @@
 
 namespace views::text {
 
+FcConfig* loadConfiguration(const char* extraRules) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return nullptr;
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(fontRules()), FcTrue)) {
+    foundation::Log::diagnostic(
+        "views: the toolkit's font rules did not load; custom font names fall back to the default face");
+  }
+  if (extraRules) {
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(extraRules), FcTrue)) {
+      foundation::Log::diagnostic("views: extra font rules did not load");
+    }
+    FcConfigBuildFonts(config);  // again, so that rules choosing fonts apply to them
+  }
+  return config;
+}
+
 namespace {
 PangoFontMap* makeFontMap() {
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   if (!map) return pango_cairo_font_map_new();
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = loadConfiguration(nullptr);
   if (!config) {
     foundation::Log::diagnostic(
         "views: fontconfig could not load the system configuration; texts use Pango's defaults");
     return map;
-  }
-  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(fontRules()), FcTrue)) {
-    foundation::Log::diagnostic(
-        "views: the toolkit's font rules did not load; custom font names fall back to the default face");
   }
   pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   FcConfigDestroy(config);  // the font map holds its own reference

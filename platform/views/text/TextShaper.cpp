@@ -61,6 +61,9 @@ PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weigh
       case FontDesign::serif:
         family = "DejaVu Serif,serif";
         break;
+      case FontDesign::rounded:
+        family = "ui-rounded,Inter";  // see resources/fonts/fonts.conf
+        break;
       default:
         family = "Inter";
         break;
