@@ -1,0 +1,274 @@
+// Drawing contexts: a tree rendered twice (layer, then hierarchy, as a view's picture is
+// taken) gives what the platform gives for two passes, whatever changed in between; images
+// taken from a context keep their pixels when drawing goes on; recycled buffers start clean;
+// colours come out the right way round from every kind of drawing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "foundation/Data.h"
+#include "imaging/Codecs.h"
+#include "ui/Graphics.h"
+#include "ui/ImageView.h"
+#include "ui/ImageWithData.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+#include "ui/View.h"
+
+namespace {
+using namespace ui;
+
+struct RGBA {
+  int r, g, b, a;
+  bool operator==(const RGBA&) const = default;
+};
+RGBA at(const imaging::UIImage& image, int x, int y) {
+  const std::uint8_t* p = image.pixels()->row(y) + x * 4;
+  return RGBA{p[0], p[1], p[2], p[3]};
+}
+
+imaging::Image solid(int w, int h, RGBA c) {
+  auto px = std::make_shared<imaging::PixelBuffer>(w, h);
+  for (std::size_t i = 0; i < px->bytes.size(); i += 4) {
+    px->bytes[i] = static_cast<std::uint8_t>(c.r);
+    px->bytes[i + 1] = static_cast<std::uint8_t>(c.g);
+    px->bytes[i + 2] = static_cast<std::uint8_t>(c.b);
+    px->bytes[i + 3] = static_cast<std::uint8_t>(c.a);
+  }
+  return imaging::UIImage::withPixels(px, 1);
+}
+
+// A picture's canvas: an opaque background covering it, a photo over its upper part and a
+// half-transparent sticker over its lower part.
+struct Canvas {
+  std::shared_ptr<UIView> root = std::make_shared<UIView>();
+  std::shared_ptr<UIImageView> photo = std::make_shared<UIImageView>();
+  std::shared_ptr<UIImageView> sticker = std::make_shared<UIImageView>();
+  Canvas() {
+    root->setFrame(CGRect{0, 0, 40, 60});
+    root->setBackgroundColor(UIColor::blackColor());
+    photo->setFrame(CGRect{0, 0, 40, 30});
+    photo->setImage(solid(4, 3, {0, 0, 255, 255}));
+    sticker->setFrame(CGRect{0, 30, 40, 30});
+    sticker->setImage(solid(2, 2, {255, 0, 0, 128}));
+    root->addSubview(photo);
+    root->addSubview(sticker);
+  }
+};
+
+// What imageWithView does: the layer, then the hierarchy over it.
+imaging::Image twoPasses(const std::shared_ptr<UIView>& view, bool opaque, const std::function<void()>& between) {
+  CGRect b = view->bounds();
+  UIGraphicsBeginImageContextWithOptions(CGSize{b.width, b.height}, opaque, 2);
+  if (CGContext* context = UIGraphicsGetCurrentContext()) view->layer()->renderInContext(*context);
+  between();
+  view->drawViewHierarchyInRect(b, true);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return image;
+}
+
+imaging::Image onePass(const std::shared_ptr<UIView>& view, bool opaque) {
+  CGRect b = view->bounds();
+  UIGraphicsBeginImageContextWithOptions(CGSize{b.width, b.height}, opaque, 2);
+  if (CGContext* context = UIGraphicsGetCurrentContext()) view->layer()->renderInContext(*context);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return image;
+}
+
+// A tree that paints over every pixel gives after two passes what its last state gives
+// alone, for every change made between the passes.
+TEST(Context, SecondPassShowsWhatChangedSinceTheFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](Canvas&) {}},
+      {"photo", [](Canvas& c) { c.photo->setImage(solid(4, 3, {0, 255, 0, 255})); }},
+      {"sticker removed", [](Canvas& c) { c.sticker->setImage(nullptr); }},
+      {"sticker moved", [](Canvas& c) { c.sticker->setFrame(CGRect{0, 0, 40, 30}); }},
+      {"content mode", [](Canvas& c) { c.photo->setContentMode(UIViewContentMode::center); }},
+      {"background", [](Canvas& c) { c.root->setBackgroundColor(UIColor{0.2, 0.4, 0.6, 1}); }},
+      {"hidden", [](Canvas& c) { c.photo->setHidden(true); }},
+      {"alpha", [](Canvas& c) { c.photo->setAlpha(0.5); }},
+      {"subview added",
+       [](Canvas& c) {
+         auto extra = std::make_shared<UIView>();
+         extra->setFrame(CGRect{5, 5, 10, 10});
+         extra->setBackgroundColor(UIColor::whiteColor());
+         c.photo->addSubview(extra);
+       }},
+      {"label added",
+       [](Canvas& c) {
+         auto label = std::make_shared<UILabel>();
+         label->setFrame(CGRect{0, 0, 40, 30});
+         label->setText("W");
+         label->setFont(UIFont{"Sans", 28, true});
+         label->setTextColor(UIColor::whiteColor());
+         c.photo->addSubview(label);
+       }},
+  };
+  for (bool opaque : {true, false}) {
+    for (const auto& c : cases) {
+      Canvas canvas;
+      auto result = twoPasses(canvas.root, opaque, [&] { c.change(canvas); });
+      auto expected = onePass(canvas.root, opaque);
+      EXPECT_EQ(result->pixels()->bytes, expected->pixels()->bytes) << c.name << (opaque ? " opaque" : "");
+    }
+  }
+}
+
+// Without an opaque background over everything, the hierarchy is drawn over the layer's
+// rendering, as the platform does: half-transparent white twice.
+TEST(Context, ATreeThatLetsThePastShowThroughIsDrawnTwice) {
+  auto veil = std::make_shared<UIView>();
+  veil->setFrame(CGRect{0, 0, 8, 8});
+  veil->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+  auto image = twoPasses(veil, false, [] {});
+  EXPECT_NEAR(at(*image, 4, 4).a, 191, 1);
+  EXPECT_NEAR(at(*onePass(veil, false), 4, 4).a, 128, 1);
+}
+
+// Drawing of one's own between the passes is painted over by the second pass.
+TEST(Context, OwnDrawingBetweenThePassesIsDrawnOver) {
+  Canvas canvas;
+  auto image = twoPasses(canvas.root, true, [] {
+    cairo_t* cr = UIGraphicsGetCurrentContext()->cairo();
+    setSourceColor(cr, UIColor{0, 1, 0, 1});
+    cairo_paint(cr);
+  });
+  EXPECT_EQ(image->pixels()->bytes, onePass(canvas.root, true)->pixels()->bytes);
+}
+
+// The image taken from a context keeps its pixels when the context is drawn on afterwards,
+// and the later drawing starts from what the context held.
+TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
+  Canvas canvas;
+  UIGraphicsBeginImageContextWithOptions(CGSize{40, 60}, true, 2);
+  CGContext* context = UIGraphicsGetCurrentContext();
+  ASSERT_NE(context, nullptr);
+  canvas.root->layer()->renderInContext(*context);
+  auto first = UIGraphicsGetImageFromCurrentImageContext();
+  auto again = UIGraphicsGetImageFromCurrentImageContext();
+  auto corner = std::make_shared<UIView>();
+  corner->setFrame(CGRect{0, 0, 10, 10});
+  corner->setBackgroundColor(UIColor::whiteColor());
+  corner->layer()->renderInContext(*context);
+  auto second = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+
+  EXPECT_EQ(first->pixels()->bytes, again->pixels()->bytes);
+  EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));
+  EXPECT_EQ(at(*second, 2, 2), (RGBA{255, 255, 255, 255}));  // the corner drawn later
+  EXPECT_EQ(at(*second, 30, 30), at(*first, 30, 30));           // the rest as it was
+  EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));          // the first image unchanged
+}
+
+// A large buffer let go by an image serves the next context of its size; that context still
+// starts transparent, or opaque black, wherever nothing is drawn.
+TEST(Context, RecycledBuffersStartClean) {
+  for (bool opaque : {false, true}) {
+    auto big = std::make_shared<UIView>();
+    big->setFrame(CGRect{0, 0, 1100, 1000});  // 2200 x 2000 pixels: worth keeping
+    big->setBackgroundColor(UIColor{1, 0, 0, 1});
+    onePass(big, opaque).reset();  // drawn red, then let go
+
+    auto small = std::make_shared<UIView>();
+    small->setFrame(CGRect{0, 0, 1100, 1000});
+    auto corner = std::make_shared<UIView>();
+    corner->setFrame(CGRect{0, 0, 10, 10});
+    corner->setBackgroundColor(UIColor{0, 1, 0, 1});
+    small->addSubview(corner);
+    auto image = onePass(small, opaque);
+    EXPECT_EQ(at(*image, 5, 5), (RGBA{0, 255, 0, 255}));
+    EXPECT_EQ(at(*image, 1500, 1500), opaque ? (RGBA{0, 0, 0, 255}) : (RGBA{0, 0, 0, 0})) << opaque;
+
+    onePass(big, opaque).reset();
+    UIGraphicsBeginImageContextWithOptions(CGSize{1100, 1000}, opaque, 2);
+    auto untouched = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(at(*untouched, 700, 700), opaque ? (RGBA{0, 0, 0, 255}) : (RGBA{0, 0, 0, 0})) << opaque;
+  }
+}
+
+// An opaque context reads back opaque whatever operator its own drawing used.
+TEST(Context, OpaqueContextsReadBackOpaqueAfterDrawingOfOnesOwn) {
+  UIGraphicsBeginImageContextWithOptions(CGSize{4, 4}, true, 1);
+  cairo_t* cr = UIGraphicsGetCurrentContext()->cairo();
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  setSourceColor(cr, UIColor{1, 0, 0, 0.5});
+  cairo_paint(cr);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  RGBA p = at(*image, 1, 1);
+  EXPECT_EQ(p.a, 255);
+  EXPECT_NEAR(p.r, 128, 1);
+  EXPECT_EQ(p.b, 0);
+}
+
+// Red stays red from every kind of drawing: backgrounds, images, text, a slider's track.
+TEST(Context, ColoursComeOutTheRightWayRound) {
+  auto red = UIColor{1, 0, 0, 1};
+  auto background = std::make_shared<UIView>();
+  background->setBackgroundColor(red);
+  auto picture = std::make_shared<UIImageView>();
+  picture->setImage(solid(2, 2, {255, 0, 0, 255}));
+  auto translucent = std::make_shared<UIImageView>();
+  translucent->setImage(solid(2, 2, {200, 0, 0, 200}));
+  auto text = std::make_shared<UILabel>();
+  text->setText("MMMM");
+  text->setFont(UIFont{"Sans", 40, true});
+  text->setTextColor(red);
+  auto slider = std::make_shared<UISlider>();
+  slider->setTintColor(red);
+  slider->setValue(1);
+  const std::pair<const char*, std::shared_ptr<UIView>> views[] = {
+      {"background", background}, {"image", picture}, {"translucent image", translucent},
+      {"label", text},            {"slider", slider},
+  };
+  for (const auto& [name, view] : views) {
+    auto root = std::make_shared<UIView>();
+    root->setFrame(CGRect{0, 0, 120, 60});
+    root->setBackgroundColor(UIColor::whiteColor());
+    view->setFrame(CGRect{0, 0, 120, 60});
+    root->addSubview(view);
+    auto image = onePass(root, true);
+    int reddish = 0, bluish = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+      for (int x = 0; x < image->pixelWidth(); ++x) {
+        RGBA p = at(*image, x, y);
+        reddish += p.r > p.b + 40;
+        bluish += p.b > p.r + 40;
+      }
+    EXPECT_GT(reddish, 0) << name;
+    EXPECT_EQ(bluish, 0) << name;
+  }
+}
+
+// Encoded bytes become an image by decoding them, or straight from the image they carry.
+TEST(ImageWithData, DecodesOrTakesTheImageTheBytesCarry) {
+  auto picture = solid(3, 2, {10, 200, 30, 255});
+  auto png = imaging::encodePNG(*picture);
+  ASSERT_TRUE(png.ok());
+  void* copy = std::malloc(png->size());
+  std::memcpy(copy, png->data(), png->size());
+  auto plain = foundation::Data::withBytesNoCopy(copy, png->size(), true);
+  auto decoded = imageWithData(plain);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ((*decoded)->pixels()->bytes, picture->pixels()->bytes);
+
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(*png);
+  auto carrying = std::make_shared<DecodedImageData>(bytes, picture);
+  EXPECT_EQ(carrying->length(), png->size());
+  EXPECT_EQ(*imageWithData(carrying), picture);  // the very image, no decode
+
+  auto garbage = std::make_shared<DecodedImageData>(std::make_shared<const std::vector<std::uint8_t>>(4, 7), nullptr);
+  EXPECT_FALSE(imageWithData(garbage).ok());
+  EXPECT_FALSE(imageWithData(nullptr).ok());
+}
+
+}  // namespace
