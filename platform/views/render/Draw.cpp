@@ -154,7 +154,8 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   cairo_get_matrix(cr, &ctm);
   const double deviceScale = std::hypot(ctm.xx, ctm.yx);
   const double sigma = std::max(0.0, shadow.radius) / 2 * deviceScale;
-  const double margin = 3 * sigma + 1;
+  // Two box passes of radius r spread paint by exactly 2r pixels; one more covers rounding.
+  const double margin = (sigma >= 0.5 ? 2.0 * blurRadius(sigma) : 0.0) + 1;
 
   // The layer covers the content, grown by the blur and the offset, within the current clip.
   imaging::Rect content = contentBounds(box);
@@ -172,9 +173,9 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   int x1 = static_cast<int>(std::ceil(std::min(ux1, cx1))), y1 = static_cast<int>(std::ceil(std::min(uy1, cy1)));
   if (x1 <= x0 || y1 <= y0) return;
 
-  // Beyond the blur's reach of the paint (two box passes spread less than `margin`; two more
-  // pixels cover antialiased edges) the layer stays clear and its blur is zero: the layer
-  // only needs to cover the paint so grown. Texts are much shorter in ink than in frame.
+  // Beyond the blur's reach of the paint (`margin`; two more pixels cover antialiased edges)
+  // the layer stays clear and its blur is zero: the layer only needs to cover the paint so
+  // grown. Texts are much shorter in ink than in frame.
   imaging::Rect ink;
   bool inkKnown = true;
   for (Box* c : box.children) inkKnown = inkKnown && inkBounds(*c, ink);
