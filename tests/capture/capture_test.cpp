@@ -14,7 +14,9 @@
 #include "capture/FrameSource.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
+#include "ui/ImageWithData.h"
 
 namespace {
 using namespace capture;
@@ -186,6 +188,63 @@ TEST_F(StillCapture, DeliversAJpegOfTheCameraOffTheMainThread) {
   EXPECT_EQ((*decoded)->pixelWidth(), FrameSource::kStillWidth);
   EXPECT_EQ((*decoded)->pixelHeight(), FrameSource::kStillHeight);
   EXPECT_FALSE(AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(nullptr));
+}
+
+// What the handler turns into an image is exactly what decoding the still's bytes gives,
+// without a decode; an unchanged picture gives the same photo again, a new bias a new one.
+TEST_F(StillCapture, AStillCarriesWhatItsBytesDecodeTo) {
+  char pattern[] = "/tmp/still-test-XXXXXX";
+  std::filesystem::path dir = mkdtemp(pattern);
+  auto px = std::make_shared<imaging::PixelBuffer>(30, 40);
+  for (std::size_t i = 0; i < px->bytes.size(); i += 4) {
+    px->bytes[i] = static_cast<std::uint8_t>(i % 251);
+    px->bytes[i + 1] = 90;
+    px->bytes[i + 2] = static_cast<std::uint8_t>((i / 120) % 256);
+    px->bytes[i + 3] = 255;
+  }
+  auto png = imaging::encodePNG(*imaging::UIImage::withPixels(px, 1));
+  ASSERT_TRUE(png.ok());
+  ASSERT_TRUE(foundation::writeFileAtomically(dir / "picture.png", std::span<const std::uint8_t>(*png)).ok());
+  VirtualCameraSpec spec;
+  spec.imageFile = dir / "picture.png";
+  auto device = std::make_shared<AVCaptureDevice>(spec);
+  auto session = AVCaptureSession::make();
+  auto still = std::make_shared<AVCaptureStillImageOutput>();
+  session->addInput(std::make_shared<AVCaptureDeviceInput>(device));
+  session->addOutput(still);
+  session->startRunning();
+
+  auto shot = [&] {
+    capture(*still, still->connectionWithMediaType(AVMediaTypeVideo));
+    EXPECT_TRUE(buffer) << (error ? error->message : "");
+    return buffer;
+  };
+  auto expectDecodesAsCarried = [](const std::shared_ptr<CMSampleBuffer>& b) {
+    auto data = AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(b);
+    ASSERT_TRUE(data);
+    auto fromData = ui::imageWithData(data);
+    auto decoded = imaging::decodeImageData(
+        std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data->bytes()), data->length()));
+    ASSERT_TRUE(fromData.ok() && decoded.ok());
+    EXPECT_EQ(*fromData, b->decodedImage());  // taken as carried
+    EXPECT_EQ((*fromData)->pixels()->bytes, (*decoded)->pixels()->bytes);
+  };
+
+  auto first = shot();
+  ASSERT_TRUE(first);
+  expectDecodesAsCarried(first);
+  auto second = shot();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->sharedJPEG(), first->sharedJPEG());
+  EXPECT_EQ(second->decodedImage(), first->decodedImage());
+
+  ASSERT_TRUE(device->lockForConfiguration().ok());
+  device->setExposureTargetBias(1, nullptr);
+  auto brighter = shot();
+  ASSERT_TRUE(brighter);
+  EXPECT_NE(brighter->jpeg(), first->jpeg());
+  expectDecodesAsCarried(brighter);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StillCapture, ReportsAnErrorWithoutConnectionSessionOrWorkingCamera) {

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/TemporaryDirectory.h"
 
 namespace {
 using messages::MSConversation;
@@ -75,6 +80,75 @@ TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
   auto index = *foundation::readWholeFile(dir / "chat" / "index.html");
   EXPECT_EQ(index.find("<photo>"), std::string::npos);  // names are escaped in the page
   EXPECT_NE(index.find("&lt;photo&gt;"), std::string::npos);
+}
+
+// A file of the process's temporary directory is kept by link where it can be, else by copy
+// (here: a conversation on another filesystem); either way the next shot, written to the same
+// name by rename, leaves what was inserted as it was.
+TEST_F(Conversation, AnInsertedTemporaryFileKeepsItsContentWhenTheNextShotReplacesIt) {
+  std::filesystem::path temp = foundation::NSTemporaryDirectory() + "conversation-test-shot.jpg";
+  struct stat tempInfo {}, shmInfo {};
+  ASSERT_EQ(stat(foundation::NSTemporaryDirectory().c_str(), &tempInfo), 0);
+  bool otherDevice = stat("/dev/shm", &shmInfo) == 0 && shmInfo.st_dev != tempInfo.st_dev;
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+    bool linked;
+  };
+  std::vector<Case> cases{{"same filesystem", dir / "chat", true}};
+  char shm[] = "/dev/shm/conversation-test-XXXXXX";
+  if (otherDevice && mkdtemp(shm)) cases.push_back({"another filesystem", std::filesystem::path(shm) / "chat", false});
+  for (const auto& c : cases) {
+    MSConversation conversation(c.folder);
+    ASSERT_TRUE(foundation::writeFileAtomically(temp, std::string_view("first shot"), 0600).ok());
+    EXPECT_FALSE(insert(conversation, temp)) << c.name;
+    ASSERT_TRUE(foundation::writeFileAtomically(temp, std::string_view("second shot"), 0600).ok());
+    EXPECT_FALSE(insert(conversation, temp)) << c.name;
+    auto attachments = conversation.attachments();
+    ASSERT_EQ(attachments.size(), 2u) << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first shot") << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second shot") << c.name;
+    struct stat info {};
+    ASSERT_EQ(stat(attachments[1].c_str(), &info), 0);
+    struct stat source {};
+    ASSERT_EQ(stat(temp.c_str(), &source), 0);
+    EXPECT_EQ(info.st_ino == source.st_ino, c.linked) << c.name;
+    // A link shares the file, so it is made read-only; a copy is the conversation's own.
+    EXPECT_EQ((info.st_mode & 0222) == 0, c.linked) << c.name;
+    EXPECT_NE(info.st_mode & 0444, 0u) << c.name;
+  }
+  std::filesystem::remove(temp);
+  if (cases.size() > 1) std::filesystem::remove_all(shm);
+  if (!otherDevice) GTEST_SKIP() << "/dev/shm is not another filesystem here: the copy across filesystems is untested";
+}
+
+// Files elsewhere are copied, so even a write in place into the original after insertion
+// leaves the attachment as it was.
+TEST_F(Conversation, AnyOtherFileIsCopied) {
+  MSConversation conversation(dir / "chat");
+  write("photo.jpg", "as inserted");
+  EXPECT_FALSE(insert(conversation, dir / "photo.jpg"));
+  {
+    std::ofstream inPlace(dir / "photo.jpg", std::ios::binary | std::ios::trunc);
+    inPlace << "changed in place";
+  }
+  auto attachments = conversation.attachments();
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "as inserted");
+}
+
+// The page is made again when the conversation opens, so losing it loses nothing.
+TEST_F(Conversation, TheIndexPageIsMadeAgainOnOpening) {
+  {
+    MSConversation conversation(dir / "chat");
+    write("temp.jpg", "x");
+    EXPECT_FALSE(insert(conversation, dir / "temp.jpg"));
+  }
+  std::filesystem::remove(dir / "chat" / "index.html");
+  MSConversation reopened(dir / "chat");
+  auto index = foundation::readWholeFile(dir / "chat" / "index.html");
+  ASSERT_TRUE(index.ok());
+  EXPECT_NE(index->find("src=\"001-temp.jpg\""), std::string::npos);
 }
 
 TEST_F(Conversation, AMissingFileOrABadNameIsAnErrorAndAddsNothing) {
