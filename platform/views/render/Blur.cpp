@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "views/render/BlurLanes.h"
+
 namespace views::paint {
 
 // ThreadSanitizer builds make one plain version: the load-time resolver of the clones would
@@ -100,6 +102,11 @@ int blurRadius(double sigma) {
 void blurAlpha(std::uint8_t* data, int width, int height, int stride, double sigma) {
   if (!(sigma >= 0.5) || width <= 0 || height <= 0) return;
   const int r = blurRadius(sigma);
+  if (lanes::available(r)) {
+    lanes::blurColumns(data, width, height, stride, r, kPasses);
+    lanes::blurRows(data, width, height, stride, r, kPasses);
+    return;
+  }
   std::vector<std::uint8_t> copy;
   std::vector<std::uint32_t> sums;
   for (int pass = 0; pass < kPasses; ++pass) boxColumns(data, width, height, stride, r, copy, sums);
