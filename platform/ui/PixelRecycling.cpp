@@ -5,8 +5,10 @@
 namespace ui {
 namespace {
 
-// Smaller buffers are cheap to make; only large ones are worth keeping.
+// Smaller buffers are cheap to make, and larger ones too much to hold on to between uses
+// (a tablet's canvas is over 100 MB): only those between are kept.
 constexpr std::size_t kSmallestKept = 4u << 20;
+constexpr std::size_t kLargestKept = 32u << 20;
 
 struct Kept {
   std::mutex mutex;
@@ -18,7 +20,7 @@ Kept& kept() {
 }
 
 void keep(std::unique_ptr<imaging::PixelBuffer> buffer) {
-  if (!buffer || buffer->bytes.size() < kSmallestKept) return;
+  if (!buffer || buffer->bytes.size() < kSmallestKept || buffer->bytes.size() > kLargestKept) return;
   auto& k = kept();
   std::unique_lock lock(k.mutex);
   std::swap(k.buffer, buffer);
