@@ -192,6 +192,22 @@ TEST(Context, RecycledBuffersStartClean) {
     auto untouched = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     EXPECT_EQ(at(*untouched, 700, 700), opaque ? (RGBA{0, 0, 0, 255}) : (RGBA{0, 0, 0, 0})) << opaque;
+
+    // A tree that paints over everything is drawn straight onto the old pixels.
+    onePass(big, opaque).reset();
+    auto covering = std::make_shared<UIView>();
+    covering->setFrame(CGRect{0, 0, 1100, 1000});
+    covering->setBackgroundColor(UIColor{0, 0, 1, 1});
+    auto veil = std::make_shared<UIView>();
+    veil->setFrame(CGRect{0, 0, 550, 1000});
+    veil->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+    covering->addSubview(veil);
+    auto drawn = onePass(covering, opaque);
+    EXPECT_EQ(at(*drawn, 1500, 1500), (RGBA{0, 0, 255, 255})) << opaque;
+    RGBA veiled = at(*drawn, 10, 10);
+    EXPECT_NEAR(veiled.r, 128, 1);
+    EXPECT_EQ(veiled.b, 255);
+    EXPECT_EQ(veiled.a, 255);
   }
 }
 
