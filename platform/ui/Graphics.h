@@ -55,7 +55,7 @@ class CGContext {
   // What the pixels show when they are exactly one rendering of a layer tree that covers
   // them all (see CALayer::renderInContext).
   struct Rendered {
-    const CALayer* root = nullptr;
+    std::weak_ptr<const foundation::Object> root;  // the tree's root layer
     cairo_matrix_t matrix{};
     RenderState state;
   };

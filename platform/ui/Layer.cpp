@@ -240,13 +240,13 @@ void CALayer::renderInContext(CGContext& context) const {
   const bool covers = paintsOverEverything(matrix, context.pixelWidth(), context.pixelHeight());
   std::optional<CGContext::Rendered> drawn;
   if (!context.drawnByOthers() && covers) {
-    CGContext::Rendered candidate{this, matrix, {}};
+    CGContext::Rendered candidate{weak_from_this(), matrix, {}};
     if (describeTree(candidate.state)) drawn = std::move(candidate);
   }
   if (drawn && context.rendered()) {
     const CGContext::Rendered& last = *context.rendered();
     const cairo_matrix_t& a = last.matrix;
-    if (last.root == this && a.xx == matrix.xx && a.yx == matrix.yx && a.xy == matrix.xy && a.yy == matrix.yy &&
+    if (last.root.lock().get() == this && a.xx == matrix.xx && a.yx == matrix.yx && a.xy == matrix.xy && a.yy == matrix.yy &&
         a.x0 == matrix.x0 && a.y0 == matrix.y0 && last.state == drawn->state)
       return;
   }
