@@ -43,8 +43,8 @@ TEST(Blur, MatchesBoxPassesAtEverySizeAndRadius) {
   // Rows and columns shorter than the window, one pixel, wide and tall strips (whole and
   // partial runs of sixteen lines), the radius of a text shadow at scale 3, a wide one and one
   // too wide for 16-bit window sums.
-  const Case cases[] = {{1, 1, 3},    {2, 3, 3},     {3, 1, 7.5},  {5, 40, 3}, {40, 5, 3},   {17, 9, 0.6},
-                        {64, 33, 3},  {301, 20, 7.5}, {33, 64, 1}, {7, 7, 40}, {48, 32, 3}, {300, 9, 120}};
+  const Case cases[] = {{1, 1, 3},   {2, 3, 3},      {3, 1, 7.5}, {5, 40, 3}, {40, 5, 3},  {17, 9, 0.6},
+                        {64, 33, 3}, {301, 20, 7.5}, {33, 64, 1}, {7, 7, 40}, {48, 32, 3}, {300, 9, 120}};
   std::uint32_t seed = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " sigma " << c.sigma);

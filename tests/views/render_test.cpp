@@ -112,7 +112,10 @@ TEST(Render, DefaultBackgroundShowsUnlessAnOpaquePhotoCoversIt) {
     }
     FrameBounds topLeading = kFill;
     topLeading.alignment = Alignment::topLeading();
-    auto view = Image(imaging::UIImage::withPixels(pixels, 1)).resizable().frame(c.photo.width, c.photo.height).frame(topLeading);
+    auto view = Image(imaging::UIImage::withPixels(pixels, 1))
+                    .resizable()
+                    .frame(c.photo.width, c.photo.height)
+                    .frame(topLeading);
     RenderResult r = render(view, {.size = {40, 40}, .scale = 1, .cornerRadius = 0});
     EXPECT_EQ(pixelAt(r.image, c.probe.first, c.probe.second), c.expected);
   }
@@ -138,8 +141,8 @@ TEST(Render, APhotoDrawnFirstLooksAsIfBlendedOntoClear) {
   };
   const RenderRequest request = accessory({40, 30}, 3);
   RenderResult first = render(photo().frame(40, 30, Alignment::topLeading()), request);
-  RenderResult after = render(ZStack(Alignment::topLeading(), {ColorFill(Color::clear()), photo()}).frame(40, 30),
-                              request);
+  RenderResult after =
+      render(ZStack(Alignment::topLeading(), {ColorFill(Color::clear()), photo()}).frame(40, 30), request);
   EXPECT_EQ(first.image->pixels()->bytes, after.image->pixels()->bytes);
   EXPECT_GT(pixelAt(first.image, 60, 45)[3], 0);
 }
@@ -361,8 +364,9 @@ TEST(Fonts, RoundedDesignIsDrawnInTheRoundedFace) {
     FontWeight weight;
     const char* face;
   };
-  for (Case c : {Case{FontWeight::bold, "Quicksand Bold"}, Case{FontWeight::regular, "Quicksand Regular"},
-                 Case{FontWeight::medium, "Quicksand Medium Medium"}, Case{FontWeight::light, "Quicksand Light Regular"}}) {
+  for (Case c :
+       {Case{FontWeight::bold, "Quicksand Bold"}, Case{FontWeight::regular, "Quicksand Regular"},
+        Case{FontWeight::medium, "Quicksand Medium Medium"}, Case{FontWeight::light, "Quicksand Light Regular"}}) {
     PangoFontDescription* d = text::describe(Font::system(16, c.weight, FontDesign::rounded), std::nullopt, 1);
     EXPECT_EQ(text::faceFor(d), c.face) << weightName(c.weight);
     pango_font_description_free(d);
@@ -378,7 +382,8 @@ TEST(Fonts, RoundedDesignFallsBackToTheStandInFace) {
   FcConfig* config = text::loadConfiguration(withoutQuicksand);
   ASSERT_NE(config, nullptr);
   for (int weight : {FC_WEIGHT_BOLD, FC_WEIGHT_MEDIUM, FC_WEIGHT_REGULAR, FC_WEIGHT_LIGHT}) {
-    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "ui-rounded", FC_WEIGHT, FcTypeInteger, weight, nullptr);
+    FcPattern* pattern =
+        FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "ui-rounded", FC_WEIGHT, FcTypeInteger, weight, nullptr);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;

@@ -1,11 +1,11 @@
 #include "views/layout/Readback.h"
 
-#include "views/layout/Numbers.h"
-
 #include <fmt/format.h>
 
 #include <iterator>
 #include <memory>
+
+#include "views/layout/Numbers.h"
 
 namespace views::engine {
 

@@ -24,9 +24,8 @@ constexpr int kPasses = 2;  // box passes each way
 // One box pass of radius r down every column at once (the inner loops run along rows, so
 // they vectorise); samples outside the image count as clear. Division by the window is a
 // multiplication by its 16-bit reciprocal. Built for AVX2 too, picked at load time.
-VELORA_AVX2_CLONES void boxColumns(std::uint8_t* data, int w, int h, int stride, int r,
-                                                          std::vector<std::uint8_t>& copy,
-                                                          std::vector<std::uint32_t>& sums) {
+VELORA_AVX2_CLONES void boxColumns(std::uint8_t* data, int w, int h, int stride, int r, std::vector<std::uint8_t>& copy,
+                                   std::vector<std::uint32_t>& sums) {
   const std::uint32_t inverse = (1u << 16) / static_cast<std::uint32_t>(2 * r + 1);
   const std::size_t n = static_cast<std::size_t>(w);
   copy.resize(n * static_cast<std::size_t>(h));

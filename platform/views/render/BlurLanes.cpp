@@ -87,7 +87,8 @@ void transposeBlock(const std::uint8_t* in, std::size_t inStride, std::uint8_t* 
   }
   for (int q = 0; q < 4; ++q) {
     const __m128i d = _mm_unpacklo_epi32(c[4 * q], c[4 * q + 1]), e = _mm_unpackhi_epi32(c[4 * q], c[4 * q + 1]);
-    const __m128i f = _mm_unpacklo_epi32(c[4 * q + 2], c[4 * q + 3]), g = _mm_unpackhi_epi32(c[4 * q + 2], c[4 * q + 3]);
+    const __m128i f = _mm_unpacklo_epi32(c[4 * q + 2], c[4 * q + 3]),
+                  g = _mm_unpackhi_epi32(c[4 * q + 2], c[4 * q + 3]);
     std::uint8_t* o = out + static_cast<std::size_t>(4 * q) * outStride;
     store(o, _mm_unpacklo_epi64(d, f));
     store(o + outStride, _mm_unpackhi_epi64(d, f));
@@ -109,13 +110,15 @@ void blurColumns(std::uint8_t* data, int w, int h, int stride, int r, int passes
     if (count == kLanes) {
       for (int y = 0; y < h; ++y) store(l.sample(l.a, y), load(column + static_cast<std::ptrdiff_t>(y) * stride));
     } else {
-      for (int y = 0; y < h; ++y) std::memcpy(l.sample(l.a, y), column + static_cast<std::ptrdiff_t>(y) * stride, count);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(l.sample(l.a, y), column + static_cast<std::ptrdiff_t>(y) * stride, count);
     }
     slide(l, passes);
     if (count == kLanes) {
       for (int y = 0; y < h; ++y) store(column + static_cast<std::ptrdiff_t>(y) * stride, load(l.sample(l.a, y)));
     } else {
-      for (int y = 0; y < h; ++y) std::memcpy(column + static_cast<std::ptrdiff_t>(y) * stride, l.sample(l.a, y), count);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(column + static_cast<std::ptrdiff_t>(y) * stride, l.sample(l.a, y), count);
     }
   }
 }
@@ -130,7 +133,8 @@ void blurRows(std::uint8_t* data, int w, int h, int stride, int r, int passes) {
   for (int y0 = 0; y0 < h; y0 += kLanes) {
     const int rows = std::min(kLanes, h - y0);
     std::fill(block.begin(), block.end(), 0);
-    for (int k = 0; k < rows; ++k) std::memcpy(&block[k * blockStride], data + static_cast<std::ptrdiff_t>(y0 + k) * stride, n);
+    for (int k = 0; k < rows; ++k)
+      std::memcpy(&block[k * blockStride], data + static_cast<std::ptrdiff_t>(y0 + k) * stride, n);
     l.reset(w, r);
     // Whole blocks of 16 columns turn over in registers, the columns past the last one byte
     // by byte.
@@ -153,7 +157,8 @@ void blurRows(std::uint8_t* data, int w, int h, int stride, int r, int passes) {
         }
       }
     }
-    for (int k = 0; k < rows; ++k) std::memcpy(data + static_cast<std::ptrdiff_t>(y0 + k) * stride, &block[k * blockStride], n);
+    for (int k = 0; k < rows; ++k)
+      std::memcpy(data + static_cast<std::ptrdiff_t>(y0 + k) * stride, &block[k * blockStride], n);
   }
 }
 

@@ -83,9 +83,9 @@ cairo_surface_t* tradedSurfaceFor(const imaging::UIImage& image) {
   const auto& pixels = image.pixels();
   if (!pixels || pixels->width <= 0 || pixels->height <= 0) return nullptr;
   // Rows of 4-byte pixels are always a stride Cairo accepts for ARGB32.
-  cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels->bytes.data()),
-                                                           CAIRO_FORMAT_ARGB32, pixels->width, pixels->height,
-                                                           pixels->width * 4);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels->bytes.data()), CAIRO_FORMAT_ARGB32,
+                                          pixels->width, pixels->height, pixels->width * 4);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return nullptr;

@@ -25,8 +25,8 @@ std::array<int, 2> sourceCaps(double first, double second, int pixels) {
 // The four boundaries of one side in user space: the frame's edges and, between them, the
 // caps' inner edges (shrunk alike when the frame is too short), on whole device pixels.
 // Along this axis device = user * scale + offset.
-std::array<double, 4> destinationEdges(double origin, double length, double firstCap, double secondCap,
-                                       double scale, double offset) {
+std::array<double, 4> destinationEdges(double origin, double length, double firstCap, double secondCap, double scale,
+                                       double offset) {
   if (firstCap + secondCap > length) {
     const double f = length / (firstCap + secondCap);
     firstCap *= f;
@@ -47,7 +47,8 @@ std::vector<Slice> slices(cairo_t* cr, int pixelWidth, int pixelHeight, double i
                           const imaging::Rect& frame) {
   std::vector<Slice> out;
   if (pixelWidth <= 0 || pixelHeight <= 0 || !(imageScale > 0) || !(frame.width > 0 && frame.height > 0)) return out;
-  const auto [left, right] = sourceCaps(usable(caps.leading) * imageScale, usable(caps.trailing) * imageScale, pixelWidth);
+  const auto [left, right] =
+      sourceCaps(usable(caps.leading) * imageScale, usable(caps.trailing) * imageScale, pixelWidth);
   const auto [top, bottom] = sourceCaps(usable(caps.top) * imageScale, usable(caps.bottom) * imageScale, pixelHeight);
   const std::array<double, 4> sx{0.0, static_cast<double>(left), static_cast<double>(pixelWidth - right),
                                  static_cast<double>(pixelWidth)};
@@ -75,8 +76,8 @@ std::vector<Slice> slices(cairo_t* cr, int pixelWidth, int pixelHeight, double i
 
 void drawSlices(cairo_t* cr, cairo_surface_t* surface, const std::vector<Slice>& parts) {
   for (const Slice& s : parts) {
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, s.source.x, s.source.y, s.source.width,
-                                                               s.source.height);
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(surface, s.source.x, s.source.y, s.source.width, s.source.height);
     if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(part);
       continue;
