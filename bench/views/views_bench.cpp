@@ -206,6 +206,19 @@ void BM_RenderMediumPhotoWidget(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMediumPhotoWidget)->Unit(benchmark::kMillisecond);
 
+// The same render with texts never laid out before: Pango shapes each one while it is
+// measured, and the drawing uses the layouts that measuring made.
+void BM_RenderMediumPhotoWidgetNewTexts(benchmark::State& state) {
+  imaging::Image image = photo(612, 612), logo = photo(64, 64);
+  RenderRequest request{.size = kMedium, .scale = kScale, .family = WidgetFamily::systemMedium, .cornerRadius = 21.67};
+  int round = 0;
+  for (auto _ : state) {
+    RenderResult r = render(photoWidget(image, logo, " " + std::to_string(round++)), request);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RenderMediumPhotoWidgetNewTexts)->Unit(benchmark::kMillisecond);
+
 // The peers: Cairo alone drawing the same photo, filling the same medium target at scale 3
 // with the same filter, into a new target each time.
 void cairoPhotoAlone(benchmark::State& state, bool convert) {
