@@ -12,8 +12,8 @@ struct Canvas {
   Appearance appearance = Appearance::light;
   imaging::Size widget;     // points
   double cornerRadius = 0;  // the container's, points
-  // An image the tree draws first onto a clear target, where it may replace the target's
-  // pixels rather than blend with them (drawn over itself, clear pixels included, it is the same).
+  // The image the tree draws first, onto a still clear target: it replaces the target's
+  // pixels instead of blending with them (onto clear pixels both give the same).
   const engine::Box* ontoClear = nullptr;
 };
 
