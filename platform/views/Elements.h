@@ -32,7 +32,9 @@ class Image : public AnyView {
   // of the image within `capInsets` (points of the image) of its edges keep their size: the
   // corners as they are, the edges stretched along their side only, the middle both ways.
   // Where the frame is too small for both caps of a side, the two shrink alike. Negative or
-  // non-finite insets count as zero; caps larger than the image shrink alike to fit it.
+  // non-finite insets count as zero; caps larger than the image shrink alike to fit it, and
+  // caps that hold a whole side of the image, leaving nothing between them, stretch alike over
+  // the frame.
   Image resizable(EdgeInsets capInsets = EdgeInsets()) const;
 
  private:

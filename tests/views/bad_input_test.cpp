@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Pixels.h"
 #include "views/Elements.h"
 #include "views/Render.h"
 #include "views/layout/Passes.h"
@@ -101,6 +102,23 @@ TEST(BadInput, InfiniteAndEmptyContentStaysFinite) {
   EXPECT_EQ(l.frame("empty")->height, 0);
   EXPECT_EQ(l.frame("crossed")->width, 50);
   EXPECT_FALSE(render(view, {.size = {100, 100}, .scale = 2}).image->isEmpty());
+}
+
+TEST(BadInput, UnusableCapInsetsAreHeldToTheImage) {
+  const imaging::Image image = testing::solidImage(6, 6, 10, 200, 30);
+  const RenderRequest request{.size = {30, 20}, .scale = 2, .family = WidgetFamily::accessoryRectangular};
+  const auto plain = render(Image(image).resizable().frame(30, 20), request).image->pixels()->bytes;
+  const double nan = std::nan("");
+  // Insets that are not lengths count as none: drawn as without insets.
+  for (EdgeInsets caps : {EdgeInsets{nan, nan, nan, nan}, EdgeInsets{-4, -1, -infinity, -2}}) {
+    EXPECT_EQ(render(Image(image).resizable(caps).frame(30, 20), request).image->pixels()->bytes, plain);
+  }
+  // Caps larger than the image, or than the frame, shrink alike: the image still covers it all.
+  for (EdgeInsets caps : {EdgeInsets{1e9, 1e9, 1e9, 1e9}, EdgeInsets{infinity, 3, 5, 0}, EdgeInsets{50, 50, 50, 50}}) {
+    SCOPED_TRACE(::testing::Message() << caps.top << " " << caps.leading << " " << caps.bottom << " " << caps.trailing);
+    const auto bytes = render(Image(image).resizable(caps).frame(30, 20), request).image->pixels()->bytes;
+    for (std::size_t i = 3; i < bytes.size(); i += 4) ASSERT_EQ(bytes[i], 255) << "pixel " << i / 4;
+  }
 }
 
 }  // namespace

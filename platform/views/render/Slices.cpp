@@ -23,11 +23,12 @@ std::array<int, 2> sourceCaps(double first, double second, int pixels) {
 }
 
 // The four boundaries of one side in user space: the frame's edges and, between them, the
-// caps' inner edges (shrunk alike when the frame is too short), on whole device pixels.
-// Along this axis device = user * scale + offset.
-std::array<double, 4> destinationEdges(double origin, double length, double firstCap, double secondCap, double scale,
-                                       double offset) {
-  if (firstCap + secondCap > length) {
+// caps' inner edges, on whole device pixels. The caps shrink alike when the frame is too
+// short for them, and grow alike to fill it when they hold the whole image (nothing is left
+// to stretch between them). Along this axis device = user * scale + offset.
+std::array<double, 4> destinationEdges(double origin, double length, double firstCap, double secondCap,
+                                       bool middleEmpty, double scale, double offset) {
+  if (firstCap + secondCap > length || (middleEmpty && firstCap + secondCap > 0)) {
     const double f = length / (firstCap + secondCap);
     firstCap *= f;
     secondCap *= f;
@@ -57,10 +58,10 @@ std::vector<Slice> slices(cairo_t* cr, int pixelWidth, int pixelHeight, double i
 
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  const std::array<double, 4> dx =
-      destinationEdges(frame.x, frame.width, left / imageScale, right / imageScale, m.xx, m.x0);
-  const std::array<double, 4> dy =
-      destinationEdges(frame.y, frame.height, top / imageScale, bottom / imageScale, m.yy, m.y0);
+  const std::array<double, 4> dx = destinationEdges(frame.x, frame.width, left / imageScale, right / imageScale,
+                                                    left + right == pixelWidth, m.xx, m.x0);
+  const std::array<double, 4> dy = destinationEdges(frame.y, frame.height, top / imageScale, bottom / imageScale,
+                                                    top + bottom == pixelHeight, m.yy, m.y0);
 
   for (int j = 0; j < 3; ++j) {
     for (int i = 0; i < 3; ++i) {
