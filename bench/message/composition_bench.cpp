@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -228,9 +229,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("\nprocess peak resident size over the whole run (set-up included): %.1f MB\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   auto& m = means();
   if (auto encode = m.find("encode alone"); encode != m.end() && encode->second > 0) {
-    std::printf("\nmean per shot over encoding alone (%.1f ms):\n", encode->second);
+    std::printf("mean per shot over encoding alone (%.1f ms):\n", encode->second);
     for (const auto& [name, ms] : m)
       if (name != encode->first) std::printf("  %-40s %7.1f ms  %.2fx\n", name.c_str(), ms, ms / encode->second);
   }
