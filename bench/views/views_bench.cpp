@@ -1,6 +1,7 @@
 // The view toolkit against its goals: laying out a widget tree of a few dozen views, and a
 // whole render of a medium photo widget at scale 3 beside Cairo drawing the photo alone into
-// the same target.
+// the same target. On a shared machine, bench/views/render_ratio.sh gives the steadier figures
+// (fastest of interleaved repetitions).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
