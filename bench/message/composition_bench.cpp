@@ -9,11 +9,12 @@
 // work freed (malloc_trim), so that path_peak_MB, the process's peak resident size while the
 // measure runs (VmHWM reset at its start), shows what the path itself needs on top.
 //
-// The camera is fed from VELORA_BENCH_PHOTO when set (else the generated scene). A camera fed
-// from a file delivers the same photo while its picture and bias stay the same, so the
-// "RepeatedStill" path is the capture handler's own work plus the queue hops from the tap;
-// "NewPicture" changes the exposure before each shot, so the camera also encodes and decodes
-// a new photo inside the measure.
+// The camera is fed from VELORA_BENCH_PHOTO when set, else from the generated scene, which
+// moves with the clock so that every shot is a new picture. A camera fed from a file delivers
+// the same photo while its picture and bias stay the same, so with a photo the "RepeatedStill"
+// path is the capture handler's own work plus the queue hops from the tap; "NewPicture"
+// changes the exposure before each shot, so the camera also encodes and decodes a new photo
+// inside the measure.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
