@@ -1,6 +1,8 @@
 // Decoding: plain PNGs straight through libpng (PngDecode.cpp); everything else through libvips:
 // open lazily (header only), check the pixel limit, then build one pipeline that ends in sRGB
-// 8-bit with 3 or 4 bands, write it to memory and premultiply in one pass.
+// 8-bit with 3 or 4 bands and pull it into the image a strip at a time, premultiplying as it
+// comes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -88,11 +90,10 @@ inline std::uint8_t premultiply(unsigned c, unsigned a) {
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
 
-void fillPixels(const std::uint8_t* source, int bands, PixelBuffer& pixels) {
-  const std::size_t count = static_cast<std::size_t>(pixels.width) * pixels.height;
-  std::uint8_t* target = pixels.bytes.data();
+// One row of `width` pixels with 3 or 4 bands into premultiplied RGBA.
+void fillRow(const std::uint8_t* source, int bands, int width, std::uint8_t* target) {
   if (bands == 3) {
-    for (std::size_t i = 0; i < count; ++i, source += 3, target += 4) {
+    for (int i = 0; i < width; ++i, source += 3, target += 4) {
       target[0] = source[0];
       target[1] = source[1];
       target[2] = source[2];
@@ -100,7 +101,7 @@ void fillPixels(const std::uint8_t* source, int bands, PixelBuffer& pixels) {
     }
     return;
   }
-  for (std::size_t i = 0; i < count; ++i, source += 4, target += 4) {
+  for (int i = 0; i < width; ++i, source += 4, target += 4) {
     const unsigned a = source[3];
     if (a == 255) {
       std::memcpy(target, source, 4);
@@ -111,6 +112,25 @@ void fillPixels(const std::uint8_t* source, int bands, PixelBuffer& pixels) {
       target[3] = static_cast<std::uint8_t>(a);
     }
   }
+}
+
+// Pulls the pipeline's pixels a strip of rows at a time, top to bottom (the order a sequential
+// loader needs), straight into `pixels`: a decode holds the image and one strip, never a second
+// copy of the whole picture. False, with libvips' error recorded, when a strip fails.
+bool readInto(VipsImage* image, PixelBuffer& pixels) {
+  constexpr int kStripRows = 64;
+  std::unique_ptr<VipsRegion, detail::VipsObjectUnref> region(vips_region_new(image));
+  if (!region) return false;
+  const int bands = image->Bands;
+  for (int top = 0; top < pixels.height; top += kStripRows) {
+    VipsRect strip{0, top, pixels.width, std::min(kStripRows, pixels.height - top)};
+    if (vips_region_prepare(region.get(), &strip) != 0) return false;
+    for (int y = top; y < top + strip.height; ++y) {
+      fillRow(reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y)), bands, pixels.width,
+              pixels.row(y));
+    }
+  }
+  return true;
 }
 
 Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions options) {
@@ -136,17 +156,8 @@ Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions 
   }
   if (!toSRGB8(image)) return Error{what + ": cannot convert to sRGB: " + takeVipsError()};
 
-  std::size_t size = 0;
-  void* memory = vips_image_write_to_memory(image.get(), &size);
-  if (!memory) return Error{what + ": cannot decode: " + takeVipsError()};
-  std::unique_ptr<void, decltype(&g_free)> owned(memory, &g_free);
-
-  const int w = vips_image_get_width(image.get());
-  const int h = vips_image_get_height(image.get());
-  const int bands = image->Bands;
-  if (size != static_cast<std::size_t>(w) * h * bands) return Error{what + ": decoded size does not match its header"};
-  auto pixels = std::make_shared<PixelBuffer>(w, h);
-  fillPixels(static_cast<const std::uint8_t*>(memory), bands, *pixels);
+  auto pixels = std::make_shared<PixelBuffer>(vips_image_get_width(image.get()), vips_image_get_height(image.get()));
+  if (!readInto(image.get(), *pixels)) return Error{what + ": cannot decode: " + takeVipsError()};
   return UIImage::withPixels(std::move(pixels), detail::validScale(options.scale));
 }
 
