@@ -84,12 +84,6 @@ bool toSRGB8(VipsImagePtr& image) {
   return true;
 }
 
-// Rounds c * a / 255 exactly, for 8-bit c and a.
-inline std::uint8_t premultiply(unsigned c, unsigned a) {
-  unsigned t = c * a + 128;
-  return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-}
-
 // One row of `width` pixels with 3 or 4 bands into premultiplied RGBA.
 void fillRow(const std::uint8_t* source, int bands, int width, std::uint8_t* target) {
   if (bands == 3) {
@@ -106,9 +100,9 @@ void fillRow(const std::uint8_t* source, int bands, int width, std::uint8_t* tar
     if (a == 255) {
       std::memcpy(target, source, 4);
     } else {
-      target[0] = premultiply(source[0], a);
-      target[1] = premultiply(source[1], a);
-      target[2] = premultiply(source[2], a);
+      target[0] = detail::premultipliedChannel(source[0], a);
+      target[1] = detail::premultipliedChannel(source[1], a);
+      target[2] = detail::premultipliedChannel(source[2], a);
       target[3] = static_cast<std::uint8_t>(a);
     }
   }

@@ -90,20 +90,14 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
-// Rounds c * a / 255 exactly, for 8-bit c and a.
-inline std::uint8_t premultiplied(unsigned c, unsigned a) {
-  unsigned t = c * a + 128;
-  return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
-}
-
 void premultiply(PixelBuffer& pixels) {
   std::uint8_t* p = pixels.bytes.data();
   for (std::size_t i = 0, n = pixels.bytes.size() / 4; i < n; ++i, p += 4) {
     const unsigned a = p[3];
     if (a == 255) continue;
-    p[0] = premultiplied(p[0], a);
-    p[1] = premultiplied(p[1], a);
-    p[2] = premultiplied(p[2], a);
+    p[0] = premultipliedChannel(p[0], a);
+    p[1] = premultipliedChannel(p[1], a);
+    p[2] = premultipliedChannel(p[2], a);
   }
 }
 

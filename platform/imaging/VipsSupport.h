@@ -24,6 +24,12 @@ std::string takeVipsError(const char* fallback = "libvips gave no reason");
 // The refusal for a width x height picture over decodePixelLimit(), or nullopt within it.
 std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width, std::uint64_t height);
 
+// c * a / 255 rounded exactly, for 8-bit c and a: a straight channel premultiplied by its alpha.
+inline std::uint8_t premultipliedChannel(unsigned c, unsigned a) {
+  unsigned t = c * a + 128;
+  return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+}
+
 // `scale` when finite and positive, else 1.
 double validScale(double scale);
 
