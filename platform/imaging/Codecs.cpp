@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -47,6 +48,26 @@ namespace {
 // True once libvips' optional codec modules are in (or libvips was left to load them itself).
 std::atomic<bool> optionalCodecsIn{false};
 
+// libvips would load every optional module (ImageMagick, poppler, openslide, libheif, libjxl)
+// as it starts: about 50 ms and a few MB per process, mostly for formats a photo library never
+// holds. It looks for them under $VIPSHOME; pointing that at /dev/null, where no directory can
+// exist, starts it with its built-in codecs only, and loadOptionalCodecs() brings the rest
+// when a picture needs them. The variable is set here, as the library loads (before main in a
+// program that links it, so no other thread reads the environment meanwhile), and stays set:
+// child processes inherit it and start the same way. A VIPSHOME the user set is left alone,
+// and libvips then loads what it finds there.
+constexpr const char* kHomeWithoutModules = "/dev/null";
+bool startsWithoutModules = false;
+
+__attribute__((constructor)) void chooseVipsHome() {
+  const char* home = std::getenv("VIPSHOME");
+  if (!home) {
+    startsWithoutModules = setenv("VIPSHOME", kHomeWithoutModules, 0) == 0;
+  } else {
+    startsWithoutModules = std::strcmp(home, kHomeWithoutModules) == 0;  // set so by a parent
+  }
+}
+
 // Where this libvips keeps its optional modules: "vips-modules-M.N" beside the library itself.
 std::filesystem::path optionalModuleDirectory() {
   Dl_info info{};
@@ -61,19 +82,10 @@ std::filesystem::path optionalModuleDirectory() {
 void ensureVipsStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // libvips would load every optional module (ImageMagick, poppler, openslide, libheif,
-    // libjxl) at start: about 50 ms and a few MB per process, mostly for formats a photo
-    // library never holds. It looks for them under $VIPSHOME; pointing that at /dev/null, where
-    // no directory can exist, starts it with its built-in codecs only, and
-    // loadOptionalCodecs() brings the rest when a picture needs them. A VIPSHOME the user set
-    // is left alone (libvips then loads what it finds there). The variable is set and removed
-    // within this call; it runs once, as the process starts its image work.
-    const bool userHome = std::getenv("VIPSHOME") != nullptr;
-    if (userHome) optionalCodecsIn = true;
-    else setenv("VIPSHOME", "/dev/null", 1);
-    const int started = VIPS_INIT("velora");
-    if (!userHome) unsetenv("VIPSHOME");
-    if (started != 0) {
+    // Started without its optional modules unless the user's VIPSHOME says otherwise (see
+    // chooseVipsHome).
+    if (!startsWithoutModules) optionalCodecsIn = true;
+    if (VIPS_INIT("velora") != 0) {
       // vips_init only fails when GLib's type system cannot start; every later libvips call
       // then reports its own error, so nothing more is done here.
       return;
