@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "views/render/BlurLanes.h"
+#include "views/render/Clones.h"
 
 namespace views::paint {
-
-// ThreadSanitizer builds make one plain version: the load-time resolver of the clones would
-// run, instrumented, before the sanitizer's runtime starts.
-#if defined(__SANITIZE_THREAD__)
-#define VELORA_AVX2_CLONES
-#else
-#define VELORA_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
-#endif
 
 namespace {
 

@@ -7,15 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace views::paint {
+#include "views/render/Clones.h"
 
-// ThreadSanitizer builds make one plain version: the load-time resolver of the clones would
-// run, instrumented, before the sanitizer's runtime starts.
-#if defined(__SANITIZE_THREAD__)
-#define VELORA_AVX2_CLONES
-#else
-#define VELORA_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
-#endif
+namespace views::paint {
 
 namespace {
 // Red and blue trade places in each 32-bit pixel; `in` and `out` may be the same row. Built
