@@ -14,8 +14,6 @@
 // (the library defaults to the user's own; the bundle is found beside the build's modules).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +27,7 @@
 #include "LUTFilter/FilterCatalogue.h"
 #include "MainWidget/Provider.h"
 #include "foundation/Bundle.h"
+#include "common/FirstRequestChild.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -39,7 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kChildFlag = "--first-request-child";
 
 struct ChildReport {
   double seconds = 0;
@@ -49,7 +47,6 @@ struct ChildReport {
 };
 
 ChildReport lastChild;
-std::string selfPath;
 
 using bench::cpuSeconds;
 using bench::peakKilobytes;
@@ -76,26 +73,7 @@ int runChild(int fd) {
   report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.addedKilobytes = peakKilobytes() - before;
   std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
-  const bool written = write(fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-  return written ? 0 : 1;
-}
-
-bool runChildOnce(ChildReport& report) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execl(selfPath.c_str(), selfPath.c_str(), kChildFlag, fd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  const bool got = read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench::sendFirstRequestReport(fd, report);
 }
 
 void FirstTimelineRequest(benchmark::State& state) {
@@ -103,7 +81,7 @@ void FirstTimelineRequest(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     ChildReport report;
-    if (!runChildOnce(report)) {
+    if (!bench::runFirstRequestChild(report)) {
       state.SkipWithError("the child process failed");
       return;
     }
@@ -209,8 +187,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(std::atoi(argv[2]));
-  selfPath = fs::read_symlink("/proc/self/exe").string();
+  if (argc == 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) return runChild(std::atoi(argv[2]));
   useBuildBundle();
   bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);

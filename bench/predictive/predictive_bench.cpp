@@ -18,8 +18,6 @@
 // temporary folder).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +32,7 @@
 #include "PredictiveWidget/PredictiveProvider.h"
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
+#include "common/FirstRequestChild.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -47,7 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kChildFlag = "--first-request-child";
 constexpr int kBatch = 3;
 
 struct ChildReport {
@@ -61,7 +59,6 @@ struct ChildReport {
 };
 
 ChildReport lastChild;
-std::string selfPath;
 
 using bench::cpuSeconds;
 using bench::peakKilobytes;
@@ -92,25 +89,7 @@ int runChild(int fd) {
     std::snprintf(report.identifiers[k], sizeof report.identifiers[k], "%s", entry.arrIds[k].c_str());
     std::snprintf(report.filters[k], sizeof report.filters[k], "%s", entry.arrFilters[k].c_str());
   }
-  return write(fd, &report, sizeof report) == static_cast<ssize_t>(sizeof report) ? 0 : 1;
-}
-
-bool runChildOnce(ChildReport& report) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execl(selfPath.c_str(), selfPath.c_str(), kChildFlag, fd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  const bool got = read(fds[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench::sendFirstRequestReport(fd, report);
 }
 
 void FirstTimelineRequest(benchmark::State& state) {
@@ -118,7 +97,7 @@ void FirstTimelineRequest(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     ChildReport report;
-    if (!runChildOnce(report)) {
+    if (!bench::runFirstRequestChild(report)) {
       state.SkipWithError("the child process failed");
       return;
     }
@@ -316,8 +295,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(std::atoi(argv[2]));
-  selfPath = fs::read_symlink("/proc/self/exe").string();
+  if (argc == 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) return runChild(std::atoi(argv[2]));
   useBuildBundle();
   bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
