@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "common/Installed.h"
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vips/vips.h>
@@ -236,7 +238,7 @@ TEST(Decode, WebPAndHeicDecode) {
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ((*decoded)->pixels()->bytes, rgba);
 
-  if (heic.empty()) GTEST_SKIP() << "this libvips has no HEIC encoder to make the fixture";
+  VELORA_REQUIRE_INSTALLED(!heic.empty(), "a HEIC encoder for libvips (libheif's) to make the fixture");
   decoded = decodeImageData(heic);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   ASSERT_EQ((*decoded)->pixelWidth(), 64);

@@ -1,6 +1,8 @@
 // Import: bad files are skipped with their reason while the rest goes in, nothing indexed is
 // lost, and an import killed halfway leaves an index that opens, is consistent and resumes.
 #include <gtest/gtest.h>
+
+#include "common/Installed.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -88,8 +90,8 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
 TEST(Import, HeicPhotosFromAPhoneGoIn) {
   // Phones save HEIC, which only libvips' optional codecs read; the import must bring them in.
   TempFolder folder;
-  if (!fixture::writeHeicFromAnotherProcess(folder / "photos/IMG_0001.heic", 80, 60, 90))
-    GTEST_SKIP() << "this libvips cannot write HEIC to make the fixture";
+  VELORA_REQUIRE_INSTALLED(fixture::writeHeicFromAnotherProcess(folder / "photos/IMG_0001.heic", 80, 60, 90),
+                           "a HEIC encoder for libvips (libheif's) to make the fixture");
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
   EXPECT_EQ(built.summary.imported, 2u);
   EXPECT_EQ(built.summary.skipped, 0u) << (built.summary.skippedFiles.empty() ? "" : built.summary.skippedFiles[0].reason);

@@ -1,6 +1,8 @@
 // The photo-library command line, run as a person runs it: the demo library, JSON listings,
 // settings that the extensions then see, and clear failures.
 #include <gtest/gtest.h>
+
+#include "common/Installed.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -37,8 +39,8 @@ Run tool(const std::vector<std::string>& arguments) {
 }
 
 TEST(Tool, SampleThenListShowsTheDemoLibrary) {
-  if (!fs::exists("/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg"))
-    GTEST_SKIP() << "the wallpaper packages of scripts/packages.txt are not installed";
+  VELORA_REQUIRE_INSTALLED(fs::exists("/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg"),
+                           "the wallpaper packages of scripts/packages.txt");
   fixture::TempFolder folder;
   std::string library = (folder / "demo").string();
   auto sample = tool({"sample", library});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Installed.h"
+
 #include <atomic>
 #include <thread>
 
@@ -359,7 +361,7 @@ bool installed(const char* family) {
 }
 
 TEST(Fonts, RoundedDesignIsDrawnInTheRoundedFace) {
-  if (!installed("Quicksand")) GTEST_SKIP() << "fonts-quicksand is not installed (scripts/bootstrap installs it)";
+  VELORA_REQUIRE_INSTALLED(installed("Quicksand"), "fonts-quicksand");
   struct Case {
     FontWeight weight;
     const char* face;

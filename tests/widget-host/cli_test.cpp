@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Installed.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,7 +230,7 @@ TEST_F(WidgetHostCli, GalleryLoadsInHeadlessChromiumWithEveryPicture) {
   EXPECT_NE(page.find("test://slot/2"), std::string::npos);
 
   const char* chromium = "/usr/bin/chromium";
-  if (access(chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed at /usr/bin/chromium; the page was not opened";
+  VELORA_REQUIRE_INSTALLED(access(chromium, X_OK) == 0, "chromium at /usr/bin/chromium, to open the page,");
   char profile[] = "/tmp/widget-host-chromium-XXXXXX";
   ASSERT_NE(mkdtemp(profile), nullptr);
   std::string command = std::string(chromium) +
