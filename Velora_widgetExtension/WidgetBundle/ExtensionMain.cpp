@@ -16,9 +16,10 @@ const char moduleAnchor = 0;
 }  // namespace
 
 extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
-  // The extension's process keeps its image buffers for the next request, and the image library
-  // starts with the extension, not inside the first request the host makes.
-  foundation::keepLargeBuffersForReuse();
+  // The extension's process keeps its image buffers for the next request (the first ones on
+  // huge pages), and the image library starts with the extension, not inside the first request
+  // the host makes.
+  foundation::tuneHeapForImageBuffers();
   imaging::ensureVipsStarted();
   publishLUTFilterToRuntime();
   publishIntentsToRuntime();

@@ -38,7 +38,7 @@ inline void useBuildBundle() {
 // allocator policy and the image library. The benchmarks call it in the child that times a
 // first request and in the process that times the parts, so both run alike.
 inline void startAsTheExtensionDoes() {
-  foundation::keepLargeBuffersForReuse();
+  foundation::tuneHeapForImageBuffers();
   imaging::ensureVipsStarted();
 }
 
