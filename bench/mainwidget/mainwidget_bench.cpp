@@ -8,7 +8,11 @@
 //   LaterTimelineRequest  a request once the process has refreshed (one look and the entry)
 //
 // The first request's child also reports what it added to the process's peak memory
-// (ru_maxrss after the request minus before). The summary at the end gives the ratios.
+// (ru_maxrss after the request minus before), and times the two parts again right after its
+// request, in its own process (the photo's request at 612 and the filter call with the look
+// it showed, medians of a few runs): the "paired" ratio is taken per child, and its median
+// over the children is reported beside the ratio against the parts timed in this process.
+// The summary at the end gives the ratios.
 //
 // Run: VELORA_PHOTO_LIBRARY=out/library build/bin/mainwidget_bench
 // (the library defaults to the user's own; the bundle is found beside the build's modules).
@@ -22,12 +26,14 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "LUTFilter/CIFilterLut.h"
 #include "LUTFilter/FilterCatalogue.h"
 #include "MainWidget/Provider.h"
 #include "foundation/Bundle.h"
 #include "common/FirstRequestChild.h"
+#include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -43,6 +49,7 @@ struct ChildReport {
   double seconds = 0;
   double cpuSeconds = 0;  // every thread of the child, during the request
   long addedKilobytes = 0;
+  double partsMs = 0;  // the request at 612 and the filter call, timed after the request; 0 without a photo
   char identifier[256] = {};
 };
 
@@ -59,7 +66,9 @@ SimpleEntry timelineEntry() {
   return entry;
 }
 
-// The child: one first request, timed alone, reported through the pipe.
+imaging::Image request612(const photos::PHAsset& asset);
+
+// The child: one first request, timed alone, then its parts; reported through the pipe.
 int runChild(int fd) {
   useBuildBundle();
   bench::startAsTheExtensionDoes();
@@ -73,12 +82,23 @@ int runChild(int fd) {
   report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.addedKilobytes = peakKilobytes() - before;
   std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
+  auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({entry.localIdentifier});
+  if (fetched.count() > 0 && !entry.filterName.empty()) {
+    const auto asset = fetched.firstObject();
+    const imaging::Image photo = request612(*asset);
+    report.partsMs = bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request612(*asset)); }) +
+                     bench::medianMilliseconds(bench::kPartRepeats, [&] {
+                       benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.filterName, photo));
+                       quiet.clear();
+                     });
+  }
   return bench::sendFirstRequestReport(fd, report);
 }
 
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0;
   double cpu = 0;
+  std::vector<double> ratios, parts;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -88,9 +108,15 @@ void FirstTimelineRequest(benchmark::State& state) {
     state.SetIterationTime(report.seconds);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     cpu += report.cpuSeconds;
+    if (report.partsMs > 0) {
+      ratios.push_back(report.seconds * 1e3 / report.partsMs);
+      parts.push_back(report.partsMs);
+    }
     lastChild = report;
   }
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
+  state.counters["pairedPartsMs"] = bench::median(parts);
+  state.counters["pairedRatio"] = bench::median(ratios);
   // The child's CPU time per request (all its threads), comparable with the CPU column of the
   // in-process benchmarks when the machine is busy.
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
@@ -162,6 +188,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
       cpu_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
+      if (run.counters.count("pairedRatio")) paired_ = run.counters.at("pairedRatio");
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -177,11 +204,15 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     first / (image + filter));
       if (filter > 0) std::printf("%s: later request / filter call = %.3f (goal <= 1.2)\n", what, later / filter);
     }
+    if (paired_ > 0)
+      std::printf("paired: first request / its two parts timed after it in the same process = %.3f "
+                  "(median over the children; goal <= 1.3)\n", paired_);
   }
 
  private:
   std::map<std::string, double> seconds_;  // wall milliseconds, by benchmark
   std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
+  double paired_ = 0;                      // the children's median paired ratio
 };
 
 }  // namespace
