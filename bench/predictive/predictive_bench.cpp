@@ -13,6 +13,11 @@
 //   LockscreenCounts       the lock-screen view built and laid out on a 100,000-asset library
 //                          (photo and video counts read anew each time)
 //
+// Each first-request child also times the parts again right after its request, in its own
+// process (the three requests at 256 and the three colourings it showed, medians of a few
+// runs): the "paired" ratio is taken per child and its median over the children reported
+// beside the ratio against the parts timed in this process.
+//
 // Run: VELORA_PHOTO_LIBRARY=out/library build/bin/predictive_bench
 // (the bundle is found beside the build's modules; the lock-screen library is made in a
 // temporary folder).
@@ -25,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "LUTFilter/CIFilterLut.h"
 #include "LockscreenWidget/LockscreenEntryView.h"
@@ -33,6 +39,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
 #include "common/FirstRequestChild.h"
+#include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -54,6 +61,7 @@ struct ChildReport {
   long addedKilobytes = 0;
   long peakKilobytes = 0;
   int photos = 0;
+  double partsMs = 0;  // the three requests and the three colourings, timed after the request
   char identifiers[kBatch][160] = {};
   char filters[kBatch][64] = {};
 };
@@ -70,6 +78,8 @@ PredictiveEntry timelineEntry() {
                                    [&](widgets::Timeline<PredictiveEntry> timeline) { entry = timeline.entries.at(0); });
   return entry;
 }
+
+std::vector<imaging::Image> request256(const std::vector<std::shared_ptr<photos::PHAsset>>& assets);
 
 int runChild(int fd) {
   useBuildBundle();
@@ -89,12 +99,27 @@ int runChild(int fd) {
     std::snprintf(report.identifiers[k], sizeof report.identifiers[k], "%s", entry.arrIds[k].c_str());
     std::snprintf(report.filters[k], sizeof report.filters[k], "%s", entry.arrFilters[k].c_str());
   }
+  std::vector<std::shared_ptr<photos::PHAsset>> assets;
+  for (int k = 0; k < report.photos && k < kBatch; ++k) {
+    auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({entry.arrIds[k]});
+    if (fetched.count() > 0) assets.push_back(fetched.firstObject());
+  }
+  if (assets.size() == kBatch) {
+    const auto photos = request256(assets);
+    report.partsMs = bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request256(assets)); }) +
+                     bench::medianMilliseconds(bench::kPartRepeats, [&] {
+                       for (int k = 0; k < kBatch; ++k)
+                         benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.arrFilters[k], photos[k]));
+                       quiet.clear();
+                     });
+  }
   return bench::sendFirstRequestReport(fd, report);
 }
 
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0, maxPeak = 0;
   double cpu = 0;
+  std::vector<double> ratios, parts;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -109,8 +134,14 @@ void FirstTimelineRequest(benchmark::State& state) {
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     maxPeak = std::max(maxPeak, report.peakKilobytes);
     cpu += report.cpuSeconds;
+    if (report.partsMs > 0) {
+      ratios.push_back(report.seconds * 1e3 / report.partsMs);
+      parts.push_back(report.partsMs);
+    }
     lastChild = report;
   }
+  state.counters["pairedPartsMs"] = bench::median(parts);
+  state.counters["pairedRatio"] = bench::median(ratios);
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
   state.counters["peakMB"] = static_cast<double>(maxPeak) / 1024.0;
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
@@ -265,6 +296,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       wall_[name] = run.GetAdjustedRealTime();
       cpu_[name] = run.counters.count("childCpuMs") ? double(run.counters.at("childCpuMs")) : run.GetAdjustedCPUTime();
       if (run.counters.count("addedPeakMB")) addedMB_ = double(run.counters.at("addedPeakMB"));
+      if (run.counters.count("pairedRatio")) paired_ = double(run.counters.at("pairedRatio"));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -279,6 +311,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("%s: first request / (three requests at 256 + three filter calls) = %.3f (goal <= 1.3)\n", what,
                     first / (requests + filters));
     }
+    if (paired_ > 0)
+      std::printf("paired: first request / its parts timed after it in the same process = %.3f "
+                  "(median over the children; goal <= 1.3)\n", paired_);
     if (wall_.count("WarmTimelineRequest"))
       std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
     if (wall_.count("LockscreenCounts"))
@@ -290,6 +325,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> wall_;  // in each benchmark's own unit
   std::map<std::string, double> cpu_;
   double addedMB_ = 0;
+  double paired_ = 0;  // the children's median paired ratio
 };
 
 }  // namespace
