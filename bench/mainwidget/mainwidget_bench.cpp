@@ -5,7 +5,8 @@
 //                         this program, timed inside that process around the request alone
 //   RequestImage612       the image request at 612 x 612 of the photo the first request showed
 //   FilterCall            one look applied to that 612 photo
-//   LaterTimelineRequest  a request once the process has refreshed (one look and the entry)
+//   LaterTimelineRequest  a request once the process has refreshed (one look and the entry),
+//                         each followed by a filter call with its look, untimed, for the ratio
 //
 // The first request's child also reports what it added to the process's peak memory
 // (ru_maxrss after the request minus before), and times the two parts again right after its
@@ -164,19 +165,43 @@ void FilterCall(benchmark::State& state) {
   }
 }
 
+// Each timed request is followed, untimed, by one filter call with the look it showed on its
+// photo at 612, so the two are compared at the same moment of the process ("perFilterCall").
 void LaterTimelineRequest(benchmark::State& state) {
   foundation::LogCapture quiet;
   timelineEntry();  // the process's first refresh
+  std::string photoIdentifier;
+  imaging::Image photo;
+  double requests = 0, filters = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(timelineEntry());
+    const auto start = std::chrono::steady_clock::now();
+    const SimpleEntry entry = timelineEntry();
+    const double request = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(request);
+    state.PauseTiming();
+    if (entry.localIdentifier != photoIdentifier) {
+      auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({entry.localIdentifier});
+      if (fetched.count() == 0) {
+        state.SkipWithError("the request showed no photo");
+        break;
+      }
+      photoIdentifier = entry.localIdentifier;
+      photo = request612(*fetched.firstObject());
+    }
+    const auto filterStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.filterName, photo));
+    filters += std::chrono::duration<double>(std::chrono::steady_clock::now() - filterStart).count();
+    requests += request;
     quiet.clear();
+    state.ResumeTiming();
   }
+  state.counters["perFilterCall"] = filters > 0 ? requests / filters : 0;
 }
 
 BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(RequestImage612)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(FilterCall)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(LaterTimelineRequest)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(LaterTimelineRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // Console output plus the ratios the widget is held to.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -189,6 +214,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       cpu_[run.run_name.function_name] = run.GetAdjustedCPUTime();
       if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
       if (run.counters.count("pairedRatio")) paired_ = run.counters.at("pairedRatio");
+      if (run.counters.count("perFilterCall")) laterPerFilter_ = run.counters.at("perFilterCall");
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -207,12 +233,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (paired_ > 0)
       std::printf("paired: first request / its two parts timed after it in the same process = %.3f "
                   "(median over the children; goal <= 1.3)\n", paired_);
+    if (laterPerFilter_ > 0)
+      std::printf("interleaved: later request / filter call with its look, run after each request = %.3f "
+                  "(goal <= 1.2)\n", laterPerFilter_);
   }
 
  private:
   std::map<std::string, double> seconds_;  // wall milliseconds, by benchmark
   std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
   double paired_ = 0;                      // the children's median paired ratio
+  double laterPerFilter_ = 0;              // later requests over the filter calls run between them
 };
 
 }  // namespace
