@@ -3,6 +3,8 @@
 //   FirstTimelineRequest  the first request of a process (refresh: fetch, pick, load at 612;
 //                         one look; the entry), each iteration in a new process started from
 //                         this program, timed inside that process around the request alone
+//   ColdParts             the two parts below, each the first of its kind in a new process (the
+//                         library opened and the photo's asset fetched before the clock starts)
 //   RequestImage612       the image request at 612 x 612 of the photo the first request showed
 //   FilterCall            one look applied to that 612 photo
 //   LaterTimelineRequest  a request once the process has refreshed (one look and the entry),
@@ -51,7 +53,10 @@ struct ChildReport {
   double cpuSeconds = 0;  // every thread of the child, during the request
   long addedKilobytes = 0;
   double partsMs = 0;  // the request at 612 and the filter call, timed after the request; 0 without a photo
+  double coldRequestMs = 0;  // in a parts child: the process's first request at 612
+  double coldFilterMs = 0;   // in a parts child: the process's first filter call
   char identifier[256] = {};
+  char filterName[64] = {};
 };
 
 ChildReport lastChild;
@@ -83,6 +88,7 @@ int runChild(int fd) {
   report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.addedKilobytes = peakKilobytes() - before;
   std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
+  std::snprintf(report.filterName, sizeof report.filterName, "%s", entry.filterName.c_str());
   auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({entry.localIdentifier});
   if (fetched.count() > 0 && !entry.filterName.empty()) {
     const auto asset = fetched.firstObject();
@@ -96,6 +102,28 @@ int runChild(int fd) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
+// The parts child: the process's first request at 612 of the photo and its first filter call
+// with the look, each timed; the asset is fetched (the library opened) before.
+int runPartsChild(int fd, const char* identifier, const char* look) {
+  useBuildBundle();
+  bench::startAsTheExtensionDoes();
+  foundation::LogCapture quiet;
+  ChildReport report;
+  auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({identifier});
+  if (fetched.count() == 0) return 1;
+  const auto asset = fetched.firstObject();
+  const auto start = std::chrono::steady_clock::now();
+  const imaging::Image photo = request612(*asset);
+  const auto requested = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(look, photo));
+  const auto filtered = std::chrono::steady_clock::now();
+  report.coldRequestMs = std::chrono::duration<double, std::milli>(requested - start).count();
+  report.coldFilterMs = std::chrono::duration<double, std::milli>(filtered - requested).count();
+  return bench::sendFirstRequestReport(fd, report);
+}
+
+std::vector<double> firstRequestMs;  // every first request timed, for the cold-parts ratio
+
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0;
   double cpu = 0;
@@ -107,6 +135,7 @@ void FirstTimelineRequest(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(report.seconds);
+    firstRequestMs.push_back(report.seconds * 1e3);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     cpu += report.cpuSeconds;
     if (report.partsMs > 0) {
@@ -121,6 +150,31 @@ void FirstTimelineRequest(benchmark::State& state) {
   // The child's CPU time per request (all its threads), comparable with the CPU column of the
   // in-process benchmarks when the machine is busy.
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
+}
+
+void ColdParts(benchmark::State& state) {
+  if (!lastChild.identifier[0] || !lastChild.filterName[0]) {
+    state.SkipWithError("the first request showed no photo (empty or refused library?)");
+    return;
+  }
+  std::vector<double> requests, filters, sums;
+  for (auto _ : state) {
+    ChildReport report;
+    if (!bench::runFirstRequestChild(report, {"parts", lastChild.identifier, lastChild.filterName})) {
+      state.SkipWithError("the parts child failed");
+      return;
+    }
+    state.SetIterationTime((report.coldRequestMs + report.coldFilterMs) / 1e3);
+    requests.push_back(report.coldRequestMs);
+    filters.push_back(report.coldFilterMs);
+    sums.push_back(report.coldRequestMs + report.coldFilterMs);
+  }
+  state.counters["requestMs"] = bench::median(requests);
+  state.counters["filterMs"] = bench::median(filters);
+  // Medians on both sides: each sample is one process, so both sample this machine's spread of
+  // process speeds alike.
+  const double first = bench::median(firstRequestMs), parts = bench::median(sums);
+  state.counters["firstOverParts"] = parts > 0 ? first / parts : 0;
 }
 
 std::shared_ptr<photos::PHAsset> shownAsset() {
@@ -199,6 +253,7 @@ void LaterTimelineRequest(benchmark::State& state) {
 }
 
 BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(ColdParts)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(RequestImage612)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(FilterCall)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(LaterTimelineRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -215,6 +270,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
       if (run.counters.count("pairedRatio")) paired_ = run.counters.at("pairedRatio");
       if (run.counters.count("perFilterCall")) laterPerFilter_ = run.counters.at("perFilterCall");
+      if (run.counters.count("firstOverParts")) cold_ = run.counters.at("firstOverParts");
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -233,6 +289,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (paired_ > 0)
       std::printf("paired: first request / its two parts timed after it in the same process = %.3f "
                   "(median over the children; goal <= 1.3)\n", paired_);
+    if (cold_ > 0)
+      std::printf("cold: first request / its two parts, each the first of a new process = %.3f "
+                  "(medians over the processes; goal <= 1.3)\n", cold_);
     if (laterPerFilter_ > 0)
       std::printf("interleaved: later request / filter call with its look, run after each request = %.3f "
                   "(goal <= 1.2)\n", laterPerFilter_);
@@ -243,12 +302,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
   double paired_ = 0;                      // the children's median paired ratio
   double laterPerFilter_ = 0;              // later requests over the filter calls run between them
+  double cold_ = 0;                        // median first request over median cold parts
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) return runChild(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) {
+    if (argc == 6 && std::strcmp(argv[3], "parts") == 0) return runPartsChild(std::atoi(argv[2]), argv[4], argv[5]);
+    return runChild(std::atoi(argv[2]));
+  }
   useBuildBundle();
   bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
