@@ -6,6 +6,8 @@
 //                          new process started from this program, timed there around the
 //                          request alone; it also reports what the request added to the
 //                          process's peak memory (ru_maxrss after minus before)
+//   ColdParts              the two parts below, each the first of its kind in a new process (the
+//                          library opened and the assets fetched before the clock starts)
 //   ThreeRequests256       the three image requests at 256 of the photos that request showed
 //   ThreeFilterCalls       the three colourings of those photos with their looks
 //   WarmTimelineRequest    a request while the coloured photos are cached (nothing coloured)
@@ -62,6 +64,8 @@ struct ChildReport {
   long peakKilobytes = 0;
   int photos = 0;
   double partsMs = 0;  // the three requests and the three colourings, timed after the request
+  double coldRequestsMs = 0;  // in a parts child: the process's first three requests at 256
+  double coldFiltersMs = 0;   // in a parts child: the process's first three colourings
   char identifiers[kBatch][160] = {};
   char filters[kBatch][64] = {};
 };
@@ -116,6 +120,33 @@ int runChild(int fd) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
+// The parts child: the process's first three requests at 256 and its first three colourings,
+// each group timed; the assets are fetched (the library opened) before. `arguments` holds the
+// three identifiers, then the three looks.
+int runPartsChild(int fd, char** arguments) {
+  useBuildBundle();
+  bench::startAsTheExtensionDoes();
+  foundation::LogCapture quiet;
+  ChildReport report;
+  std::vector<std::shared_ptr<photos::PHAsset>> assets;
+  for (int k = 0; k < kBatch; ++k) {
+    auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({arguments[k]});
+    if (fetched.count() == 0) return 1;
+    assets.push_back(fetched.firstObject());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto photos = request256(assets);
+  const auto requested = std::chrono::steady_clock::now();
+  for (int k = 0; k < kBatch; ++k)
+    benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(arguments[kBatch + k], photos[k]));
+  const auto filtered = std::chrono::steady_clock::now();
+  report.coldRequestsMs = std::chrono::duration<double, std::milli>(requested - start).count();
+  report.coldFiltersMs = std::chrono::duration<double, std::milli>(filtered - requested).count();
+  return bench::sendFirstRequestReport(fd, report);
+}
+
+std::vector<double> firstRequestMs;  // every first request timed, for the cold-parts ratio
+
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0, maxPeak = 0;
   double cpu = 0;
@@ -131,6 +162,7 @@ void FirstTimelineRequest(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(report.seconds);
+    firstRequestMs.push_back(report.seconds * 1e3);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     maxPeak = std::max(maxPeak, report.peakKilobytes);
     cpu += report.cpuSeconds;
@@ -155,6 +187,34 @@ std::vector<std::shared_ptr<photos::PHAsset>> shownAssets() {
     assets.push_back(fetched.firstObject());
   }
   return assets;
+}
+
+void ColdParts(benchmark::State& state) {
+  if (lastChild.photos != kBatch) {
+    state.SkipWithError("the first request showed no photos");
+    return;
+  }
+  std::vector<std::string> arguments{"parts"};
+  for (int k = 0; k < kBatch; ++k) arguments.emplace_back(lastChild.identifiers[k]);
+  for (int k = 0; k < kBatch; ++k) arguments.emplace_back(lastChild.filters[k]);
+  std::vector<double> requests, filters, sums;
+  for (auto _ : state) {
+    ChildReport report;
+    if (!bench::runFirstRequestChild(report, arguments)) {
+      state.SkipWithError("the parts child failed");
+      return;
+    }
+    state.SetIterationTime((report.coldRequestsMs + report.coldFiltersMs) / 1e3);
+    requests.push_back(report.coldRequestsMs);
+    filters.push_back(report.coldFiltersMs);
+    sums.push_back(report.coldRequestsMs + report.coldFiltersMs);
+  }
+  state.counters["requestsMs"] = bench::median(requests);
+  state.counters["filtersMs"] = bench::median(filters);
+  // Medians on both sides: each sample is one process, so both sample this machine's spread of
+  // process speeds alike.
+  const double first = bench::median(firstRequestMs), parts = bench::median(sums);
+  state.counters["firstOverParts"] = parts > 0 ? first / parts : 0;
 }
 
 // The batch's own image request (256 x 256, aspect fit, fast resize), on an instance that is
@@ -279,6 +339,7 @@ void LockscreenCounts(benchmark::State& state) {
 }
 
 BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(ColdParts)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreeRequests256)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(ThreeFilterCalls)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(WarmTimelineRequest)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -297,6 +358,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       cpu_[name] = run.counters.count("childCpuMs") ? double(run.counters.at("childCpuMs")) : run.GetAdjustedCPUTime();
       if (run.counters.count("addedPeakMB")) addedMB_ = double(run.counters.at("addedPeakMB"));
       if (run.counters.count("pairedRatio")) paired_ = double(run.counters.at("pairedRatio"));
+      if (run.counters.count("firstOverParts")) cold_ = double(run.counters.at("firstOverParts"));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -314,6 +376,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (paired_ > 0)
       std::printf("paired: first request / its parts timed after it in the same process = %.3f "
                   "(median over the children; goal <= 1.3)\n", paired_);
+    if (cold_ > 0)
+      std::printf("cold: first request / its parts, each group the first of a new process = %.3f "
+                  "(medians over the processes; goal <= 1.3)\n", cold_);
     if (wall_.count("WarmTimelineRequest"))
       std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
     if (wall_.count("LockscreenCounts"))
@@ -326,12 +391,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> cpu_;
   double addedMB_ = 0;
   double paired_ = 0;  // the children's median paired ratio
+  double cold_ = 0;    // median first request over median cold parts
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) return runChild(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) {
+    if (argc == 4 + 2 * kBatch && std::strcmp(argv[3], "parts") == 0) return runPartsChild(std::atoi(argv[2]), argv + 4);
+    return runChild(std::atoi(argv[2]));
+  }
   useBuildBundle();
   bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
