@@ -3,18 +3,19 @@
 //   FirstTimelineRequest  the first request of a process (refresh: fetch, pick, load at 612;
 //                         one look; the entry), each iteration in a new process started from
 //                         this program, timed inside that process around the request alone
-//   ColdParts             the two parts below, each the first of its kind in a new process (the
-//                         library opened and the photo's asset fetched before the clock starts)
 //   RequestImage612       the image request at 612 x 612 of the photo the first request showed
 //   FilterCall            one look applied to that 612 photo
 //   LaterTimelineRequest  a request once the process has refreshed (one look and the entry),
 //                         each followed by a filter call with its look, untimed, for the ratio
 //
 // The first request's child also reports what it added to the process's peak memory
-// (ru_maxrss after the request minus before), and times the two parts again right after its
-// request, in its own process (the photo's request at 612 and the filter call with the look
-// it showed, medians of a few runs): the "paired" ratio is taken per child, and its median
-// over the children is reported beside the ratio against the parts timed in this process.
+// (ru_maxrss after the request minus before). Processes on a shared machine run the same code
+// at speeds up to 1.7 times apart, so a child's request against parts timed in this process
+// mixes two speeds; two more ratios are taken per child, and their medians reported:
+//   paired  the child times the two parts (the photo's request at 612, the filter call with the
+//           look it showed; medians of a few runs) right after its request, in its process
+//   cold    the next process does the same two parts first thing, once each (the library
+//           opened and the asset fetched before its clock starts)
 // The summary at the end gives the ratios.
 //
 // Run: VELORA_PHOTO_LIBRARY=out/library build/bin/mainwidget_bench
@@ -102,8 +103,8 @@ int runChild(int fd) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
-// The parts child: the process's first request at 612 of the photo and its first filter call
-// with the look, each timed; the asset is fetched (the library opened) before.
+// The cold-parts child: the process's first request at 612 of the photo and its first filter
+// call with the look, each timed; the asset is fetched (the library opened) before.
 int runPartsChild(int fd, const char* identifier, const char* look) {
   useBuildBundle();
   bench::startAsTheExtensionDoes();
@@ -122,12 +123,10 @@ int runPartsChild(int fd, const char* identifier, const char* look) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
-std::vector<double> firstRequestMs;  // every first request timed, for the cold-parts ratio
-
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0;
   double cpu = 0;
-  std::vector<double> ratios, parts;
+  std::vector<double> paired, pairedParts, cold, coldParts;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -135,46 +134,30 @@ void FirstTimelineRequest(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(report.seconds);
-    firstRequestMs.push_back(report.seconds * 1e3);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     cpu += report.cpuSeconds;
     if (report.partsMs > 0) {
-      ratios.push_back(report.seconds * 1e3 / report.partsMs);
-      parts.push_back(report.partsMs);
+      paired.push_back(report.seconds * 1e3 / report.partsMs);
+      pairedParts.push_back(report.partsMs);
+    }
+    // Right after, a new process does the same two parts cold, with the same photo and look.
+    ChildReport parts;
+    if (report.identifier[0] && report.filterName[0] &&
+        bench::runFirstRequestChild(parts, {"parts", report.identifier, report.filterName})) {
+      const double sum = parts.coldRequestMs + parts.coldFilterMs;
+      cold.push_back(report.seconds * 1e3 / sum);
+      coldParts.push_back(sum);
     }
     lastChild = report;
   }
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
-  state.counters["pairedPartsMs"] = bench::median(parts);
-  state.counters["pairedRatio"] = bench::median(ratios);
+  state.counters["pairedPartsMs"] = bench::median(pairedParts);
+  state.counters["pairedRatio"] = bench::median(paired);
+  state.counters["coldPartsMs"] = bench::median(coldParts);
+  state.counters["coldRatio"] = bench::median(cold);
   // The child's CPU time per request (all its threads), comparable with the CPU column of the
   // in-process benchmarks when the machine is busy.
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
-}
-
-void ColdParts(benchmark::State& state) {
-  if (!lastChild.identifier[0] || !lastChild.filterName[0]) {
-    state.SkipWithError("the first request showed no photo (empty or refused library?)");
-    return;
-  }
-  std::vector<double> requests, filters, sums;
-  for (auto _ : state) {
-    ChildReport report;
-    if (!bench::runFirstRequestChild(report, {"parts", lastChild.identifier, lastChild.filterName})) {
-      state.SkipWithError("the parts child failed");
-      return;
-    }
-    state.SetIterationTime((report.coldRequestMs + report.coldFilterMs) / 1e3);
-    requests.push_back(report.coldRequestMs);
-    filters.push_back(report.coldFilterMs);
-    sums.push_back(report.coldRequestMs + report.coldFilterMs);
-  }
-  state.counters["requestMs"] = bench::median(requests);
-  state.counters["filterMs"] = bench::median(filters);
-  // Medians on both sides: each sample is one process, so both sample this machine's spread of
-  // process speeds alike.
-  const double first = bench::median(firstRequestMs), parts = bench::median(sums);
-  state.counters["firstOverParts"] = parts > 0 ? first / parts : 0;
 }
 
 std::shared_ptr<photos::PHAsset> shownAsset() {
@@ -252,8 +235,7 @@ void LaterTimelineRequest(benchmark::State& state) {
   state.counters["perFilterCall"] = filters > 0 ? requests / filters : 0;
 }
 
-BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(ColdParts)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(RequestImage612)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(FilterCall)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(LaterTimelineRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -270,7 +252,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
       if (run.counters.count("pairedRatio")) paired_ = run.counters.at("pairedRatio");
       if (run.counters.count("perFilterCall")) laterPerFilter_ = run.counters.at("perFilterCall");
-      if (run.counters.count("firstOverParts")) cold_ = run.counters.at("firstOverParts");
+      if (run.counters.count("coldRatio")) cold_ = run.counters.at("coldRatio");
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -290,8 +272,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       std::printf("paired: first request / its two parts timed after it in the same process = %.3f "
                   "(median over the children; goal <= 1.3)\n", paired_);
     if (cold_ > 0)
-      std::printf("cold: first request / its two parts, each the first of a new process = %.3f "
-                  "(medians over the processes; goal <= 1.3)\n", cold_);
+      std::printf("cold: first request / its two parts done first thing by the next process = %.3f "
+                  "(median over the pairs; goal <= 1.3)\n", cold_);
     if (laterPerFilter_ > 0)
       std::printf("interleaved: later request / filter call with its look, run after each request = %.3f "
                   "(goal <= 1.2)\n", laterPerFilter_);
@@ -302,7 +284,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
   double paired_ = 0;                      // the children's median paired ratio
   double laterPerFilter_ = 0;              // later requests over the filter calls run between them
-  double cold_ = 0;                        // median first request over median cold parts
+  double cold_ = 0;                        // the median cold ratio
 };
 
 }  // namespace
