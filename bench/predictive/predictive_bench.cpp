@@ -6,8 +6,6 @@
 //                          new process started from this program, timed there around the
 //                          request alone; it also reports what the request added to the
 //                          process's peak memory (ru_maxrss after minus before)
-//   ColdParts              the two parts below, each the first of its kind in a new process (the
-//                          library opened and the assets fetched before the clock starts)
 //   ThreeRequests256       the three image requests at 256 of the photos that request showed
 //   ThreeFilterCalls       the three colourings of those photos with their looks
 //   WarmTimelineRequest    a request while the coloured photos are cached (nothing coloured)
@@ -15,10 +13,13 @@
 //   LockscreenCounts       the lock-screen view built and laid out on a 100,000-asset library
 //                          (photo and video counts read anew each time)
 //
-// Each first-request child also times the parts again right after its request, in its own
-// process (the three requests at 256 and the three colourings it showed, medians of a few
-// runs): the "paired" ratio is taken per child and its median over the children reported
-// beside the ratio against the parts timed in this process.
+// Processes on a shared machine run the same code at speeds up to 1.7 times apart, so a
+// child's request against parts timed in this process mixes two speeds; two more ratios are
+// taken per child, and their medians reported:
+//   paired  the child times the parts (the three requests at 256 and the three colourings it
+//           showed; medians of a few runs) right after its request, in its own process
+//   cold    the next process does the same parts first thing, once (the library opened and
+//           the assets fetched before its clock starts)
 //
 // Run: VELORA_PHOTO_LIBRARY=out/library build/bin/predictive_bench
 // (the bundle is found beside the build's modules; the lock-screen library is made in a
@@ -120,7 +121,7 @@ int runChild(int fd) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
-// The parts child: the process's first three requests at 256 and its first three colourings,
+// The cold-parts child: the process's first three requests at 256 and its first three colourings,
 // each group timed; the assets are fetched (the library opened) before. `arguments` holds the
 // three identifiers, then the three looks.
 int runPartsChild(int fd, char** arguments) {
@@ -145,12 +146,10 @@ int runPartsChild(int fd, char** arguments) {
   return bench::sendFirstRequestReport(fd, report);
 }
 
-std::vector<double> firstRequestMs;  // every first request timed, for the cold-parts ratio
-
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0, maxPeak = 0;
   double cpu = 0;
-  std::vector<double> ratios, parts;
+  std::vector<double> paired, pairedParts, cold, coldParts;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -162,18 +161,29 @@ void FirstTimelineRequest(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(report.seconds);
-    firstRequestMs.push_back(report.seconds * 1e3);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     maxPeak = std::max(maxPeak, report.peakKilobytes);
     cpu += report.cpuSeconds;
     if (report.partsMs > 0) {
-      ratios.push_back(report.seconds * 1e3 / report.partsMs);
-      parts.push_back(report.partsMs);
+      paired.push_back(report.seconds * 1e3 / report.partsMs);
+      pairedParts.push_back(report.partsMs);
+    }
+    // Right after, a new process does the same parts cold, with the same photos and looks.
+    std::vector<std::string> arguments{"parts"};
+    for (int k = 0; k < kBatch; ++k) arguments.emplace_back(report.identifiers[k]);
+    for (int k = 0; k < kBatch; ++k) arguments.emplace_back(report.filters[k]);
+    ChildReport parts;
+    if (bench::runFirstRequestChild(parts, arguments)) {
+      const double sum = parts.coldRequestsMs + parts.coldFiltersMs;
+      cold.push_back(report.seconds * 1e3 / sum);
+      coldParts.push_back(sum);
     }
     lastChild = report;
   }
-  state.counters["pairedPartsMs"] = bench::median(parts);
-  state.counters["pairedRatio"] = bench::median(ratios);
+  state.counters["pairedPartsMs"] = bench::median(pairedParts);
+  state.counters["pairedRatio"] = bench::median(paired);
+  state.counters["coldPartsMs"] = bench::median(coldParts);
+  state.counters["coldRatio"] = bench::median(cold);
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
   state.counters["peakMB"] = static_cast<double>(maxPeak) / 1024.0;
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
@@ -187,34 +197,6 @@ std::vector<std::shared_ptr<photos::PHAsset>> shownAssets() {
     assets.push_back(fetched.firstObject());
   }
   return assets;
-}
-
-void ColdParts(benchmark::State& state) {
-  if (lastChild.photos != kBatch) {
-    state.SkipWithError("the first request showed no photos");
-    return;
-  }
-  std::vector<std::string> arguments{"parts"};
-  for (int k = 0; k < kBatch; ++k) arguments.emplace_back(lastChild.identifiers[k]);
-  for (int k = 0; k < kBatch; ++k) arguments.emplace_back(lastChild.filters[k]);
-  std::vector<double> requests, filters, sums;
-  for (auto _ : state) {
-    ChildReport report;
-    if (!bench::runFirstRequestChild(report, arguments)) {
-      state.SkipWithError("the parts child failed");
-      return;
-    }
-    state.SetIterationTime((report.coldRequestsMs + report.coldFiltersMs) / 1e3);
-    requests.push_back(report.coldRequestsMs);
-    filters.push_back(report.coldFiltersMs);
-    sums.push_back(report.coldRequestsMs + report.coldFiltersMs);
-  }
-  state.counters["requestsMs"] = bench::median(requests);
-  state.counters["filtersMs"] = bench::median(filters);
-  // Medians on both sides: each sample is one process, so both sample this machine's spread of
-  // process speeds alike.
-  const double first = bench::median(firstRequestMs), parts = bench::median(sums);
-  state.counters["firstOverParts"] = parts > 0 ? first / parts : 0;
 }
 
 // The batch's own image request (256 x 256, aspect fit, fast resize), on an instance that is
@@ -338,8 +320,7 @@ void LockscreenCounts(benchmark::State& state) {
   photos::PHPhotoLibrary::setLibraryPath(previous);
 }
 
-BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(ColdParts)->UseManualTime()->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstTimelineRequest)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThreeRequests256)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(ThreeFilterCalls)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(WarmTimelineRequest)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -358,7 +339,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       cpu_[name] = run.counters.count("childCpuMs") ? double(run.counters.at("childCpuMs")) : run.GetAdjustedCPUTime();
       if (run.counters.count("addedPeakMB")) addedMB_ = double(run.counters.at("addedPeakMB"));
       if (run.counters.count("pairedRatio")) paired_ = double(run.counters.at("pairedRatio"));
-      if (run.counters.count("firstOverParts")) cold_ = double(run.counters.at("firstOverParts"));
+      if (run.counters.count("coldRatio")) cold_ = double(run.counters.at("coldRatio"));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -377,8 +358,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       std::printf("paired: first request / its parts timed after it in the same process = %.3f "
                   "(median over the children; goal <= 1.3)\n", paired_);
     if (cold_ > 0)
-      std::printf("cold: first request / its parts, each group the first of a new process = %.3f "
-                  "(medians over the processes; goal <= 1.3)\n", cold_);
+      std::printf("cold: first request / its parts done first thing by the next process = %.3f "
+                  "(median over the pairs; goal <= 1.3)\n", cold_);
     if (wall_.count("WarmTimelineRequest"))
       std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
     if (wall_.count("LockscreenCounts"))
@@ -391,7 +372,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> cpu_;
   double addedMB_ = 0;
   double paired_ = 0;  // the children's median paired ratio
-  double cold_ = 0;    // median first request over median cold parts
+  double cold_ = 0;    // the median cold ratio
 };
 
 }  // namespace
