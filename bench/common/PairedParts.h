@@ -4,8 +4,11 @@
 // image request at 5.4 ms in one process, 9.3 ms in another), so a ratio between a child's
 // first request and parts timed in another process mixes two speeds. The child times its parts
 // right after its first request instead, and the ratio is taken per process.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -30,6 +33,41 @@ double medianMilliseconds(int times, Work&& work) {
     runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return median(std::move(runs));
+}
+
+// The per-child ratios of a first-request benchmark, gathered child by child.
+//   paired  the child's request over its parts timed right after it in the same process
+//   cold    the child's request over the same parts done first thing by the next process
+struct FirstRequestRatios {
+  std::vector<double> paired, pairedParts, cold, coldParts;
+
+  void addPaired(double firstMs, double partsMs) {
+    if (partsMs <= 0) return;
+    paired.push_back(firstMs / partsMs);
+    pairedParts.push_back(partsMs);
+  }
+  void addCold(double firstMs, double partsMs) {
+    if (partsMs <= 0) return;
+    cold.push_back(firstMs / partsMs);
+    coldParts.push_back(partsMs);
+  }
+  // Their medians as the benchmark's counters.
+  void report(benchmark::State& state) const {
+    state.counters["pairedPartsMs"] = median(pairedParts);
+    state.counters["pairedRatio"] = median(paired);
+    state.counters["coldPartsMs"] = median(coldParts);
+    state.counters["coldRatio"] = median(cold);
+  }
+};
+
+// The summary lines for the two median ratios (0: not measured); `parts` names the parts.
+inline void printFirstRequestRatios(double paired, double cold, const char* parts) {
+  if (paired > 0)
+    std::printf("paired: first request / %s timed after it in the same process = %.3f "
+                "(median over the children; goal <= 1.3)\n", parts, paired);
+  if (cold > 0)
+    std::printf("cold: first request / %s done first thing by the next process = %.3f "
+                "(median over the pairs; goal <= 1.3)\n", parts, cold);
 }
 
 }  // namespace bench

@@ -126,7 +126,7 @@ int runPartsChild(int fd, const char* identifier, const char* look) {
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0;
   double cpu = 0;
-  std::vector<double> paired, pairedParts, cold, coldParts;
+  bench::FirstRequestRatios ratios;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -136,25 +136,17 @@ void FirstTimelineRequest(benchmark::State& state) {
     state.SetIterationTime(report.seconds);
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     cpu += report.cpuSeconds;
-    if (report.partsMs > 0) {
-      paired.push_back(report.seconds * 1e3 / report.partsMs);
-      pairedParts.push_back(report.partsMs);
-    }
+    ratios.addPaired(report.seconds * 1e3, report.partsMs);
     // Right after, a new process does the same two parts cold, with the same photo and look.
     ChildReport parts;
     if (report.identifier[0] && report.filterName[0] &&
         bench::runFirstRequestChild(parts, {"parts", report.identifier, report.filterName})) {
-      const double sum = parts.coldRequestMs + parts.coldFilterMs;
-      cold.push_back(report.seconds * 1e3 / sum);
-      coldParts.push_back(sum);
+      ratios.addCold(report.seconds * 1e3, parts.coldRequestMs + parts.coldFilterMs);
     }
     lastChild = report;
   }
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
-  state.counters["pairedPartsMs"] = bench::median(pairedParts);
-  state.counters["pairedRatio"] = bench::median(paired);
-  state.counters["coldPartsMs"] = bench::median(coldParts);
-  state.counters["coldRatio"] = bench::median(cold);
+  ratios.report(state);
   // The child's CPU time per request (all its threads), comparable with the CPU column of the
   // in-process benchmarks when the machine is busy.
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
@@ -268,12 +260,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     first / (image + filter));
       if (filter > 0) std::printf("%s: later request / filter call = %.3f (goal <= 1.2)\n", what, later / filter);
     }
-    if (paired_ > 0)
-      std::printf("paired: first request / its two parts timed after it in the same process = %.3f "
-                  "(median over the children; goal <= 1.3)\n", paired_);
-    if (cold_ > 0)
-      std::printf("cold: first request / its two parts done first thing by the next process = %.3f "
-                  "(median over the pairs; goal <= 1.3)\n", cold_);
+    bench::printFirstRequestRatios(paired_, cold_, "its two parts");
     if (laterPerFilter_ > 0)
       std::printf("interleaved: later request / filter call with its look, run after each request = %.3f "
                   "(goal <= 1.2)\n", laterPerFilter_);

@@ -149,7 +149,7 @@ int runPartsChild(int fd, char** arguments) {
 void FirstTimelineRequest(benchmark::State& state) {
   long maxAdded = 0, maxPeak = 0;
   double cpu = 0;
-  std::vector<double> paired, pairedParts, cold, coldParts;
+  bench::FirstRequestRatios ratios;
   for (auto _ : state) {
     ChildReport report;
     if (!bench::runFirstRequestChild(report)) {
@@ -164,26 +164,17 @@ void FirstTimelineRequest(benchmark::State& state) {
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     maxPeak = std::max(maxPeak, report.peakKilobytes);
     cpu += report.cpuSeconds;
-    if (report.partsMs > 0) {
-      paired.push_back(report.seconds * 1e3 / report.partsMs);
-      pairedParts.push_back(report.partsMs);
-    }
+    ratios.addPaired(report.seconds * 1e3, report.partsMs);
     // Right after, a new process does the same parts cold, with the same photos and looks.
     std::vector<std::string> arguments{"parts"};
     for (int k = 0; k < kBatch; ++k) arguments.emplace_back(report.identifiers[k]);
     for (int k = 0; k < kBatch; ++k) arguments.emplace_back(report.filters[k]);
     ChildReport parts;
-    if (bench::runFirstRequestChild(parts, arguments)) {
-      const double sum = parts.coldRequestsMs + parts.coldFiltersMs;
-      cold.push_back(report.seconds * 1e3 / sum);
-      coldParts.push_back(sum);
-    }
+    if (bench::runFirstRequestChild(parts, arguments))
+      ratios.addCold(report.seconds * 1e3, parts.coldRequestsMs + parts.coldFiltersMs);
     lastChild = report;
   }
-  state.counters["pairedPartsMs"] = bench::median(pairedParts);
-  state.counters["pairedRatio"] = bench::median(paired);
-  state.counters["coldPartsMs"] = bench::median(coldParts);
-  state.counters["coldRatio"] = bench::median(cold);
+  ratios.report(state);
   state.counters["addedPeakMB"] = static_cast<double>(maxAdded) / 1024.0;
   state.counters["peakMB"] = static_cast<double>(maxPeak) / 1024.0;
   state.counters["childCpuMs"] = state.iterations() ? cpu * 1e3 / static_cast<double>(state.iterations()) : 0;
@@ -354,12 +345,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("%s: first request / (three requests at 256 + three filter calls) = %.3f (goal <= 1.3)\n", what,
                     first / (requests + filters));
     }
-    if (paired_ > 0)
-      std::printf("paired: first request / its parts timed after it in the same process = %.3f "
-                  "(median over the children; goal <= 1.3)\n", paired_);
-    if (cold_ > 0)
-      std::printf("cold: first request / its parts done first thing by the next process = %.3f "
-                  "(median over the pairs; goal <= 1.3)\n", cold_);
+    bench::printFirstRequestRatios(paired_, cold_, "its parts");
     if (wall_.count("WarmTimelineRequest"))
       std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
     if (wall_.count("LockscreenCounts"))
