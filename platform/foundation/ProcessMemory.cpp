@@ -3,11 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#endif
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELORA_SANITIZER_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -16,7 +11,15 @@
 #endif
 #endif
 
+#if defined(__GLIBC__) && !defined(VELORA_SANITIZER_ALLOCATOR)
+#define VELORA_TUNES_GLIBC_HEAP 1
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
 namespace foundation {
+
+#if defined(VELORA_TUNES_GLIBC_HEAP)
 
 namespace {
 
@@ -34,7 +37,6 @@ void* belowHugePages = nullptr;
 }  // namespace
 
 void tuneHeapForImageBuffers(std::size_t hugeBytes) {
-#if defined(__GLIBC__) && !defined(VELORA_SANITIZER_ALLOCATOR)
   mallopt(M_MMAP_THRESHOLD, kMapThreshold);
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   mallopt(M_ARENA_MAX, 1);
@@ -51,9 +53,12 @@ void tuneHeapForImageBuffers(std::size_t hugeBytes) {
   // The allocator's chunk header takes about 16 bytes before the next buffer's first byte.
   constexpr std::uintptr_t kHeader = 64;
   if (marked && begin - start > kHeader) belowHugePages = std::malloc(begin - start - kHeader);
-#else
-  (void)hugeBytes;
-#endif
 }
+
+#else
+
+void tuneHeapForImageBuffers(std::size_t) {}
+
+#endif
 
 }  // namespace foundation

@@ -90,11 +90,10 @@ void checkTheHeapPolicy() {
 TEST(ProcessMemory, ImageBuffersGoToHugePagesOnEveryThreadAndStayForReuse) {
 #if defined(SANITIZER_ALLOCATOR)
   GTEST_SKIP() << "the sanitizer's allocator replaces the one this policy tunes";
-#else
+#endif
   std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
   if (!enabled) GTEST_SKIP() << "this kernel has no transparent huge pages";
   EXPECT_EXIT(checkTheHeapPolicy(), testing::ExitedWithCode(0), "");
-#endif
 }
 
 }  // namespace
