@@ -17,17 +17,14 @@
 #include "ui/Slider.h"
 #include "ui/View.h"
 
+#include "Drawing.h"
+
 namespace {
 using namespace ui;
 
-struct RGBA {
-  int r, g, b, a;
-  bool operator==(const RGBA&) const = default;
-};
-RGBA at(const imaging::UIImage& image, int x, int y) {
-  const std::uint8_t* p = image.pixels()->row(y) + x * 4;
-  return RGBA{p[0], p[1], p[2], p[3]};
-}
+using uitest::at;
+using uitest::filledView;
+using uitest::RGBA;
 
 imaging::Image solid(int w, int h, RGBA c) {
   auto px = std::make_shared<imaging::PixelBuffer>(w, h);
@@ -70,14 +67,7 @@ imaging::Image twoPasses(const std::shared_ptr<UIView>& view, bool opaque, const
   return image;
 }
 
-imaging::Image onePass(const std::shared_ptr<UIView>& view, bool opaque) {
-  CGRect b = view->bounds();
-  UIGraphicsBeginImageContextWithOptions(CGSize{b.width, b.height}, opaque, 2);
-  if (CGContext* context = UIGraphicsGetCurrentContext()) view->layer()->renderInContext(*context);
-  auto image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
-}
+imaging::Image onePass(const std::shared_ptr<UIView>& view, bool opaque) { return uitest::render(view, 2, opaque); }
 
 // A tree that paints over every pixel gives after two passes what its last state gives
 // alone, for every change made between the passes.
@@ -97,9 +87,7 @@ TEST(Context, SecondPassShowsWhatChangedSinceTheFirst) {
       {"alpha", [](Canvas& c) { c.photo->setAlpha(0.5); }},
       {"subview added",
        [](Canvas& c) {
-         auto extra = std::make_shared<UIView>();
-         extra->setFrame(CGRect{5, 5, 10, 10});
-         extra->setBackgroundColor(UIColor::whiteColor());
+         auto extra = filledView(CGRect{5, 5, 10, 10}, UIColor::whiteColor());
          c.photo->addSubview(extra);
        }},
       {"label added",
@@ -125,9 +113,7 @@ TEST(Context, SecondPassShowsWhatChangedSinceTheFirst) {
 // Without an opaque background over everything, the hierarchy is drawn over the layer's
 // rendering, as the platform does: half-transparent white twice.
 TEST(Context, ATreeThatLetsThePastShowThroughIsDrawnTwice) {
-  auto veil = std::make_shared<UIView>();
-  veil->setFrame(CGRect{0, 0, 8, 8});
-  veil->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+  auto veil = filledView(CGRect{0, 0, 8, 8}, UIColor{1, 1, 1, 0.5});
   auto image = twoPasses(veil, false, [] {});
   EXPECT_NEAR(at(*image, 4, 4).a, 191, 1);
   EXPECT_NEAR(at(*onePass(veil, false), 4, 4).a, 128, 1);
@@ -154,9 +140,7 @@ TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
   canvas.root->layer()->renderInContext(*context);
   auto first = UIGraphicsGetImageFromCurrentImageContext();
   auto again = UIGraphicsGetImageFromCurrentImageContext();
-  auto corner = std::make_shared<UIView>();
-  corner->setFrame(CGRect{0, 0, 10, 10});
-  corner->setBackgroundColor(UIColor::whiteColor());
+  auto corner = filledView(CGRect{0, 0, 10, 10}, UIColor::whiteColor());
   corner->layer()->renderInContext(*context);
   auto second = UIGraphicsGetImageFromCurrentImageContext();
   UIGraphicsEndImageContext();
@@ -172,16 +156,12 @@ TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
 // starts transparent, or opaque black, wherever nothing is drawn.
 TEST(Context, RecycledBuffersStartClean) {
   for (bool opaque : {false, true}) {
-    auto big = std::make_shared<UIView>();
-    big->setFrame(CGRect{0, 0, 1100, 1000});  // 2200 x 2000 pixels: worth keeping
-    big->setBackgroundColor(UIColor{1, 0, 0, 1});
+    auto big = filledView(CGRect{0, 0, 1100, 1000}, UIColor{1, 0, 0, 1});  // 2200 x 2000 pixels: worth keeping
     onePass(big, opaque).reset();  // drawn red, then let go
 
     auto small = std::make_shared<UIView>();
     small->setFrame(CGRect{0, 0, 1100, 1000});
-    auto corner = std::make_shared<UIView>();
-    corner->setFrame(CGRect{0, 0, 10, 10});
-    corner->setBackgroundColor(UIColor{0, 1, 0, 1});
+    auto corner = filledView(CGRect{0, 0, 10, 10}, UIColor{0, 1, 0, 1});
     small->addSubview(corner);
     auto image = onePass(small, opaque);
     EXPECT_EQ(at(*image, 5, 5), (RGBA{0, 255, 0, 255}));
@@ -195,12 +175,8 @@ TEST(Context, RecycledBuffersStartClean) {
 
     // A tree that paints over everything is drawn straight onto the old pixels.
     onePass(big, opaque).reset();
-    auto covering = std::make_shared<UIView>();
-    covering->setFrame(CGRect{0, 0, 1100, 1000});
-    covering->setBackgroundColor(UIColor{0, 0, 1, 1});
-    auto veil = std::make_shared<UIView>();
-    veil->setFrame(CGRect{0, 0, 550, 1000});
-    veil->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+    auto covering = filledView(CGRect{0, 0, 1100, 1000}, UIColor{0, 0, 1, 1});
+    auto veil = filledView(CGRect{0, 0, 550, 1000}, UIColor{1, 1, 1, 0.5});
     covering->addSubview(veil);
     auto drawn = onePass(covering, opaque);
     EXPECT_EQ(at(*drawn, 1500, 1500), (RGBA{0, 0, 255, 255})) << opaque;
@@ -247,9 +223,7 @@ TEST(Context, ColoursComeOutTheRightWayRound) {
       {"label", text},            {"slider", slider},
   };
   for (const auto& [name, view] : views) {
-    auto root = std::make_shared<UIView>();
-    root->setFrame(CGRect{0, 0, 120, 60});
-    root->setBackgroundColor(UIColor::whiteColor());
+    auto root = filledView(CGRect{0, 0, 120, 60}, UIColor::whiteColor());
     view->setFrame(CGRect{0, 0, 120, 60});
     root->addSubview(view);
     auto image = onePass(root, true);

@@ -8,32 +8,19 @@
 #include "ui/ImageView.h"
 #include "ui/View.h"
 
+#include "Drawing.h"
+
 namespace {
 using namespace ui;
 
-struct RGBA {
-  int r, g, b, a;
-};
-RGBA at(const imaging::UIImage& image, int x, int y) {
-  const std::uint8_t* p = image.pixels()->row(y) + x * 4;
-  return RGBA{p[0], p[1], p[2], p[3]};
-}
-
-imaging::Image render(const std::shared_ptr<UIView>& view, double scale, bool opaque = false) {
-  UIGraphicsBeginImageContextWithOptions(CGSize{view->bounds().width, view->bounds().height}, opaque, scale);
-  if (CGContext* context = UIGraphicsGetCurrentContext()) view->layer()->renderInContext(*context);
-  auto image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
-}
+using uitest::at;
+using uitest::filledView;
+using uitest::render;
+using uitest::RGBA;
 
 TEST(Render, BackgroundsAlphaCornersAndScale) {
-  auto root = std::make_shared<UIView>();
-  root->setFrame(CGRect{0, 0, 40, 20});
-  root->setBackgroundColor(UIColor{0, 0, 1, 1});
-  auto half = std::make_shared<UIView>();
-  half->setFrame(CGRect{20, 0, 20, 20});
-  half->setBackgroundColor(UIColor{1, 0, 0, 1});
+  auto root = filledView(CGRect{0, 0, 40, 20}, UIColor{0, 0, 1, 1});
+  auto half = filledView(CGRect{20, 0, 20, 20}, UIColor{1, 0, 0, 1});
   half->setAlpha(0.5);
   half->layer()->setCornerRadius(10);
   root->addSubview(half);
@@ -52,9 +39,7 @@ TEST(Render, BackgroundsAlphaCornersAndScale) {
 }
 
 TEST(Render, TransparentContextsKeepAlphaAndOpaqueOnesDoNot) {
-  auto v = std::make_shared<UIView>();
-  v->setFrame(CGRect{0, 0, 4, 4});
-  v->setBackgroundColor(UIColor{1, 1, 1, 0.5});
+  auto v = filledView(CGRect{0, 0, 4, 4}, UIColor{1, 1, 1, 0.5});
   EXPECT_NEAR(at(*render(v, 1), 1, 1).a, 128, 1);
   EXPECT_EQ(at(*render(v, 1, true), 1, 1).a, 255);
   EXPECT_TRUE(render(std::make_shared<UIView>(), 1)->isEmpty());  // no size, no pixels
@@ -63,9 +48,7 @@ TEST(Render, TransparentContextsKeepAlphaAndOpaqueOnesDoNot) {
 TEST(Render, RotatedSubviewsDrawTurned) {
   auto root = std::make_shared<UIView>();
   root->setFrame(CGRect{0, 0, 100, 100});
-  auto bar = std::make_shared<UIView>();
-  bar->setFrame(CGRect{0, 45, 100, 10});  // a horizontal bar through the centre
-  bar->setBackgroundColor(UIColor{0, 1, 0, 1});
+  auto bar = filledView(CGRect{0, 45, 100, 10}, UIColor{0, 1, 0, 1});  // a horizontal bar through the centre
   bar->setTransform(CGAffineTransformMakeRotation(-M_PI / 2));
   root->addSubview(bar);
   auto image = render(root, 1);
@@ -85,9 +68,7 @@ TEST(Render, BandedRenderingMatchesTheTree) {
       p[2] = 0;
       p[3] = 255;
     }
-  auto root = std::make_shared<UIView>();
-  root->setFrame(CGRect{0, 0, 400, 1000});
-  root->setBackgroundColor(UIColor{0, 0, 1, 1});
+  auto root = filledView(CGRect{0, 0, 400, 1000}, UIColor{0, 0, 1, 1});
   auto picture = std::make_shared<UIImageView>();
   picture->setFrame(CGRect{0, 0, 400, 1000});
   picture->setContentMode(UIViewContentMode::scaleToFill);
