@@ -40,13 +40,14 @@ bool inTemporaryDirectory(const std::filesystem::path& file) {
   return end == root.end();
 }
 
-Status syncFile(const std::filesystem::path& file) {
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(file, "open", errno);
+// Opens `path` read-only with `flags` added and syncs it to disk.
+Status syncPath(const std::filesystem::path& path, int flags) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return failure(path, "open", errno);
   int result = fsync(fd);
   int saved = errno;
   close(fd);
-  if (result != 0) return failure(file, "fsync", saved);
+  if (result != 0) return failure(path, "fsync", saved);
   return foundation::okStatus();
 }
 
@@ -125,7 +126,7 @@ Status placeAttachment(const std::filesystem::path& source, const std::filesyste
       unlink(target.c_str());
       return failure(target, "chmod", saved);
     }
-    if (auto synced = syncFile(target); !synced) {
+    if (auto synced = syncPath(target, 0); !synced) {
       unlink(target.c_str());
       return synced;
     }
@@ -134,14 +135,6 @@ Status placeAttachment(const std::filesystem::path& source, const std::filesyste
   return copyInto(source, target);
 }
 
-Status syncDirectory(const std::filesystem::path& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return failure(directory, "open", errno);
-  int result = fsync(fd);
-  int saved = errno;
-  close(fd);
-  if (result != 0) return failure(directory, "fsync", saved);
-  return foundation::okStatus();
-}
+Status syncDirectory(const std::filesystem::path& directory) { return syncPath(directory, O_DIRECTORY); }
 
 }  // namespace messages
