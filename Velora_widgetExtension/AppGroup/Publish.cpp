@@ -35,12 +35,14 @@ void publishAppGroupToRuntime() {
   store.classMethod("shared", [](const Arguments&) { return objectValue(Store::shared()); });
   store.classMethod("init", [](const Arguments&) { return objectValue(std::make_shared<Store>()); });
 
-  store.instanceMethod("myAppGroupString",
-                       method("myAppGroupString", [](Store& self, const Arguments&) { return Value(self.myAppGroupString); }));
+  store.instanceMethod("myAppGroupString", method("myAppGroupString", [](Store& self, const Arguments&) {
+                         return Value(self.myAppGroupString);
+                       }));
   store.instanceMethod("appGroupDefaults", method("appGroupDefaults", [](Store& self, const Arguments&) {
                          return objectValue(self.appGroupDefaults());
                        }));
-  store.instanceMethod("setAppGroupDefaults:", method("setAppGroupDefaults:", [](Store& self, const Arguments& arguments) {
+  store.instanceMethod("setAppGroupDefaults:",
+                       method("setAppGroupDefaults:", [](Store& self, const Arguments& arguments) {
                          auto defaults = arguments[0].as<foundation::NSUserDefaults>();
                          if (!defaults && !arguments[0].isNull())
                            return Value::error("setAppGroupDefaults: takes an NSUserDefaults object");
@@ -59,16 +61,17 @@ void publishAppGroupToRuntime() {
                          self.metodoSetLocalIdProcessatiInAppGroupWithStringaPassata(*identifier);
                          return Value();
                        }));
-  store.instanceMethod("metodoGetLocalIdInAppGroup", method("metodoGetLocalIdInAppGroup", [](Store& self, const Arguments&) {
-                         return Value(self.metodoGetLocalIdInAppGroup());
-                       }));
+  store.instanceMethod("metodoGetLocalIdInAppGroup",
+                       method("metodoGetLocalIdInAppGroup",
+                              [](Store& self, const Arguments&) { return Value(self.metodoGetLocalIdInAppGroup()); }));
   store.instanceMethod("metodoGetDataInAppGroup", method("metodoGetDataInAppGroup", [](Store& self, const Arguments&) {
                          return Value(self.metodoGetDataInAppGroup());
                        }));
   store.instanceMethod("getDocumentsDirectory", method("getDocumentsDirectory", [](Store& self, const Arguments&) {
                          return Value(self.getDocumentsDirectory().absoluteString());
                        }));
-  store.instanceMethod("metodoScriviDatiInDirectory", method("metodoScriviDatiInDirectory", [](Store& self, const Arguments&) {
+  store.instanceMethod("metodoScriviDatiInDirectory",
+                       method("metodoScriviDatiInDirectory", [](Store& self, const Arguments&) {
                          self.metodoScriviDatiInDirectory();
                          return Value();
                        }));
@@ -77,20 +80,20 @@ void publishAppGroupToRuntime() {
                          self.metodoScriviImmagineInDirectoryWithImgPassata(imaging::imageFromValue(arguments[0]));
                          return Value();
                        }));
-  store.instanceMethod("metodoLeggiDatiInDirectory", method("metodoLeggiDatiInDirectory", [](Store& self, const Arguments&) {
-                         return Value(self.metodoLeggiDatiInDirectory());
-                       }));
+  store.instanceMethod("metodoLeggiDatiInDirectory",
+                       method("metodoLeggiDatiInDirectory",
+                              [](Store& self, const Arguments&) { return Value(self.metodoLeggiDatiInDirectory()); }));
   const std::string convert = "metodoConvertImageToStringWithImage:";
   store.instanceMethod(convert, method(convert, [](Store& self, const Arguments& arguments) {
                          return Value(self.metodoConvertImageToStringWithImage(imaging::imageFromValue(arguments[0])));
                        }));
   const std::string load = "metodoGetUIImageFromLocalIdentifierWithMyLocalIdentifier:";
-  store.instanceMethod(load, method(load, [load](Store& self, const Arguments& arguments) {
-                         const std::string* identifier = textArgument(arguments);
-                         if (!identifier) return Value::error(load + " takes a text");
-                         return imaging::toValue(
-                             self.metodoGetUIImageFromLocalIdentifierWithMyLocalIdentifier(*identifier));
-                       }));
+  store.instanceMethod(
+      load, method(load, [load](Store& self, const Arguments& arguments) {
+        const std::string* identifier = textArgument(arguments);
+        if (!identifier) return Value::error(load + " takes a text");
+        return imaging::toValue(self.metodoGetUIImageFromLocalIdentifierWithMyLocalIdentifier(*identifier));
+      }));
 
   foundation::Runtime::shared().defineClass(std::move(store));
 }

@@ -1,6 +1,5 @@
 // The instance, its fields and the operations on the defaults suite.
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
-
 #include "foundation/Log.h"
 
 namespace {
@@ -21,7 +20,8 @@ std::vector<std::string> texts(const Value::Array& items) {
     else
       skipped = true;
   }
-  if (skipped) foundation::Log::diagnostic("app group: \"localIdSaved\" holds elements that are not strings; they are left out");
+  if (skipped)
+    foundation::Log::diagnostic("app group: \"localIdSaved\" holds elements that are not strings; they are left out");
   return out;
 }
 

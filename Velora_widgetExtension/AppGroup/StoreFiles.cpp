@@ -1,6 +1,5 @@
 // The store directory and the two text files in it.
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
-
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 

@@ -77,6 +77,6 @@ class mySingleSharedDataWithExtensions : public foundation::Object {
   std::shared_ptr<foundation::NSUserDefaults> startedDefaults();
 
   mutable std::mutex mutex_;
-  bool myBoolIsStarted_ = false;                                // GUARDED_BY(mutex_)
+  bool myBoolIsStarted_ = false;                                  // GUARDED_BY(mutex_)
   std::shared_ptr<foundation::NSUserDefaults> appGroupDefaults_;  // GUARDED_BY(mutex_)
 };

@@ -33,9 +33,8 @@ foundation::ClassDefinition responseDefinition(const std::string& name) {
     if (!activity) return Value::error(activity.error().message);
     return objectValue(Response::initWithCode(*code, *activity));
   });
-  definition.instanceMethod("code", [](Object& self, const Arguments&) {
-    return Value(rawValue(static_cast<Response&>(self).code()));
-  });
+  definition.instanceMethod(
+      "code", [](Object& self, const Arguments&) { return Value(rawValue(static_cast<Response&>(self).code())); });
   definition.instanceMethod("setCode:", [name](Object& self, const Arguments& arguments) {
     auto code = codeArgument<Code>(arguments[0]);
     if (!code) return Value::error(name + " codes are the integers 0 to 6");
@@ -75,8 +74,8 @@ void publishIntentsToRuntime() {
   runtime.defineClass(responseDefinition<FiltersConfigurationIntentResponse, FiltersConfigurationIntentResponseCode>(
       "FiltersConfigurationIntentResponse"));
 
-  runtime.defineProtocol(protocol("ConfigurationIntentHandling",
-                                  {"confirmConfiguration:completion:", "handleConfiguration:completion:"}));
-  runtime.defineProtocol(protocol("FiltersConfigurationIntentHandling",
-                                  {"confirmFiltersConfiguration:completion:", "handleFiltersConfiguration:completion:"}));
+  runtime.defineProtocol(
+      protocol("ConfigurationIntentHandling", {"confirmConfiguration:completion:", "handleConfiguration:completion:"}));
+  runtime.defineProtocol(protocol("FiltersConfigurationIntentHandling", {"confirmFiltersConfiguration:completion:",
+                                                                         "handleFiltersConfiguration:completion:"}));
 }

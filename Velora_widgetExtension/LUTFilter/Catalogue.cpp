@@ -1,6 +1,5 @@
 // CIFilterLut's catalogue operations.
 #include "LUTFilter/CIFilterLut.h"
-
 #include "LUTFilter/FilterCatalogue.h"
 #include "foundation/Log.h"
 #include "foundation/Random.h"

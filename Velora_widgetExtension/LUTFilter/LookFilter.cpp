@@ -23,7 +23,8 @@ std::string describeSize(const imaging::Size& size) {
 
 }  // namespace
 
-imaging::Image CIFilterLut::metodoFiltroSemplice(const std::string& filterName, const imaging::Image& imageToFilter) const {
+imaging::Image CIFilterLut::metodoFiltroSemplice(const std::string& filterName,
+                                                 const imaging::Image& imageToFilter) const {
   const imaging::Image result = imaging::UIImage::empty();
   foundation::logLine("PRE Resize IMG");
   foundation::logLine("ORIGINAL SIZE:", describeSize(imageToFilter ? imageToFilter->size() : imaging::Size{}));
@@ -75,9 +76,9 @@ std::vector<std::uint8_t> CIFilterLut::metodoPixelDataFromImage(const imaging::I
   const std::size_t width = imaging::CGImageGetWidth(bitmap);
   const std::size_t height = imaging::CGImageGetHeight(bitmap);
   std::vector<std::uint8_t> bytes(width * height * 4, 0);
-  const imaging::CGContextRef context = imaging::CGBitmapContextCreate(
-      bytes.data(), width, height, 8, width * 4, imaging::CGColorSpaceCreateDeviceRGB(),
-      imaging::kCGImageAlphaPremultipliedLast | imaging::kCGBitmapByteOrder32Little);
+  const imaging::CGContextRef context =
+      imaging::CGBitmapContextCreate(bytes.data(), width, height, 8, width * 4, imaging::CGColorSpaceCreateDeviceRGB(),
+                                     imaging::kCGImageAlphaPremultipliedLast | imaging::kCGBitmapByteOrder32Little);
   if (context) {
     imaging::CGContextDrawImage(context, {0, 0, static_cast<double>(width), static_cast<double>(height)}, bitmap);
   }

@@ -24,12 +24,14 @@ void publishLUTFilterToRuntime() {
   foundation::ClassDefinition filter{"CIFilterLut", "NSObject", {}, {}, {}};
   filter.classMethod("shared", [](const Arguments&) { return objectValue(CIFilterLut::shared()); });
   filter.classMethod("init", [](const Arguments&) { return objectValue(std::make_shared<CIFilterLut>()); });
-  filter.instanceMethod("metodoFiltroSempliceWithFilterName:imageToFilter:", [](Object& self, const Arguments& arguments) {
-    auto* lut = dynamic_cast<CIFilterLut*>(&self);
-    const std::string* name = arguments[0].asString();
-    if (!lut || !name) return Value::error("metodoFiltroSempliceWithFilterName:imageToFilter: takes a name and an image");
-    return imaging::toValue(lut->metodoFiltroSemplice(*name, imaging::imageFromValue(arguments[1])));
-  });
+  filter.instanceMethod(
+      "metodoFiltroSempliceWithFilterName:imageToFilter:", [](Object& self, const Arguments& arguments) {
+        auto* lut = dynamic_cast<CIFilterLut*>(&self);
+        const std::string* name = arguments[0].asString();
+        if (!lut || !name)
+          return Value::error("metodoFiltroSempliceWithFilterName:imageToFilter: takes a name and an image");
+        return imaging::toValue(lut->metodoFiltroSemplice(*name, imaging::imageFromValue(arguments[1])));
+      });
   runtime.defineClass(std::move(filter));
 
   foundation::ClassDefinition gpu{"mySigleFilterGPU", "NSObject", {}, {}, {}};

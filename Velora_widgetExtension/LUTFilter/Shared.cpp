@@ -1,6 +1,5 @@
 // CIFilterLut's instance and its rendering context.
 #include "LUTFilter/CIFilterLut.h"
-
 #include "imaging/CIContext.h"
 
 const std::shared_ptr<CIFilterLut>& CIFilterLut::shared() {

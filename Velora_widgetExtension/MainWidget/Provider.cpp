@@ -24,7 +24,8 @@ constexpr const char* kUnknownStatusMessage = "PHPhotoLibrary::execute - \"Unkno
 }
 
 foundation::Date reloadDate(foundation::Date now) {
-  auto date = foundation::Calendar::current().adding(foundation::CalendarComponent::minute, Provider::kReloadMinutes, now);
+  auto date =
+      foundation::Calendar::current().adding(foundation::CalendarComponent::minute, Provider::kReloadMinutes, now);
   // The calendar gives none only for a date it cannot break down; elapsed minutes are the same.
   return date ? *date : now.addingSeconds(Provider::kReloadMinutes * 60.0);
 }

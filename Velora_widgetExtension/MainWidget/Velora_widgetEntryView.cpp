@@ -27,6 +27,5 @@ AnyView Velora_widgetEntryView::photoLayout() const {
 AnyView Velora_widgetEntryView::messageLayout() const {
   // The header's title is the text of the empty key: nothing, unless a catalogue maps it.
   AnyView message = messageText(entry.myBoolAutorizzazione ? "Foto mancanti" : "Auto req", 0.4, infinity);
-  return VStack(HorizontalAlignment::center, std::nullopt, {headerBar(""), message})
-      .ignoresSafeArea(EdgeSet::all());
+  return VStack(HorizontalAlignment::center, std::nullopt, {headerBar(""), message}).ignoresSafeArea(EdgeSet::all());
 }

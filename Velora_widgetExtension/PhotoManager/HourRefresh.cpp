@@ -1,7 +1,6 @@
 // The single-photo refreshes: the hour refresh with its themes, the generic refresh and the
 // smart-album refresh.
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
-
 #include "foundation/Bundle.h"
 #include "foundation/Calendar.h"
 #include "foundation/Clock.h"
@@ -94,18 +93,20 @@ void mySinglePhotoManagerWidget::metodoSmartAlbumWidget(int subtype) {
 // a smaller album runs the generic refresh instead. The generic refresh that follows in
 // metodoSmartAlbumWidget replaces that pick whenever the library holds an image, so the
 // album's pick only stands in a library whose newest-images fetch is empty.
-void mySinglePhotoManagerWidget::searchSmartAlbums(const photos::PHFetchResult<photos::PHAssetCollection>& collections) {
-  collections.enumerateObjectsUsingBlock([this](const std::shared_ptr<photos::PHAssetCollection>& collection, std::size_t, bool*) {
-    logLine("Enumerate object");
-    auto assets = photos::PHAsset::fetchAssetsInAssetCollection(*collection);
-    if (assets.count() <= 9) {
-      metodoGenericWidget();
-      return;
-    }
-    logLine("assets", assets.description());
-    std::vector<std::shared_ptr<photos::PHAsset>> shuffled = assets.objects();
-    foundation::Random::shared().shuffle(shuffled);
-    lastPhoto = metodoRequestImage(shuffled.front(), 612);
-    myIdentifierPhotoSelected = shuffled.front()->localIdentifier();
-  });
+void mySinglePhotoManagerWidget::searchSmartAlbums(
+    const photos::PHFetchResult<photos::PHAssetCollection>& collections) {
+  collections.enumerateObjectsUsingBlock(
+      [this](const std::shared_ptr<photos::PHAssetCollection>& collection, std::size_t, bool*) {
+        logLine("Enumerate object");
+        auto assets = photos::PHAsset::fetchAssetsInAssetCollection(*collection);
+        if (assets.count() <= 9) {
+          metodoGenericWidget();
+          return;
+        }
+        logLine("assets", assets.description());
+        std::vector<std::shared_ptr<photos::PHAsset>> shuffled = assets.objects();
+        foundation::Random::shared().shuffle(shuffled);
+        lastPhoto = metodoRequestImage(shuffled.front(), 612);
+        myIdentifierPhotoSelected = shuffled.front()->localIdentifier();
+      });
 }

@@ -18,7 +18,8 @@ Value managerValue(const std::shared_ptr<mySinglePhotoManagerWidget>& manager) {
 void publishPhotoManagerToRuntime() {
   foundation::ClassDefinition manager{"mySinglePhotoManagerWidget", "NSObject", {}, {}, {}};
   manager.classMethod("shared", [](const Arguments&) { return managerValue(mySinglePhotoManagerWidget::shared()); });
-  manager.classMethod("init", [](const Arguments&) { return managerValue(std::make_shared<mySinglePhotoManagerWidget>()); });
+  manager.classMethod("init",
+                      [](const Arguments&) { return managerValue(std::make_shared<mySinglePhotoManagerWidget>()); });
   manager.instanceMethod("myDictURLParsato", [](Object& self, const Arguments&) {
     auto* photoManager = dynamic_cast<mySinglePhotoManagerWidget*>(&self);
     if (!photoManager) return Value::error("myDictURLParsato: not a mySinglePhotoManagerWidget");

@@ -13,8 +13,10 @@ std::string withoutEvery(std::string text, const std::string& part) {
 std::vector<std::string> splitAtUnderscores(const std::string& text) {
   std::vector<std::string> parts(1);
   for (char c : text) {
-    if (c == '_') parts.emplace_back();
-    else parts.back() += c;
+    if (c == '_')
+      parts.emplace_back();
+    else
+      parts.back() += c;
   }
   return parts;
 }
@@ -41,7 +43,8 @@ std::map<std::string, std::string> mySinglePhotoManagerWidget::metodoPulisciURL(
     foundation::logLine("dizionario da url non riempito #ERROR");
     return {};
   }
-  std::map<std::string, std::string> result = {{"localIdentifier", parts[0]}, {"filter", parts[1]}, {"imageIndex", parts[2]}};
+  std::map<std::string, std::string> result = {
+      {"localIdentifier", parts[0]}, {"filter", parts[1]}, {"imageIndex", parts[2]}};
   foundation::logLine("dizionario da url", describe(result));
   myDictURLParsato = result;
   return result;

@@ -38,6 +38,7 @@ std::shared_ptr<photos::PHAsset> mySinglePhotoManagerWidget::metodoPickLargeAsse
 }
 
 std::string mySinglePhotoManagerWidget::metodoRandomTitle() {
-  std::vector<std::string> titles = {foundation::NSLocalizedString("Enhanced"), foundation::NSLocalizedString("Filtered")};
+  std::vector<std::string> titles = {foundation::NSLocalizedString("Enhanced"),
+                                     foundation::NSLocalizedString("Filtered")};
   return titles[static_cast<std::size_t>(foundation::Random::shared().below(2))];
 }

@@ -27,21 +27,21 @@ class mySinglePhotoManagerWidget : public foundation::Object {
   mySinglePhotoManagerWidget();
 
   // The stored fields, in declaration order, with their initial values.
-  const long limiteImg = 1000;  // equal to the fetch limit; nothing reads it
+  const long limiteImg = 1000;                                // equal to the fetch limit; nothing reads it
   photos::PHFetchResult<photos::PHAsset> myAssetsCameraRoll;  // last generic refresh's fetch
-  imaging::Image lastPhoto;                // the main widget's photo; the empty image at first
-  std::string myIdentifierPhotoSelected;   // lastPhoto's localIdentifier
-  std::atomic<bool> myBoolIsWorking{false};  // hour refresh started
-  int myWidgetType = 0;                      // nothing reads or changes it
+  imaging::Image lastPhoto;                                   // the main widget's photo; the empty image at first
+  std::string myIdentifierPhotoSelected;                      // lastPhoto's localIdentifier
+  std::atomic<bool> myBoolIsWorking{false};                   // hour refresh started
+  int myWidgetType = 0;                                       // nothing reads or changes it
   std::string title;
   std::string body;
   bool bodyVisible = true;
   float relevance = 80;
-  std::vector<imaging::Image> myArrMultipleImages;    // predictive batch, in pick order
-  std::vector<std::string> myArrMultippleLocalID;     // their identifiers, same order
-  std::vector<std::string> myArrMultipleFiltersName;  // four LUT names after a batch
-  std::vector<imaging::Image> arrImagesFiltrate;      // the predictive widget's cache (its provider owns its use)
-  std::atomic<bool> myBoolIsWorkingPredictive{false};  // predictive batch started
+  std::vector<imaging::Image> myArrMultipleImages;      // predictive batch, in pick order
+  std::vector<std::string> myArrMultippleLocalID;       // their identifiers, same order
+  std::vector<std::string> myArrMultipleFiltersName;    // four LUT names after a batch
+  std::vector<imaging::Image> arrImagesFiltrate;        // the predictive widget's cache (its provider owns its use)
+  std::atomic<bool> myBoolIsWorkingPredictive{false};   // predictive batch started
   std::map<std::string, std::string> myDictURLParsato;  // last deep link parsed
 
   // Fills the single-photo fields for the theme of the current hour, once per instance;

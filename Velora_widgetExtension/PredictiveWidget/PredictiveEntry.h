@@ -10,8 +10,8 @@
 #include "imaging/Image.h"
 
 struct PredictiveEntry {
-  foundation::Date date;                 // when to show it: the moment it was built
-  std::int64_t numeroFiltri = 3;         // filter slots the user asked for; any value
+  foundation::Date date;                  // when to show it: the moment it was built
+  std::int64_t numeroFiltri = 3;          // filter slots the user asked for; any value
   std::vector<imaging::Image> arrImages;  // the coloured photos, in slot order
   std::vector<std::string> arrIds;        // their library identifiers
   std::vector<std::string> arrFilters;    // the look applied to each ("film12.png")

@@ -14,14 +14,15 @@ using namespace views;
 
 namespace {
 
-AnyView fillFrame(const AnyView& view) { return view.frame(0, infinity, infinity, 0, infinity, infinity, Alignment::center()); }
+AnyView fillFrame(const AnyView& view) {
+  return view.frame(0, infinity, infinity, 0, infinity, infinity, Alignment::center());
+}
 
 }  // namespace
 
 AnyView CellaFoto::body() const {
-  AnyView photo = Image(image ? image : imaging::UIImage::empty())
-                      .resizable()
-                      .aspectRatio(std::nullopt, ContentMode::fill);
+  AnyView photo =
+      Image(image ? image : imaging::UIImage::empty()).resizable().aspectRatio(std::nullopt, ContentMode::fill);
   photo = fillFrame(photo).background(Color::gray(), EdgeSet::all());
   return ZStack(Alignment::center(), {ColorFill(Color::rgba(0.5, 0.5, 0.5, 0.1)), photo})
       .frame(0, infinity, infinity, 0, 200, infinity, Alignment::center())
@@ -49,7 +50,8 @@ AnyView PredictiveFiltersEntryView::photoArea() const {
 
   if (family == WidgetFamily::systemMedium) {
     // Slots past the lists draw nothing, so the row stops where the data stops.
-    const long available = static_cast<long>(std::max({entry.arrImages.size(), entry.arrIds.size(), entry.arrFilters.size()}));
+    const long available =
+        static_cast<long>(std::max({entry.arrImages.size(), entry.arrIds.size(), entry.arrFilters.size()}));
     const int count = static_cast<int>(std::clamp<std::int64_t>(n, 0, available));
     // ForEach makes its views when laid out, after this view is gone: it keeps its own copy.
     auto lateSlot = [view = *this](int k) { return AnyView(view.photoSlot(k)); };
@@ -57,8 +59,8 @@ AnyView PredictiveFiltersEntryView::photoArea() const {
   }
   if (n == 3) {
     AnyView big = fillFrame(slot(0).padding(Edge::top | Edge::leading | Edge::bottom));
-    AnyView column =
-        fillFrame(VStack(HorizontalAlignment::center, std::nullopt, {slot(1), slot(2)}).padding(Edge::top | Edge::bottom | Edge::trailing));
+    AnyView column = fillFrame(VStack(HorizontalAlignment::center, std::nullopt, {slot(1), slot(2)})
+                                   .padding(Edge::top | Edge::bottom | Edge::trailing));
     return HStack(VerticalAlignment::center, 11, {big, column});
   }
   if (n == 2) return fillFrame(HStack(VerticalAlignment::center, std::nullopt, {slot(0), slot(1)}).padding());

@@ -90,8 +90,8 @@ PredictiveEntry PredictiveProvider::placeholder(const widgets::Context&) const {
   return entry;
 }
 
-void PredictiveProvider::getSnapshot(std::shared_ptr<FiltersConfigurationIntent> configuration,
-                                     const widgets::Context&, std::function<void(PredictiveEntry)> completion) const {
+void PredictiveProvider::getSnapshot(std::shared_ptr<FiltersConfigurationIntent> configuration, const widgets::Context&,
+                                     std::function<void(PredictiveEntry)> completion) const {
   mySinglePhotoManagerWidget::shared();
   if (accessGranted()) {
     completion(metodoCreaEntry(configuration));
@@ -105,8 +105,7 @@ void PredictiveProvider::getSnapshot(std::shared_ptr<FiltersConfigurationIntent>
   completion(std::move(fallback));
 }
 
-void PredictiveProvider::getTimeline(std::shared_ptr<FiltersConfigurationIntent> configuration,
-                                     const widgets::Context&,
+void PredictiveProvider::getTimeline(std::shared_ptr<FiltersConfigurationIntent> configuration, const widgets::Context&,
                                      std::function<void(widgets::Timeline<PredictiveEntry>)> completion) const {
   PredictiveEntry entry = metodoCreaEntry(configuration);
   const foundation::Date reload = addingMinutes(entry.date, kReloadMinutes);

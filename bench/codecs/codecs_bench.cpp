@@ -35,7 +35,8 @@ void BM_BareVipsLoad(benchmark::State& state) {
   const auto png = lutPNG(static_cast<int>(state.range(0)));
   imaging::ensureVipsStarted();
   for (auto _ : state) {
-    VipsImage* image = vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    VipsImage* image =
+        vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image, &size);
     benchmark::DoNotOptimize(memory);
@@ -57,9 +58,27 @@ void BM_EncodeLutPNG(benchmark::State& state) {
 }
 
 // libvips decodes on its own worker thread, so CPU time is taken over the whole process.
-BENCHMARK(BM_DecodeImageData)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareVipsLoad)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EncodeLutPNG)->ArgName("compression")->Arg(0)->Arg(1)->Arg(6)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeImageData)
+    ->ArgName("compression")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVipsLoad)
+    ->ArgName("compression")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeLutPNG)
+    ->ArgName("compression")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

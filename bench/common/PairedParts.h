@@ -63,11 +63,15 @@ struct FirstRequestRatios {
 // The summary lines for the two median ratios (0: not measured); `parts` names the parts.
 inline void printFirstRequestRatios(double paired, double cold, const char* parts) {
   if (paired > 0)
-    std::printf("paired: first request / %s timed after it in the same process = %.3f "
-                "(median over the children; goal <= 1.3)\n", parts, paired);
+    std::printf(
+        "paired: first request / %s timed after it in the same process = %.3f "
+        "(median over the children; goal <= 1.3)\n",
+        parts, paired);
   if (cold > 0)
-    std::printf("cold: first request / %s done first thing by the next process = %.3f "
-                "(median over the pairs; goal <= 1.3)\n", parts, cold);
+    std::printf(
+        "cold: first request / %s done first thing by the next process = %.3f "
+        "(median over the pairs; goal <= 1.3)\n",
+        parts, cold);
 }
 
 }  // namespace bench

@@ -53,7 +53,8 @@ const std::vector<float>& lookCube() {
     // The cube builder reads alpha, blue, green, red bytes, as the bitmap context lays them.
     std::vector<std::uint8_t> abgr(pixels.bytes.size());
     for (std::size_t i = 0; i < abgr.size(); i += 4) {
-      for (int c = 0; c < 4; ++c) abgr[i + static_cast<std::size_t>(c)] = pixels.bytes[i + 3 - static_cast<std::size_t>(c)];
+      for (int c = 0; c < 4; ++c)
+        abgr[i + static_cast<std::size_t>(c)] = pixels.bytes[i + 3 - static_cast<std::size_t>(c)];
     }
     std::vector<float> out(lutfilter::kCubeEntries * 4);
     lutfilter::fillCube({512, 512}, abgr.data(), out.data());
@@ -71,8 +72,11 @@ imaging::Image photo(int width, int height) {
   imaging::ensureVipsStarted();
   for (const char* file : kPhotoCandidates) {
     if (!std::filesystem::exists(file)) continue;
-    vips::VImage scaled = vips::VImage::thumbnail(
-        file, width, vips::VImage::option()->set("height", height)->set("crop", VIPS_INTERESTING_CENTRE)->set("size", VIPS_SIZE_FORCE));
+    vips::VImage scaled = vips::VImage::thumbnail(file, width,
+                                                  vips::VImage::option()
+                                                      ->set("height", height)
+                                                      ->set("crop", VIPS_INTERESTING_CENTRE)
+                                                      ->set("size", VIPS_SIZE_FORCE));
     if (scaled.bands() == 4) scaled = scaled.extract_band(0, vips::VImage::option()->set("n", 3));
     scaled = scaled.bandjoin(255).cast(VIPS_FORMAT_UCHAR);
     std::size_t size = 0;

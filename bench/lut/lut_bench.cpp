@@ -35,7 +35,9 @@ void reportPerMegapixel(benchmark::State& state, double pixels) {
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-std::vector<std::uint8_t> outputFor(const imaging::Image& photo) { return std::vector<std::uint8_t>(photo->pixels()->bytes.size()); }
+std::vector<std::uint8_t> outputFor(const imaging::Image& photo) {
+  return std::vector<std::uint8_t>(photo->pixels()->bytes.size());
+}
 
 void ours(benchmark::State& state, ColorCubePath path) {
   if (!ColorCubeKernel::supported(path)) {
@@ -138,8 +140,8 @@ struct LookBundle {
     dir = lutbench::scratchDirectory() / "looks.bundle";
     std::filesystem::create_directories(dir);
     const auto png = imaging::encodePNG(*lutbench::lookLut(), kLevel);
-    std::ofstream(dir / "film3.png", std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                             static_cast<std::streamsize>(png->size()));
+    std::ofstream(dir / "film3.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(dir));
   }
   static constexpr int kLevel = 0;  // as make-assets stores the LUT images
@@ -172,7 +174,8 @@ void BM_Look_step2_pixel_data(benchmark::State& state) {
 
 void BM_Look_step3_fill_cube(benchmark::State& state) {
   useLookBundle();
-  const std::vector<std::uint8_t> bytes = CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
+  const std::vector<std::uint8_t> bytes =
+      CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
   std::vector<float> cube(lutfilter::kCubeEntries * 4);
   for (auto _ : state) {
     lutfilter::fillCube({512, 512}, bytes.data(), cube.data());

@@ -33,7 +33,8 @@ OcioPeer::~OcioPeer() = default;
 void OcioPeer::apply(const std::uint8_t* in, std::uint8_t* out, int width, int height) const {
   const OCIO::PackedImageDesc source(const_cast<std::uint8_t*>(in), width, height, 4, OCIO::BIT_DEPTH_UINT8, 1, 4,
                                      static_cast<std::ptrdiff_t>(width) * 4);
-  OCIO::PackedImageDesc target(out, width, height, 4, OCIO::BIT_DEPTH_UINT8, 1, 4, static_cast<std::ptrdiff_t>(width) * 4);
+  OCIO::PackedImageDesc target(out, width, height, 4, OCIO::BIT_DEPTH_UINT8, 1, 4,
+                               static_cast<std::ptrdiff_t>(width) * 4);
   state_->processor->apply(source, target);
 }
 

@@ -35,10 +35,10 @@
 #include "LUTFilter/CIFilterLut.h"
 #include "LUTFilter/FilterCatalogue.h"
 #include "MainWidget/Provider.h"
-#include "foundation/Bundle.h"
 #include "common/FirstRequestChild.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
+#include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "photos/PHAsset.h"
@@ -48,12 +48,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 struct ChildReport {
   double seconds = 0;
   double cpuSeconds = 0;  // every thread of the child, during the request
   long addedKilobytes = 0;
-  double partsMs = 0;  // the request at 612 and the filter call, timed after the request; 0 without a photo
+  double partsMs = 0;        // the request at 612 and the filter call, timed after the request; 0 without a photo
   double coldRequestMs = 0;  // in a parts child: the process's first request at 612
   double coldFilterMs = 0;   // in a parts child: the process's first filter call
   char identifier[256] = {};
@@ -94,11 +93,12 @@ int runChild(int fd) {
   if (fetched.count() > 0 && !entry.filterName.empty()) {
     const auto asset = fetched.firstObject();
     const imaging::Image photo = request612(*asset);
-    report.partsMs = bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request612(*asset)); }) +
-                     bench::medianMilliseconds(bench::kPartRepeats, [&] {
-                       benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.filterName, photo));
-                       quiet.clear();
-                     });
+    report.partsMs =
+        bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request612(*asset)); }) +
+        bench::medianMilliseconds(bench::kPartRepeats, [&] {
+          benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.filterName, photo));
+          quiet.clear();
+        });
   }
   return bench::sendFirstRequestReport(fd, report);
 }
@@ -166,7 +166,9 @@ imaging::Image request612(const photos::PHAsset& asset) {
   imaging::Image image = imaging::UIImage::empty();
   photos::PHCachingImageManager manager;
   manager.requestImageForAsset(asset, {612, 612}, photos::PHImageContentModeAspectFit, options,
-                               [&](const imaging::Image& delivered) { if (delivered) image = delivered; });
+                               [&](const imaging::Image& delivered) {
+                                 if (delivered) image = delivered;
+                               });
   return image;
 }
 
@@ -189,7 +191,8 @@ void FilterCall(benchmark::State& state) {
   foundation::LogCapture quiet;
   int n = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(lutfilter::lookName(n++ % lutfilter::kLookCount), photo));
+    benchmark::DoNotOptimize(
+        CIFilterLut::shared()->metodoFiltroSemplice(lutfilter::lookName(n++ % lutfilter::kLookCount), photo));
     quiet.clear();
   }
 }
@@ -262,8 +265,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
     bench::printFirstRequestRatios(paired_, cold_, "its two parts");
     if (laterPerFilter_ > 0)
-      std::printf("interleaved: later request / filter call with its look, run after each request = %.3f "
-                  "(goal <= 1.2)\n", laterPerFilter_);
+      std::printf(
+          "interleaved: later request / filter call with its look, run after each request = %.3f "
+          "(goal <= 1.2)\n",
+          laterPerFilter_);
   }
 
  private:

@@ -66,7 +66,9 @@ std::map<std::string, double>& means() {
 }
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // An extension shown expanded at 375 x 600 on a phone, with a sticker chosen.
 struct Setup {

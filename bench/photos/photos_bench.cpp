@@ -18,7 +18,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
 #include <vips/vips8>
 
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
@@ -128,7 +127,8 @@ const std::vector<fs::path>& twoHundredPhotos() {
     fs::create_directories(folder);
     for (int i = 0; i < 200; ++i) {
       fs::path target = folder / ("photo" + std::to_string(i) + ".jpg");
-      fs::copy_file(sources[static_cast<std::size_t>(i) % sources.size()], target, fs::copy_options::overwrite_existing);
+      fs::copy_file(sources[static_cast<std::size_t>(i) % sources.size()], target,
+                    fs::copy_options::overwrite_existing);
       std::ofstream(target, std::ios::app | std::ios::binary) << "copy " << i;
       made.push_back(target);
     }
@@ -213,7 +213,8 @@ int measurePeak(const std::string& what, int side, const char* library) {
     auto asset = photos::PHAsset::fetchAssetsWithOptions().firstObject();
     if (!asset) return 1;
     mySinglePhotoManagerWidget manager;
-    std::printf("%.2f\n", peakMegabytesAbove([&] { benchmark::DoNotOptimize(manager.metodoRequestImage(asset, side)); }));
+    std::printf("%.2f\n",
+                peakMegabytesAbove([&] { benchmark::DoNotOptimize(manager.metodoRequestImage(asset, side)); }));
   } else {
     fs::path output = fs::temp_directory_path() / ("velora-peak-" + std::to_string(::getpid()) + ".jpg");
     std::printf("%.2f\n", peakMegabytesAbove([&] { thumbnailFromOriginal(kProgressive16MP, side, output); }));
@@ -223,7 +224,8 @@ int measurePeak(const std::string& what, int side, const char* library) {
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::string(argv[1]) == "--peak") return measurePeak(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
+  if (argc >= 4 && std::string(argv[1]) == "--peak")
+    return measurePeak(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

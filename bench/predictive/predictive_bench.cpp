@@ -39,11 +39,11 @@
 #include "LockscreenWidget/LockscreenEntryView.h"
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
 #include "PredictiveWidget/PredictiveProvider.h"
-#include "foundation/Bundle.h"
-#include "foundation/Clock.h"
 #include "common/FirstRequestChild.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
+#include "foundation/Bundle.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
@@ -64,7 +64,7 @@ struct ChildReport {
   long addedKilobytes = 0;
   long peakKilobytes = 0;
   int photos = 0;
-  double partsMs = 0;  // the three requests and the three colourings, timed after the request
+  double partsMs = 0;         // the three requests and the three colourings, timed after the request
   double coldRequestsMs = 0;  // in a parts child: the process's first three requests at 256
   double coldFiltersMs = 0;   // in a parts child: the process's first three colourings
   char identifiers[kBatch][160] = {};
@@ -79,8 +79,9 @@ using bench::useBuildBundle;
 
 PredictiveEntry timelineEntry() {
   PredictiveEntry entry;
-  PredictiveProvider().getTimeline(FiltersConfigurationIntent::init(), {},
-                                   [&](widgets::Timeline<PredictiveEntry> timeline) { entry = timeline.entries.at(0); });
+  PredictiveProvider().getTimeline(
+      FiltersConfigurationIntent::init(), {},
+      [&](widgets::Timeline<PredictiveEntry> timeline) { entry = timeline.entries.at(0); });
   return entry;
 }
 
@@ -111,12 +112,13 @@ int runChild(int fd) {
   }
   if (assets.size() == kBatch) {
     const auto photos = request256(assets);
-    report.partsMs = bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request256(assets)); }) +
-                     bench::medianMilliseconds(bench::kPartRepeats, [&] {
-                       for (int k = 0; k < kBatch; ++k)
-                         benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.arrFilters[k], photos[k]));
-                       quiet.clear();
-                     });
+    report.partsMs =
+        bench::medianMilliseconds(bench::kPartRepeats, [&] { benchmark::DoNotOptimize(request256(assets)); }) +
+        bench::medianMilliseconds(bench::kPartRepeats, [&] {
+          for (int k = 0; k < kBatch; ++k)
+            benchmark::DoNotOptimize(CIFilterLut::shared()->metodoFiltroSemplice(entry.arrFilters[k], photos[k]));
+          quiet.clear();
+        });
   }
   return bench::sendFirstRequestReport(fd, report);
 }
@@ -301,7 +303,8 @@ void LockscreenCounts(benchmark::State& state) {
   const auto size = widgets::metrics(widgets::WidgetFamily::accessoryRectangular).size;
   std::string counts;
   for (auto _ : state) {
-    views::LayoutResult result = views::layout(LockscreenEntryView{LockSimpleEntry{foundation::Clock::now()}}.body(), size);
+    views::LayoutResult result =
+        views::layout(LockscreenEntryView{LockSimpleEntry{foundation::Clock::now()}}.body(), size);
     benchmark::DoNotOptimize(result);
     counts = result.elements.size() > 0 ? "" : "none";
     for (const auto& element : result.elements)
@@ -365,7 +368,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) {
-    if (argc == 4 + 2 * kBatch && std::strcmp(argv[3], "parts") == 0) return runPartsChild(std::atoi(argv[2]), argv + 4);
+    if (argc == 4 + 2 * kBatch && std::strcmp(argv[3], "parts") == 0)
+      return runPartsChild(std::atoi(argv[2]), argv + 4);
     return runChild(std::atoi(argv[2]));
   }
   useBuildBundle();

@@ -26,7 +26,8 @@ foundation::Result<views::Appearance> parseAppearance(const std::string& text) {
 
 foundation::Result<foundation::Date> parseNow(const std::string& text) {
   if (auto date = foundation::Date::parse(text)) return *date;
-  return Error{"cannot read the time \"" + text + "\" (e.g. 2026-12-18T11:30, \"2026-12-18 11:30:05\", 11:30, @1766061000)"};
+  return Error{"cannot read the time \"" + text +
+               "\" (e.g. 2026-12-18T11:30, \"2026-12-18 11:30:05\", 11:30, @1766061000)"};
 }
 
 namespace {
@@ -56,7 +57,8 @@ foundation::Status applyParameters(const std::vector<std::string>& assignments, 
     std::string name = assignment.substr(0, equals);
     if (!intent) return Error{"this widget has no configuration intent, so it takes no parameter \"" + name + "\""};
     auto declarations = intent->parameterDeclarations();
-    auto declared = std::find_if(declarations.begin(), declarations.end(), [&](const auto& d) { return d.name == name; });
+    auto declared =
+        std::find_if(declarations.begin(), declarations.end(), [&](const auto& d) { return d.name == name; });
     if (declared == declarations.end()) {
       std::string names;
       for (const auto& d : declarations) names += (names.empty() ? "" : ", ") + d.name;
@@ -65,7 +67,7 @@ foundation::Status applyParameters(const std::vector<std::string>& assignments, 
     }
     foundation::Value value = foundation::Value::fromArgument(assignment.substr(equals + 1));
     using Kind = foundation::Value::Kind;
-    bool fits = declared->kind == Kind::integer ? value.asInteger() != nullptr
+    bool fits = declared->kind == Kind::integer  ? value.asInteger() != nullptr
                 : declared->kind == Kind::number ? value.asNumber() != nullptr
                                                  : value.kind() == declared->kind;
     if (!fits)

@@ -31,8 +31,8 @@ views::RenderResult drawEntry(const widgets::WidgetConfiguration& widget, const 
 
 foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetConfiguration& widget,
                                                         const widgets::RequestOutcome& outcome,
-                                                        const DrawSettings& settings, const std::filesystem::path& folder,
-                                                        const std::string& stem) {
+                                                        const DrawSettings& settings,
+                                                        const std::filesystem::path& folder, const std::string& stem) {
   std::vector<DrawnEntry> drawn;
   for (std::size_t index = 0; index < outcome.entries.size(); ++index) {
     const auto& entry = outcome.entries[index];
@@ -77,7 +77,8 @@ nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const wid
   nlohmann::json policy = nullptr;
   if (outcome.policy) {
     policy = {{"kind", outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd ? "atEnd" : "after"}};
-    if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after) policy["date"] = outcome.policy->date().iso8601();
+    if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after)
+      policy["date"] = outcome.policy->date().iso8601();
   }
   return {{"kind", widget.kind()},
           {"family", std::string(metrics.name)},
@@ -95,7 +96,8 @@ nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const wid
 foundation::Status prepareOutputFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder)) return Error{"cannot make the output folder " + folder.string() + ": " + (ec ? ec.message() : "not a directory")};
+  if (ec || !std::filesystem::is_directory(folder))
+    return Error{"cannot make the output folder " + folder.string() + ": " + (ec ? ec.message() : "not a directory")};
   // A real write, not access(2): that answers yes to root for folders no file can be made in.
   auto probe = folder / ".widget-host-probe";
   if (!foundation::writeFileAtomically(probe, std::string_view("")).ok())

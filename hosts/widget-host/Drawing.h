@@ -5,11 +5,10 @@
 // report tells what was drawn: entries, dates, relevance, reload policy, the widget's URL and
 // each link region (rectangles in points, origin top left).
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "foundation/Result.h"
 #include "views/Render.h"
@@ -41,8 +40,8 @@ views::RenderResult drawEntry(const widgets::WidgetConfiguration& widget, const 
 // Draws every entry of `outcome` into `folder` as <stem>-<index>.png.
 foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetConfiguration& widget,
                                                         const widgets::RequestOutcome& outcome,
-                                                        const DrawSettings& settings, const std::filesystem::path& folder,
-                                                        const std::string& stem);
+                                                        const DrawSettings& settings,
+                                                        const std::filesystem::path& folder, const std::string& stem);
 
 nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const widgets::RequestOutcome& outcome,
                            const DrawSettings& settings, const std::vector<DrawnEntry>& drawn);

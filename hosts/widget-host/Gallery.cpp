@@ -12,12 +12,23 @@ std::string escapeHTML(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -45,22 +56,25 @@ std::string figureHTML(const DrawnEntry& item, const DrawSettings& settings, std
   const auto& size = widgets::metrics(settings.family).size;
   std::string links;
   for (const auto& link : item.rendered.links)
-    links += fmt::format(R"(<a href="{}" title="{}" style="left:{:.1f}px;top:{:.1f}px;width:{:.1f}px;height:{:.1f}px"></a>)",
-                         escapeHTML(link.url), escapeHTML(link.url), link.frame.x, link.frame.y, link.frame.width,
-                         link.frame.height);
+    links += fmt::format(
+        R"(<a href="{}" title="{}" style="left:{:.1f}px;top:{:.1f}px;width:{:.1f}px;height:{:.1f}px"></a>)",
+        escapeHTML(link.url), escapeHTML(link.url), link.frame.x, link.frame.y, link.frame.width, link.frame.height);
   std::string caption = fmt::format("entry {} &middot; {}", index, escapeHTML(item.date.description()));
-  if (item.relevance) caption += fmt::format(" &middot; relevance {} for {} s", item.relevance->score, item.relevance->duration);
+  if (item.relevance)
+    caption += fmt::format(" &middot; relevance {} for {} s", item.relevance->score, item.relevance->duration);
   if (item.rendered.widgetURL)
-    caption += fmt::format(R"(<br>widget URL <a href="{0}"><code>{0}</code></a>)", escapeHTML(*item.rendered.widgetURL));
+    caption +=
+        fmt::format(R"(<br>widget URL <a href="{0}"><code>{0}</code></a>)", escapeHTML(*item.rendered.widgetURL));
   for (const auto& link : item.rendered.links)
     caption += fmt::format(R"(<br>link <code>{}</code> at {:.0f},{:.0f} {:.0f}&times;{:.0f})", escapeHTML(link.url),
                            link.frame.x, link.frame.y, link.frame.width, link.frame.height);
   // Lock-screen families are drawn as white content on transparency, as the platform draws
   // them; a dark backdrop behind them stands for the lock screen.
-  const bool lockScreen =
-      settings.family == widgets::WidgetFamily::accessoryRectangular || settings.family == widgets::WidgetFamily::accessoryInline;
-  return fmt::format(R"(<figure><div class="picture{}"><img src="images/{}" width="{:.0f}" height="{:.0f}" alt="">{}</div><figcaption>{}</figcaption></figure>)",
-                     lockScreen ? " lockscreen" : "", escapeHTML(item.file), size.width, size.height, links, caption);
+  const bool lockScreen = settings.family == widgets::WidgetFamily::accessoryRectangular ||
+                          settings.family == widgets::WidgetFamily::accessoryInline;
+  return fmt::format(
+      R"(<figure><div class="picture{}"><img src="images/{}" width="{:.0f}" height="{:.0f}" alt="">{}</div><figcaption>{}</figcaption></figure>)",
+      lockScreen ? " lockscreen" : "", escapeHTML(item.file), size.width, size.height, links, caption);
 }
 
 }  // namespace
@@ -81,7 +95,8 @@ foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetCo
     }
     for (auto family : widget.families()) {
       DrawSettings settings{family, options.scale, options.appearance};
-      for (auto request : {widgets::RequestKind::placeholder, widgets::RequestKind::snapshot, widgets::RequestKind::timeline}) {
+      for (auto request :
+           {widgets::RequestKind::placeholder, widgets::RequestKind::snapshot, widgets::RequestKind::timeline}) {
         VELORA_TRY(auto outcome, requestOnHostThread(widget, request, intent, family, options.timeoutSeconds));
         std::string stem = fileStem(widget.kind(), family, request);
         body += fmt::format("<h3>{} &middot; {}", widgets::familyName(family), widgets::requestName(request));

@@ -34,8 +34,7 @@ foundation::Result<widgets::RequestOutcome> requestOnHostThread(const widgets::W
   for (;;) {
     dispatch::MainLoop::runUntilIdle();
     std::unique_lock lock(shared->mutex);
-    if (shared->done.wait_for(lock, std::chrono::milliseconds(5), [&] { return shared->outcome.has_value(); }))
-      break;
+    if (shared->done.wait_for(lock, std::chrono::milliseconds(5), [&] { return shared->outcome.has_value(); })) break;
     double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (waited > timeoutSeconds)
       return foundation::Error{"the " + std::string(widgets::requestName(kind)) + " request of " + widget.kind() +

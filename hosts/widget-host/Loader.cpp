@@ -12,8 +12,7 @@ using foundation::Error;
 foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& module,
                                                   const std::filesystem::path& photoLibrary) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(module, ec))
-    return Error{"no extension module at " + module.string()};
+  if (!std::filesystem::is_regular_file(module, ec)) return Error{"no extension module at " + module.string()};
   std::filesystem::path absolute = std::filesystem::absolute(module, ec);
   if (!photoLibrary.empty()) {
     if (!std::filesystem::is_directory(photoLibrary, ec))
@@ -52,7 +51,8 @@ foundation::Result<widgets::WidgetConfiguration> findWidget(const LoadedExtensio
     if (widget.kind() == kind) return widget;
     kinds += (kinds.empty() ? "" : ", ") + widget.kind();
   }
-  return Error{"no widget of kind \"" + kind + "\" in " + extension.module.filename().string() + " (kinds: " + kinds + ")"};
+  return Error{"no widget of kind \"" + kind + "\" in " + extension.module.filename().string() + " (kinds: " + kinds +
+               ")"};
 }
 
 }  // namespace widgethost

@@ -137,8 +137,8 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
     scheduler.add(item.widget.kind() + " " + std::string(widgets::familyName(item.family)), Clock::now());
 
   auto inbox = std::make_shared<Inbox>();
-  std::map<std::size_t, int> outstanding;     // copies still running, per slot
-  std::map<std::size_t, SteadyTime> issued;   // when the slot's copies were handed out
+  std::map<std::size_t, int> outstanding;    // copies still running, per slot
+  std::map<std::size_t, SteadyTime> issued;  // when the slot's copies were handed out
   std::vector<RunRecord> records;
   const int copies = std::max(1, options.overlap);
   HostThreads threads(options.threads);
@@ -164,10 +164,12 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
                         " s (limit " + foundation::describe(options.slowAfter) + " s)");
       // With overlapping copies the slot is rescheduled by the last copy to finish.
       bool last = --outstanding[item.slot] == 0;
-      foundation::Date next = last ? scheduler.completed(item.slot, item.outcome, Clock::now()) : scheduler.due(item.slot);
+      foundation::Date next =
+          last ? scheduler.completed(item.slot, item.outcome, Clock::now()) : scheduler.due(item.slot);
       Log::diagnostic("result " + label + ": " + summary(item.outcome) +
                       (last ? "; next request at " + next.description() : std::string("; other copies still running")));
-      records.push_back(RunRecord{target.widget.kind(), target.family, item.requestedAt, std::move(item.outcome), next});
+      records.push_back(
+          RunRecord{target.widget.kind(), target.family, item.requestedAt, std::move(item.outcome), next});
     }
   };
   // The label of a slot whose request has been out longer than hungAfter, if any.

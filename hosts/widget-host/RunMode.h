@@ -15,16 +15,16 @@
 namespace widgethost {
 
 struct RunOptions {
-  double duration = 60;     // seconds of clock time
-  double speed = 1;         // clock seconds per real second; above 1 the clock is set and stepped
-  double tick = 0.05;       // real seconds between looks at the schedule; 0 steps without waiting
-  int threads = 4;          // host threads that call providers
-  int overlap = 1;          // copies of each request issued at once
-  double slowAfter = 5;     // a request taking longer (wall time) is reported as slow
-  double hungAfter = 30;    // a request not back after this long (wall time) ends the run
-  std::optional<std::string> kind;                    // only this widget
-  std::optional<widgets::WidgetFamily> family;        // only this family
-  std::vector<std::string> parameters;                // name=value, for configurable widgets
+  double duration = 60;                         // seconds of clock time
+  double speed = 1;                             // clock seconds per real second; above 1 the clock is set and stepped
+  double tick = 0.05;                           // real seconds between looks at the schedule; 0 steps without waiting
+  int threads = 4;                              // host threads that call providers
+  int overlap = 1;                              // copies of each request issued at once
+  double slowAfter = 5;                         // a request taking longer (wall time) is reported as slow
+  double hungAfter = 30;                        // a request not back after this long (wall time) ends the run
+  std::optional<std::string> kind;              // only this widget
+  std::optional<widgets::WidgetFamily> family;  // only this family
+  std::vector<std::string> parameters;          // name=value, for configurable widgets
 };
 
 struct RunRecord {

@@ -7,7 +7,8 @@ namespace widgethost {
 foundation::Date nextReloadDate(const widgets::RequestOutcome& outcome, foundation::Date now, double minimumInterval,
                                 double retryInterval) {
   foundation::Date earliest = now.addingSeconds(minimumInterval);
-  if (!outcome.policy || outcome.completionCalls == 0) return now.addingSeconds(std::max(retryInterval, minimumInterval));
+  if (!outcome.policy || outcome.completionCalls == 0)
+    return now.addingSeconds(std::max(retryInterval, minimumInterval));
   foundation::Date wanted = now;
   if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after) {
     wanted = outcome.policy->date();

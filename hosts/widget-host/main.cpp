@@ -2,11 +2,10 @@
 // asks its providers for entries, draws them and shows what a tap would open. The
 // extension's log goes to standard output, the host's messages to standard error, results to
 // files (and, for tap and call, the last line of standard output).
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "Arguments.h"
@@ -62,7 +61,9 @@ foundation::Result<LoadedExtension> start(const Common& common) {
 
 void addCommon(CLI::App* command, Common& common, bool withModule = true) {
   if (withModule) command->add_option("MODULE", common.module, "the extension module (.so)")->required();
-  command->add_option("--system-version", common.systemVersion, "the host's operating-system version (15, 16, 17 or later)")
+  command
+      ->add_option("--system-version", common.systemVersion,
+                   "the host's operating-system version (15, 16, 17 or later)")
       ->capture_default_str();
   command->add_option("--now", common.now, "the process clock's time (2026-12-18T11:30, 11:30, @seconds)");
   command->add_option("--library", common.library, "the photo library folder the extension reads");
@@ -218,7 +219,8 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
   return faults ? 1 : 0;
 }
 
-int galleryCommand(const Common& common, GalleryOptions options, const std::string& appearance, const std::string& out) {
+int galleryCommand(const Common& common, GalleryOptions options, const std::string& appearance,
+                   const std::string& out) {
   auto parsed = parseAppearance(appearance);
   if (!parsed) return fail(parsed.error().message);
   options.appearance = *parsed;
@@ -236,7 +238,8 @@ int galleryCommand(const Common& common, GalleryOptions options, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Starts a widget extension module as the widget host does, asks its providers for entries and draws them."};
+  CLI::App app{
+      "Starts a widget extension module as the widget host does, asks its providers for entries and draws them."};
   app.require_subcommand(1);
 
   Common common;
@@ -246,7 +249,8 @@ int main(int argc, char** argv) {
   auto* list = app.add_subcommand("list", "the bundle's widgets: kind, display name, description, families");
   addCommon(list, common);
 
-  auto* render = app.add_subcommand("render", "run one request and draw every entry of its result to PNG, with report.json");
+  auto* render =
+      app.add_subcommand("render", "run one request and draw every entry of its result to PNG, with report.json");
   addCommon(render, common);
   addShown(render, shown);
   render->add_option("--out", out, "the output folder")->required();
@@ -261,7 +265,8 @@ int main(int argc, char** argv) {
 
   std::string className, selector;
   std::vector<std::string> arguments;
-  auto* call = app.add_subcommand("call", "call an operation the extension published to the object runtime; prints JSON");
+  auto* call =
+      app.add_subcommand("call", "call an operation the extension published to the object runtime; prints JSON");
   addCommon(call, common);
   call->add_option("CLASS", className, "the published class")->required();
   call->add_option("SELECTOR", selector, "the selector (metodoPulisciURLWithStringaURL:)")->required();
@@ -269,15 +274,25 @@ int main(int argc, char** argv) {
 
   RunOptions runOptions;
   std::string runKind, runFamily;
-  auto* run = app.add_subcommand("run", "follow the reload policies on the process clock for a while, logging each request");
+  auto* run =
+      app.add_subcommand("run", "follow the reload policies on the process clock for a while, logging each request");
   addCommon(run, common);
   run->add_option("--kind", runKind, "only this widget");
   run->add_option("--family", runFamily, "only this family");
-  run->add_option("--duration", runOptions.duration, "seconds of clock time")->capture_default_str()->check(CLI::PositiveNumber);
-  run->add_option("--speed", runOptions.speed, "clock seconds per real second")->capture_default_str()->check(CLI::PositiveNumber);
-  run->add_option("--threads", runOptions.threads, "host threads calling providers")->capture_default_str()->check(CLI::Range(1, 64));
-  run->add_option("--overlap", runOptions.overlap, "copies of each request issued at once")->capture_default_str()->check(CLI::Range(1, 64));
-  run->add_option("--slow-after", runOptions.slowAfter, "report requests slower than this (seconds)")->capture_default_str();
+  run->add_option("--duration", runOptions.duration, "seconds of clock time")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  run->add_option("--speed", runOptions.speed, "clock seconds per real second")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  run->add_option("--threads", runOptions.threads, "host threads calling providers")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  run->add_option("--overlap", runOptions.overlap, "copies of each request issued at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  run->add_option("--slow-after", runOptions.slowAfter, "report requests slower than this (seconds)")
+      ->capture_default_str();
   run->add_option("--timeout", runOptions.hungAfter, "end the run when a request has not returned after this (seconds)")
       ->capture_default_str();
   run->add_option("--param", runOptions.parameters, "an intent parameter, name=value");
@@ -285,9 +300,12 @@ int main(int argc, char** argv) {
 
   GalleryOptions galleryOptions;
   std::string galleryAppearance = "light";
-  auto* gallery = app.add_subcommand("gallery", "every widget in every family and request into one HTML page (index.html)");
+  auto* gallery =
+      app.add_subcommand("gallery", "every widget in every family and request into one HTML page (index.html)");
   addCommon(gallery, common);
-  gallery->add_option("--scale", galleryOptions.scale, "pixels per point")->capture_default_str()->check(CLI::Range(0.5, 8.0));
+  gallery->add_option("--scale", galleryOptions.scale, "pixels per point")
+      ->capture_default_str()
+      ->check(CLI::Range(0.5, 8.0));
   gallery->add_option("--appearance", galleryAppearance, "light or dark")->capture_default_str();
   gallery->add_option("--param", galleryOptions.parameters, "an intent parameter, name=value");
   gallery->add_option("--timeout", galleryOptions.timeoutSeconds, "seconds a request may take")->capture_default_str();
@@ -296,12 +314,18 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   int status = 0;
-  if (*list) status = listCommand(common);
-  else if (*render) status = renderCommand(common, shown, out);
-  else if (*tap) status = tapCommand(common, shown, at, entryIndex);
-  else if (*call) status = callCommand(common, className, selector, arguments);
-  else if (*run) status = runCommand(common, runOptions, runKind, runFamily, out);
-  else if (*gallery) status = galleryCommand(common, galleryOptions, galleryAppearance, out);
+  if (*list)
+    status = listCommand(common);
+  else if (*render)
+    status = renderCommand(common, shown, out);
+  else if (*tap)
+    status = tapCommand(common, shown, at, entryIndex);
+  else if (*call)
+    status = callCommand(common, className, selector, arguments);
+  else if (*run)
+    status = runCommand(common, runOptions, runKind, runFamily, out);
+  else if (*gallery)
+    status = galleryCommand(common, galleryOptions, galleryAppearance, out);
   std::fflush(nullptr);
   return status;
 }

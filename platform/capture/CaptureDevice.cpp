@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <map>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "capture/CameraPermission.h"
 #include "capture/CameraRegistry.h"

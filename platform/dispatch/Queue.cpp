@@ -26,11 +26,11 @@ struct Queue::State {
 
   mutable std::mutex mutex;
   std::condition_variable wake;
-  std::deque<Task> ready;                // GUARDED_BY(mutex)
-  std::multimap<double, Task> delayed;   // GUARDED_BY(mutex); due time -> task
-  bool released = false;                 // GUARDED_BY(mutex); no Queue object refers to it
-  bool running = false;                  // GUARDED_BY(mutex); a task of this queue is running
-  std::thread worker;                    // serial queues only
+  std::deque<Task> ready;               // GUARDED_BY(mutex)
+  std::multimap<double, Task> delayed;  // GUARDED_BY(mutex); due time -> task
+  bool released = false;                // GUARDED_BY(mutex); no Queue object refers to it
+  bool running = false;                 // GUARDED_BY(mutex); a task of this queue is running
+  std::thread worker;                   // serial queues only
 
   // Moves delayed tasks that are due into `ready`. REQUIRES: mutex held.
   void promoteDue() {
@@ -157,8 +157,10 @@ Queue::~Queue() {
     state_->wake.notify_all();
   }
   if (state_->worker.joinable()) {
-    if (state_->worker.get_id() == std::this_thread::get_id()) state_->worker.detach();
-    else state_->worker.join();
+    if (state_->worker.get_id() == std::this_thread::get_id())
+      state_->worker.detach();
+    else
+      state_->worker.join();
   }
 }
 

@@ -4,10 +4,10 @@
 // /x/Name.bundle. Immutable once made; safe to share between threads.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <mutex>
 
 #include "foundation/Localized.h"
 

@@ -31,9 +31,12 @@ std::optional<int> Calendar::minute(Date date) const {
 std::optional<Date> Calendar::adding(CalendarComponent component, int value, Date date) const {
   if (!std::isfinite(date.secondsSince1970)) return std::nullopt;
   switch (component) {
-    case CalendarComponent::second: return date.addingSeconds(value);
-    case CalendarComponent::minute: return date.addingSeconds(60.0 * value);
-    case CalendarComponent::hour: return date.addingSeconds(3600.0 * value);
+    case CalendarComponent::second:
+      return date.addingSeconds(value);
+    case CalendarComponent::minute:
+      return date.addingSeconds(60.0 * value);
+    case CalendarComponent::hour:
+      return date.addingSeconds(3600.0 * value);
     case CalendarComponent::day: {
       auto parts = localParts(date);
       if (!parts) return std::nullopt;

@@ -11,9 +11,9 @@ namespace {
 
 struct ClockState {
   std::mutex mutex;
-  std::optional<Date> manual;  // GUARDED_BY(mutex)
+  std::optional<Date> manual;                          // GUARDED_BY(mutex)
   std::map<std::uint64_t, Clock::Observer> observers;  // GUARDED_BY(mutex)
-  std::uint64_t nextToken = 1;  // GUARDED_BY(mutex)
+  std::uint64_t nextToken = 1;                         // GUARDED_BY(mutex)
 };
 
 ClockState& state() {

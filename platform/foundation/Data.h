@@ -17,7 +17,8 @@ class Data : public Object {
   // as long as the data lives.
   static std::shared_ptr<Data> withBytesNoCopy(void* bytes, std::size_t length, bool freeWhenDone);
 
-  Data(void* bytes, std::size_t length, bool freeWhenDone) : bytes_(bytes), length_(length), freeWhenDone_(freeWhenDone) {}
+  Data(void* bytes, std::size_t length, bool freeWhenDone)
+      : bytes_(bytes), length_(length), freeWhenDone_(freeWhenDone) {}
   ~Data() override;
   Data(const Data&) = delete;
   Data& operator=(const Data&) = delete;

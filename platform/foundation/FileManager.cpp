@@ -57,13 +57,19 @@ std::string fileName(const URL& url) { return url.path().filename().string(); }
 
 std::string reason(int error) {
   switch (error) {
-    case ENOENT: return "there is no such file";
+    case ENOENT:
+      return "there is no such file";
     case EACCES:
-    case EPERM: return "you don't have permission";
-    case EISDIR: return "it is a folder";
-    case ENOSPC: return "there is no space left on the disk";
-    case EROFS: return "the disk is read-only";
-    default: return std::strerror(error);
+    case EPERM:
+      return "you don't have permission";
+    case EISDIR:
+      return "it is a folder";
+    case ENOSPC:
+      return "there is no space left on the disk";
+    case EROFS:
+      return "the disk is read-only";
+    default:
+      return std::strerror(error);
   }
 }
 
@@ -105,7 +111,7 @@ std::optional<URL> NSFileManager::containerURLForSecurityApplicationGroupIdentif
     return std::nullopt;
   }
   // The container must be this user's own directory, not a link to somewhere else.
-  struct stat info{};
+  struct stat info {};
   if (lstat(container.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
     Log::diagnostic("app groups: " + container.string() + " is not a directory of this user");
     return std::nullopt;
@@ -121,13 +127,15 @@ Status NSFileManager::createDirectoryAtURL(const URL& url, bool withIntermediate
     std::filesystem::create_directories(path, error);
     if (error || !std::filesystem::is_directory(path, error))
       return Error{"The folder \"" + fileName(url) + "\" could not be created" +
-                   (error ? ": " + error.message() : std::string(" because a file with that name already exists")) + "."};
+                   (error ? ": " + error.message() : std::string(" because a file with that name already exists")) +
+                   "."};
     return okStatus();
   }
   if (mkdir(path.c_str(), 0777) != 0) {
     int saved = errno;
     if (saved == EEXIST)
-      return Error{"The folder \"" + fileName(url) + "\" could not be created because something with that name already exists."};
+      return Error{"The folder \"" + fileName(url) +
+                   "\" could not be created because something with that name already exists."};
     return Error{"The folder \"" + fileName(url) + "\" could not be created because " + reason(saved) + "."};
   }
   return okStatus();

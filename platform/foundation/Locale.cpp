@@ -33,7 +33,8 @@ std::vector<std::string> fromEnvironment() {
     std::size_t start = 0;
     while (start <= list.size()) {
       std::size_t end = list.find(':', start);
-      std::string tag = tagFromLocaleName(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      std::string tag =
+          tagFromLocaleName(list.substr(start, end == std::string::npos ? std::string::npos : end - start));
       if (!tag.empty()) tags.push_back(tag);
       if (end == std::string::npos) break;
       start = end + 1;

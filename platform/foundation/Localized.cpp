@@ -39,7 +39,8 @@ Result<StringTable> StringTable::load(const std::filesystem::path& file) {
   }
   std::uint32_t count = word(8), originals = word(12), translations = word(16);
   auto inside = [&](std::uint64_t offset, std::uint64_t length) { return offset + length <= bytes.size(); };
-  if (!inside(originals, 8ull * count) || !inside(translations, 8ull * count)) return corrupt("string table out of range");
+  if (!inside(originals, 8ull * count) || !inside(translations, 8ull * count))
+    return corrupt("string table out of range");
 
   StringTable table;
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -18,9 +18,9 @@ namespace {
 struct LogState {
   std::mutex mutex;
   std::vector<std::shared_ptr<LogCapture::Store>> captures;  // GUARDED_BY(mutex)
-  std::string systemName = "velora";                           // GUARDED_BY(mutex)
-  bool syslogOpen = false;                                     // GUARDED_BY(mutex)
-  bool echoSystem = false;                                     // GUARDED_BY(mutex)
+  std::string systemName = "velora";                         // GUARDED_BY(mutex)
+  bool syslogOpen = false;                                   // GUARDED_BY(mutex)
+  bool echoSystem = false;                                   // GUARDED_BY(mutex)
 };
 
 LogState& state() {
@@ -123,14 +123,17 @@ std::string formatLog(std::string_view format, std::initializer_list<LogArgument
     char buffer[64];
     switch (spec) {
       case '@':
-        if (auto* text = std::get_if<std::string>(argument)) out += *text;
-        else if (auto* number = std::get_if<double>(argument)) out += describe(*number);
-        else out += std::to_string(std::get<long long>(*argument));
+        if (auto* text = std::get_if<std::string>(argument))
+          out += *text;
+        else if (auto* number = std::get_if<double>(argument))
+          out += describe(*number);
+        else
+          out += std::to_string(std::get<long long>(*argument));
         break;
       case 'f': {
-        double v = std::holds_alternative<double>(*argument) ? std::get<double>(*argument)
+        double v = std::holds_alternative<double>(*argument)      ? std::get<double>(*argument)
                    : std::holds_alternative<long long>(*argument) ? static_cast<double>(std::get<long long>(*argument))
-                                                                   : 0.0;
+                                                                  : 0.0;
         std::snprintf(buffer, sizeof buffer, "%f", v);
         out += buffer;
         break;
@@ -138,7 +141,7 @@ std::string formatLog(std::string_view format, std::initializer_list<LogArgument
       case 'i':
       case 'd': {
         long long v = std::holds_alternative<long long>(*argument) ? std::get<long long>(*argument)
-                      : std::holds_alternative<double>(*argument) ? static_cast<long long>(std::get<double>(*argument))
+                      : std::holds_alternative<double>(*argument)  ? static_cast<long long>(std::get<double>(*argument))
                                                                    : 0;
         out += std::to_string(v);
         break;

@@ -44,7 +44,7 @@ inline Status okStatus() { return Status(std::monostate{}); }
 // VELORA_TRY(auto x, expr): unwraps a Result or returns its Error from the enclosing function.
 #define VELORA_TRY_CONCAT_(a, b) a##b
 #define VELORA_TRY_NAME_(line) VELORA_TRY_CONCAT_(velora_try_result_, line)
-#define VELORA_TRY(decl, expr)                                 \
-  auto VELORA_TRY_NAME_(__LINE__) = (expr);                    \
+#define VELORA_TRY(decl, expr)                                                \
+  auto VELORA_TRY_NAME_(__LINE__) = (expr);                                   \
   if (!VELORA_TRY_NAME_(__LINE__)) return VELORA_TRY_NAME_(__LINE__).error(); \
   decl = std::move(*VELORA_TRY_NAME_(__LINE__))

@@ -140,7 +140,8 @@ Value Runtime::send(const std::string& className, const std::string& selector, c
     name = current->superclass;
   }
   if (isClassMethod) return callClass(className, selector, arguments);
-  Value receiver = definition->classMethods.count("shared") ? callClass(className, "shared") : callClass(className, "new");
+  Value receiver =
+      definition->classMethods.count("shared") ? callClass(className, "shared") : callClass(className, "new");
   if (receiver.isError()) return receiver;
   return call(receiver, selector, arguments);
 }

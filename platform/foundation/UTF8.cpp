@@ -66,7 +66,8 @@ std::span<const std::uint8_t> asBytes(std::string_view text) {
 
 bool isValidUTF8(std::string_view text) {
   bool valid = true;
-  walk(asBytes(text), [](std::size_t, std::size_t) {}, [&] { return valid = false; });
+  walk(
+      asBytes(text), [](std::size_t, std::size_t) {}, [&] { return valid = false; });
   return valid;
 }
 

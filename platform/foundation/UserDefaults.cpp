@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -31,7 +31,8 @@ bool isPlainName(const std::string& name) {
 bool isStorable(const Value& value) {
   switch (value.kind()) {
     case Value::Kind::object:
-    case Value::Kind::error: return false;
+    case Value::Kind::error:
+      return false;
     case Value::Kind::array:
       for (const Value& item : *value.asArray())
         if (!isStorable(item)) return false;
@@ -40,7 +41,8 @@ bool isStorable(const Value& value) {
       for (const auto& [key, item] : *value.asDictionary())
         if (!isStorable(item)) return false;
       return true;
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -151,8 +153,9 @@ struct NSUserDefaults::Store {
       else if (*again > kFormat)
         made = newerFormat(*again);
       else
-        made = exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
-                    "WITHOUT ROWID; PRAGMA user_version = 1");
+        made = exec(
+            "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
+            "WITHOUT ROWID; PRAGMA user_version = 1");
       if (made) made = exec("COMMIT");
       if (!made) {
         exec("ROLLBACK");
@@ -272,8 +275,8 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::initWithSuiteName(const std::str
   store->name = suiteName;
   store->persistent = true;
   if (Status opened = store->open(file->string()); !opened) {
-    Log::diagnostic("defaults suite " + suiteName + ": cannot open " + file->string() + ": " +
-                    opened.error().message + "; the file is left as it is");
+    Log::diagnostic("defaults suite " + suiteName + ": cannot open " + file->string() + ": " + opened.error().message +
+                    "; the file is left as it is");
     return nullptr;
   }
   return std::make_shared<NSUserDefaults>(std::move(store));
@@ -316,7 +319,8 @@ Result<NSUserDefaults::Update> NSUserDefaults::update(const std::string& key, co
   std::lock_guard lock(store_->mutex);
   // BEGIN IMMEDIATE takes the write lock before the read, so no other process can write the
   // key between this read and this write.
-  if (Status begun = store_->retryWhileBusy([&] { return store_->exec("BEGIN IMMEDIATE"); }); !begun) return store_->failed("update", key, begun.error());
+  if (Status begun = store_->retryWhileBusy([&] { return store_->exec("BEGIN IMMEDIATE"); }); !begun)
+    return store_->failed("update", key, begun.error());
   auto current = store_->read(key);
   if (!current) {
     store_->exec("ROLLBACK");

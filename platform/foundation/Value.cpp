@@ -41,9 +41,7 @@ const std::int64_t* Value::asInteger() const {
   if (kind_ == Kind::number && std::isfinite(number_) && std::trunc(number_) == number_) return &integer_;
   return nullptr;
 }
-const double* Value::asNumber() const {
-  return kind_ == Kind::number || kind_ == Kind::integer ? &number_ : nullptr;
-}
+const double* Value::asNumber() const { return kind_ == Kind::number || kind_ == Kind::integer ? &number_ : nullptr; }
 const std::string* Value::asString() const { return kind_ == Kind::string ? &text_ : nullptr; }
 const Value::Array* Value::asArray() const { return kind_ == Kind::array ? array_.get() : nullptr; }
 const Value::Dictionary* Value::asDictionary() const { return kind_ == Kind::dictionary ? dictionary_.get() : nullptr; }
@@ -54,11 +52,16 @@ const std::string& Value::errorMessage() const {
 
 nlohmann::json Value::toJson() const {
   switch (kind_) {
-    case Kind::null: return nullptr;
-    case Kind::boolean: return boolean_;
-    case Kind::integer: return integer_;
-    case Kind::number: return std::isfinite(number_) ? nlohmann::json(number_) : nlohmann::json(nullptr);
-    case Kind::string: return text_;
+    case Kind::null:
+      return nullptr;
+    case Kind::boolean:
+      return boolean_;
+    case Kind::integer:
+      return integer_;
+    case Kind::number:
+      return std::isfinite(number_) ? nlohmann::json(number_) : nlohmann::json(nullptr);
+    case Kind::string:
+      return text_;
     case Kind::array: {
       nlohmann::json out = nlohmann::json::array();
       for (const Value& item : *array_) out.push_back(item.toJson());
@@ -69,20 +72,27 @@ nlohmann::json Value::toJson() const {
       for (const auto& [key, item] : *dictionary_) out[key] = item.toJson();
       return out;
     }
-    case Kind::object: return {{"class", object_->className()}, {"description", object_->description()}};
-    case Kind::error: return {{"error", text_}};
+    case Kind::object:
+      return {{"class", object_->className()}, {"description", object_->description()}};
+    case Kind::error:
+      return {{"error", text_}};
   }
   return nullptr;
 }
 
 Value Value::fromJson(const nlohmann::json& json) {
   switch (json.type()) {
-    case nlohmann::json::value_t::null: return Value();
-    case nlohmann::json::value_t::boolean: return Value(json.get<bool>());
+    case nlohmann::json::value_t::null:
+      return Value();
+    case nlohmann::json::value_t::boolean:
+      return Value(json.get<bool>());
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return Value(json.get<std::int64_t>());
-    case nlohmann::json::value_t::number_float: return Value(json.get<double>());
-    case nlohmann::json::value_t::string: return Value(json.get<std::string>());
+    case nlohmann::json::value_t::number_unsigned:
+      return Value(json.get<std::int64_t>());
+    case nlohmann::json::value_t::number_float:
+      return Value(json.get<double>());
+    case nlohmann::json::value_t::string:
+      return Value(json.get<std::string>());
     case nlohmann::json::value_t::array: {
       Array items;
       for (const auto& item : json) items.push_back(fromJson(item));
@@ -93,7 +103,8 @@ Value Value::fromJson(const nlohmann::json& json) {
       for (const auto& [key, item] : json.items()) items.emplace(key, fromJson(item));
       return Value(std::move(items));
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 

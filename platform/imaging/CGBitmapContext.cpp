@@ -84,13 +84,14 @@ void CGContextDrawImage(const CGContextRef& context, const Rect& rect, const CGI
   if (x0 >= x1 || y0 >= y1) return;
 
   const CGContext::ChannelOrder order = context->order();
-  const bool unscaled = rect.width == source.width && rect.height == source.height && left == std::floor(left) &&
-                        top == std::floor(top);
+  const bool unscaled =
+      rect.width == source.width && rect.height == source.height && left == std::floor(left) && top == std::floor(top);
   const bool reversedLayout = order.red == 3 && order.green == 2 && order.blue == 1 && order.alpha == 0;
   for (long y = y0; y < y1; ++y) {
     std::uint8_t* out = context->data() + static_cast<std::size_t>(y) * context->bytesPerRow();
     if (unscaled) {
-      const std::uint8_t* in = source.row(static_cast<int>(y - static_cast<long>(top))) + 4 * (x0 - static_cast<long>(left));
+      const std::uint8_t* in =
+          source.row(static_cast<int>(y - static_cast<long>(top))) + 4 * (x0 - static_cast<long>(left));
       const std::size_t count = static_cast<std::size_t>(x1 - x0);
       if (reversedLayout && rowIsOpaque(in, count)) {
         copyRowReversed(in, out + 4 * x0, count);

@@ -29,8 +29,8 @@ void copyWindow(const CGImage& bitmap, const Window& window, PixelBuffer& out) {
     if (sourceRow < 0 || sourceRow >= source.height) continue;
     const long x0 = std::max(0L, window.left), x1 = std::min<long>(source.width, window.left + window.width);
     if (x0 >= x1) continue;
-    std::memcpy(out.row(static_cast<int>(row)) + 4 * (x0 - window.left), source.row(static_cast<int>(sourceRow)) + 4 * x0,
-                static_cast<std::size_t>(x1 - x0) * 4);
+    std::memcpy(out.row(static_cast<int>(row)) + 4 * (x0 - window.left),
+                source.row(static_cast<int>(sourceRow)) + 4 * x0, static_cast<std::size_t>(x1 - x0) * 4);
   }
 }
 

@@ -18,7 +18,8 @@ CIImageRef CIImage::applying(CIImageRef input, std::shared_ptr<const CIPixelOper
 
 foundation::Value toValue(const CIImageRef& image) {
   if (!image) return foundation::Value();
-  return foundation::Value(std::const_pointer_cast<foundation::Object>(std::static_pointer_cast<const foundation::Object>(image)));
+  return foundation::Value(
+      std::const_pointer_cast<foundation::Object>(std::static_pointer_cast<const foundation::Object>(image)));
 }
 
 CIImageRef ciImageFromValue(const foundation::Value& value) { return value.as<const CIImage>(); }

@@ -96,7 +96,8 @@ void ensureVipsStarted() {
     if (!std::getenv("VIPS_CONCURRENCY")) vips_concurrency_set(1);
     // libvips also prints its worker warnings ("error in tile 0 x 16") on standard error; every
     // failure reaches the caller as an Error, so those lines only add noise.
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   });
 }
 

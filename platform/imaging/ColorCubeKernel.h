@@ -66,7 +66,8 @@ class ColorCubeKernel {
 };
 
 // The loops behind apply(), one per instruction set (each file compiled for its own target).
-void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out,
+                            std::size_t count);
 void colorCubeApplySSE41(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 void colorCubeApplyAVX2(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 

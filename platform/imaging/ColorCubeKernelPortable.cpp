@@ -14,7 +14,8 @@ inline int lerp(int a, int b, int f) { return a + mulhrs(b - a, f); }
 
 }  // namespace
 
-void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+void colorCubeApplyPortable(const ColorCubeKernel& kernel, const std::uint8_t* in, std::uint8_t* out,
+                            std::size_t count) {
   const std::int16_t* table = kernel.table();
   const std::size_t n = static_cast<std::size_t>(kernel.dimension());
   for (std::size_t i = 0; i < count; ++i) {

@@ -7,7 +7,7 @@
 namespace imaging {
 
 __attribute__((target("sse4.1"))) void colorCubeApplySSE41(const ColorCubeKernel& kernel, const std::uint8_t* in,
-                                                            std::uint8_t* out, std::size_t count) {
+                                                           std::uint8_t* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) colorcube::mapPixel(kernel, in + 4 * i, out + 4 * i);
 }
 

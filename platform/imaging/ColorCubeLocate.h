@@ -22,9 +22,7 @@ inline Location locateTranslucent(const ColorCubeKernel& kernel, const std::uint
   // alpha is out of range and taken as full).
   const std::uint64_t reciprocal = kernel.reciprocal()[a];
   const std::uint32_t top = kernel.maxPosition();
-  const auto position = [&](unsigned c) {
-    return std::min(static_cast<std::uint32_t>((c * reciprocal) >> 16), top);
-  };
+  const auto position = [&](unsigned c) { return std::min(static_cast<std::uint32_t>((c * reciprocal) >> 16), top); };
   const std::uint32_t pr = position(r), pg = position(g), pb = position(b);
   const std::uint32_t n = static_cast<std::uint32_t>(kernel.dimension());
   return {(pr >> 15) + (pg >> 15) * n + (pb >> 15) * n * n, static_cast<std::uint16_t>(pr & 0x7FFF),

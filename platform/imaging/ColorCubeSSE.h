@@ -13,7 +13,7 @@ namespace imaging::colorcube {
 // Trilinear value of the entries around `e` (Q7 code values in 16-bit lanes 0..2).
 // Each load holds an entry and its neighbour along red.
 __attribute__((target("sse4.1"))) inline __m128i interpolate(const std::int16_t* e, std::size_t g1, std::size_t b1,
-                                                              __m128i fr, __m128i fg, __m128i fb) {
+                                                             __m128i fr, __m128i fg, __m128i fb) {
   const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
   const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + g1));
   const __m128i a2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + b1));
@@ -39,7 +39,7 @@ __attribute__((target("sse4.1"))) inline std::uint32_t finish(__m128i v, std::ui
 
 // Any pixel, opaque or not.
 __attribute__((target("sse4.1"))) inline void mapPixel(const ColorCubeKernel& kernel, const std::uint8_t* in,
-                                                        std::uint8_t* out) {
+                                                       std::uint8_t* out) {
   const std::size_t n = static_cast<std::size_t>(kernel.dimension());
   std::uint32_t pixel;
   std::memcpy(&pixel, in, 4);

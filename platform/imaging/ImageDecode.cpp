@@ -27,9 +27,9 @@ namespace {
 using Opener = std::function<VipsImagePtr(bool random)>;
 
 VipsImagePtr openSource(VipsSource* source, bool random) {
-  VipsImage* image = vips_image_new_from_source(source, "", "access",
-                                                random ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL,
-                                                "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
+  VipsImage* image =
+      vips_image_new_from_source(source, "", "access", random ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                 VIPS_FAIL_ON_ERROR, nullptr);
   return VipsImagePtr(image);
 }
 
@@ -162,8 +162,8 @@ namespace detail {
 std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width, std::uint64_t height) {
   const std::uint64_t limit = decodePixelLimit();
   if (width * height <= limit) return std::nullopt;
-  return what + ": " + std::to_string(width) + " x " + std::to_string(height) + " = " +
-         std::to_string(width * height) + " pixels, more than the decode limit of " + std::to_string(limit) +
+  return what + ": " + std::to_string(width) + " x " + std::to_string(height) + " = " + std::to_string(width * height) +
+         " pixels, more than the decode limit of " + std::to_string(limit) +
          " pixels (raise it with VELORA_DECODE_PIXEL_LIMIT)";
 }
 
@@ -179,22 +179,28 @@ Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions o
   ensureVipsStarted();
   // Opened through a source, not vips_image_new_from_file: a file name is never parsed for
   // loader options ("photo[shrink=2].jpg" is just a name).
-  return decode(what, [&](bool random) {
-    VipsSourcePtr source(vips_source_new_from_file(file.c_str()));
-    if (!source) return VipsImagePtr();
-    return openSource(source.get(), random);
-  }, options);
+  return decode(
+      what,
+      [&](bool random) {
+        VipsSourcePtr source(vips_source_new_from_file(file.c_str()));
+        if (!source) return VipsImagePtr();
+        return openSource(source.get(), random);
+      },
+      options);
 }
 
 Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options) {
   if (bytes.empty()) return Error{"image data: empty"};
   if (auto png = detail::decodePlainPngData(bytes, "image data", options)) return std::move(*png);
   ensureVipsStarted();
-  return decode("image data", [&](bool random) {
-    VipsSourcePtr source(vips_source_new_from_memory(bytes.data(), bytes.size()));
-    if (!source) return VipsImagePtr();
-    return openSource(source.get(), random);
-  }, options);
+  return decode(
+      "image data",
+      [&](bool random) {
+        VipsSourcePtr source(vips_source_new_from_memory(bytes.data(), bytes.size()));
+        if (!source) return VipsImagePtr();
+        return openSource(source.get(), random);
+      },
+      options);
 }
 
 }  // namespace imaging

@@ -65,8 +65,8 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
 template <class Save>
 Result<Bytes> save(const char* format, const Bytes& samples, int width, int height, int bands, Save saveToBuffer) {
   ensureVipsStarted();
-  VipsImagePtr image(vips_image_new_from_memory(samples.data(), samples.size(), width, height, bands,
-                                                VIPS_FORMAT_UCHAR));
+  VipsImagePtr image(
+      vips_image_new_from_memory(samples.data(), samples.size(), width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
   image->Type = VIPS_INTERPRETATION_sRGB;
   void* buffer = nullptr;

@@ -10,8 +10,8 @@ Image imageNamed(std::string_view name, const foundation::Bundle& bundle) {
   if (!file) return nullptr;
   auto decoded = decodeImageFile(*file);
   if (!decoded) {
-    foundation::Log::diagnostic("bundle image \"" + std::string(name) + "\" is not usable: " +
-                                decoded.error().message + "; rebuild the bundle");
+    foundation::Log::diagnostic("bundle image \"" + std::string(name) + "\" is not usable: " + decoded.error().message +
+                                "; rebuild the bundle");
     return nullptr;
   }
   return std::move(*decoded);

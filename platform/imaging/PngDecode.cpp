@@ -117,21 +117,21 @@ std::optional<Result<Image>> decode(Input& input, const std::string& what, Decod
   png_set_read_fn(structs.png, &input, readInput);
 
   Header header;
-  if (!readHeader(structs.png, structs.info, header)) return Result<Image>(Error{what + ": cannot decode: " + failure.message});
+  if (!readHeader(structs.png, structs.info, header))
+    return Result<Image>(Error{what + ": cannot decode: " + failure.message});
   if (!header.plain) return std::nullopt;
   if (auto refusal = overPixelLimit(what, header.width, header.height)) return Result<Image>(Error{*refusal});
 
   auto pixels = std::make_shared<PixelBuffer>(static_cast<int>(header.width), static_cast<int>(header.height));
   std::vector<png_bytep> rows(header.height);
   for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = pixels->row(static_cast<int>(y));
-  if (!readRows(structs.png, structs.info, rows.data())) return Result<Image>(Error{what + ": cannot decode: " + failure.message});
+  if (!readRows(structs.png, structs.info, rows.data()))
+    return Result<Image>(Error{what + ": cannot decode: " + failure.message});
   if (header.hasAlpha) premultiply(*pixels);
   return Result<Image>(UIImage::withPixels(std::move(pixels), validScale(options.scale)));
 }
 
-bool hasPngSignature(const std::uint8_t* bytes, std::size_t size) {
-  return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
-}
+bool hasPngSignature(const std::uint8_t* bytes, std::size_t size) { return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0; }
 
 }  // namespace
 

@@ -9,7 +9,8 @@ bool archivable(const foundation::Value& value) {
   using Kind = foundation::Value::Kind;
   switch (value.kind()) {
     case Kind::object:
-    case Kind::error: return false;
+    case Kind::error:
+      return false;
     case Kind::array:
       for (const auto& item : *value.asArray())
         if (!archivable(item)) return false;
@@ -18,7 +19,8 @@ bool archivable(const foundation::Value& value) {
       for (const auto& [key, item] : *value.asDictionary())
         if (!archivable(item)) return false;
       return true;
-    default: return true;
+    default:
+      return true;
   }
 }
 

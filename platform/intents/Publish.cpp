@@ -1,7 +1,6 @@
 #include "intents/Publish.h"
 
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "intents/Intent.h"
@@ -26,9 +25,8 @@ void publishIntentBasesToRuntime() {
   intent.instanceMethod("archivedData", [](Object& self, const Arguments&) {
     return Value(static_cast<INIntent&>(self).archivedData());
   });
-  intent.instanceMethod("parameters", [](Object& self, const Arguments&) {
-    return Value(static_cast<INIntent&>(self).parameters());
-  });
+  intent.instanceMethod(
+      "parameters", [](Object& self, const Arguments&) { return Value(static_cast<INIntent&>(self).parameters()); });
   intent.instanceMethod("valueForParameter:", [](Object& self, const Arguments& arguments) {
     const std::string* key = arguments[0].asString();
     if (!key) return Value::error("valueForParameter: takes a parameter name");
@@ -64,9 +62,8 @@ void publishIntentBasesToRuntime() {
   activity.instanceMethod("activityType", [](Object& self, const Arguments&) {
     return Value(static_cast<NSUserActivity&>(self).activityType());
   });
-  activity.instanceMethod("userInfo", [](Object& self, const Arguments&) {
-    return Value(static_cast<NSUserActivity&>(self).userInfo());
-  });
+  activity.instanceMethod(
+      "userInfo", [](Object& self, const Arguments&) { return Value(static_cast<NSUserActivity&>(self).userInfo()); });
   runtime.defineClass(std::move(activity));
 }
 

@@ -28,7 +28,9 @@ foundation::ClassDefinition intentClassDefinition(std::string name, std::string 
   foundation::ClassDefinition definition;
   definition.name = std::move(name);
   definition.superclass = std::move(superclass);
-  auto make = [](const foundation::Arguments&) { return foundation::Value(std::shared_ptr<foundation::Object>(T::init())); };
+  auto make = [](const foundation::Arguments&) {
+    return foundation::Value(std::shared_ptr<foundation::Object>(T::init()));
+  };
   definition.classMethod("new", make).classMethod("init", make);
   definition.classMethod("initWithCoder:", [](const foundation::Arguments& arguments) {
     auto coder = coderFromValue(arguments.at(0));

@@ -5,7 +5,8 @@
 namespace intents {
 
 std::string NSUserActivity::description() const {
-  return "<NSUserActivity activityType=" + activityType_ + " userInfo=" + foundation::Value(userInfo_).toJson().dump() + ">";
+  return "<NSUserActivity activityType=" + activityType_ + " userInfo=" + foundation::Value(userInfo_).toJson().dump() +
+         ">";
 }
 
 foundation::Value NSUserActivity::toValue() const {

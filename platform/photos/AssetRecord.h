@@ -31,8 +31,8 @@ struct AssetRecord {
   long pixelWidth = 0;  // full size, after EXIF orientation
   long pixelHeight = 0;
   std::optional<foundation::Date> creationDate;
-  double duration = 0;        // seconds; videos only
-  std::string originalPath;   // absolute path of the file (bytes as the file system has them)
+  double duration = 0;       // seconds; videos only
+  std::string originalPath;  // absolute path of the file (bytes as the file system has them)
   std::int64_t fileSize = 0;
   std::int64_t fileModified = 0;  // mtime, nanoseconds since 1970
   std::string derivativePath;     // absolute; empty when the asset has none (videos)

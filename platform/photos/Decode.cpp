@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <mutex>
-
 #include <vips/vips8>
 
 #include "imaging/Codecs.h"
@@ -19,8 +18,10 @@ imaging::Image toImage(vips::VImage picture) {
     picture = picture.colourspace(VIPS_INTERPRETATION_sRGB);
   if (picture.bands() == 1) picture = picture.bandjoin({picture, picture});
   if (picture.bands() == 2) picture = picture[0].bandjoin({picture[0], picture[0], picture[1]});
-  if (picture.bands() == 3) picture = picture.bandjoin_const({255});
-  else if (picture.bands() > 4) picture = picture.extract_band(0, vips::VImage::option()->set("n", 4));
+  if (picture.bands() == 3)
+    picture = picture.bandjoin_const({255});
+  else if (picture.bands() > 4)
+    picture = picture.extract_band(0, vips::VImage::option()->set("n", 4));
   if (picture.has_alpha()) picture = picture.premultiply();
   if (picture.format() != VIPS_FORMAT_UCHAR) picture = picture.cast(VIPS_FORMAT_UCHAR);
 
@@ -41,8 +42,9 @@ void ensureVips() {
     imaging::ensureVipsStarted();
     // Failures come back as errors to the caller; libvips' own warnings would only repeat
     // them on standard error.
-    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
-                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    g_log_set_handler(
+        "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   });
 }
 
@@ -66,10 +68,11 @@ Result<imaging::Image> decodeFittedOnce(const std::string& file, int width, int 
       picture = vips::VImage::new_from_file(file.c_str(), vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
                     .autorot();
     } else {
-      picture = vips::VImage::thumbnail(file.c_str(), width, vips::VImage::option()
-                                                               ->set("height", height)
-                                                               ->set("size", VIPS_SIZE_DOWN)
-                                                               ->set("fail_on", VIPS_FAIL_ON_ERROR));
+      picture = vips::VImage::thumbnail(file.c_str(), width,
+                                        vips::VImage::option()
+                                            ->set("height", height)
+                                            ->set("size", VIPS_SIZE_DOWN)
+                                            ->set("fail_on", VIPS_FAIL_ON_ERROR));
     }
     auto image = toImage(picture);
     if (!image || image->isEmpty()) return Error{"cannot decode " + file};
@@ -83,10 +86,11 @@ Result<imaging::Image> decodeFittedOnce(const std::string& file, int width, int 
 Result<EncodedDerivative> makeDerivativeOnce(std::span<const std::uint8_t> bytes, int longSide) {
   VipsBlob* blob = vips_blob_new(nullptr, bytes.data(), bytes.size());
   try {
-    vips::VImage thumbnail = vips::VImage::thumbnail_buffer(blob, longSide, vips::VImage::option()
-                                                                                ->set("height", longSide)
-                                                                                ->set("size", VIPS_SIZE_DOWN)
-                                                                                ->set("fail_on", VIPS_FAIL_ON_ERROR));
+    vips::VImage thumbnail = vips::VImage::thumbnail_buffer(blob, longSide,
+                                                            vips::VImage::option()
+                                                                ->set("height", longSide)
+                                                                ->set("size", VIPS_SIZE_DOWN)
+                                                                ->set("fail_on", VIPS_FAIL_ON_ERROR));
     if (thumbnail.has_alpha()) thumbnail = thumbnail.flatten(vips::VImage::option()->set("background", 255));
     VipsBlob* jpeg = thumbnail.jpegsave_buffer(vips::VImage::option()
                                                    ->set("Q", 85)

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
@@ -41,7 +41,8 @@ bool isValidUtf8(const std::string& text) {
 
 bool isVideoName(const fs::path& file) {
   std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return extension == ".mp4" || extension == ".mov" || extension == ".m4v" || extension == ".mkv" ||
          extension == ".webm" || extension == ".avi";
 }
@@ -62,7 +63,8 @@ std::string errnoText(int error) { return std::strerror(error); }
 // import of the file, and until then requests fall back to the original.
 foundation::Status writeDerivative(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
   fs::path partial = target;
-  partial += ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
+  partial += ".partial-" + std::to_string(::getpid()) + "-" +
+             std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -97,7 +99,6 @@ ImportEvent known(const fs::path& file, std::string identifier, std::string reas
   event.reason = std::move(reason);
   return event;
 }
-
 
 // Identifiers being imported right now in this process: of two files with the same content
 // imported at the same time, one is imported and the other is already known.
@@ -208,10 +209,12 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
     if (header.error().message == kNotAPicture) return skipped(file, "not a photo or video");
     return skipped(file, "truncated or corrupt picture (" + header.error().message + ")");
   }
-  if (!isSupportedLoader(header->loader)) return skipped(file, "not a photo or video this library takes (" + header->loader + ")");
+  if (!isSupportedLoader(header->loader))
+    return skipped(file, "not a photo or video this library takes (" + header->loader + ")");
   if (static_cast<std::int64_t>(header->width) * header->height > options.maxPixels)
-    return skipped(file, "over the pixel limit (" + std::to_string(header->width) + " x " + std::to_string(header->height) +
-                             " pixels, at most " + std::to_string(options.maxPixels) + ")");
+    return skipped(file, "over the pixel limit (" + std::to_string(header->width) + " x " +
+                             std::to_string(header->height) + " pixels, at most " + std::to_string(options.maxPixels) +
+                             ")");
 
   record.localIdentifier = localIdentifierForBytes(data);
   Claim claim(record.localIdentifier);
@@ -225,8 +228,10 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   record.mediaType = PHAssetMediaTypeImage;
   record.pixelWidth = header->width;
   record.pixelHeight = header->height;
-  if (metadata.dateTimeOriginal) record.creationDate = metadata.dateTimeOriginal;
-  else if (metadata.containerDate) record.creationDate = metadata.containerDate;
+  if (metadata.dateTimeOriginal)
+    record.creationDate = metadata.dateTimeOriginal;
+  else if (metadata.containerDate)
+    record.creationDate = metadata.containerDate;
 
   std::string name = record.localIdentifier.substr(0, 36);
   fs::path target = library.derivativesFolder() / name.substr(0, 2) / (name + ".jpg");
@@ -241,7 +246,8 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   std::vector<int> albums;
   if (metadata.frontCamera) albums.push_back(PHAssetCollectionSubtypeSmartAlbumSelfPortraits);
   if (metadata.depth) albums.push_back(PHAssetCollectionSubtypeSmartAlbumDepthEffect);
-  if (metadata.exposureTime && *metadata.exposureTime >= 1.0) albums.push_back(PHAssetCollectionSubtypeSmartAlbumLongExposures);
+  if (metadata.exposureTime && *metadata.exposureTime >= 1.0)
+    albums.push_back(PHAssetCollectionSubtypeSmartAlbumLongExposures);
   if (auto stored = library.storeAsset(record, albums); !stored)
     return skipped(file, "cannot write the index: " + stored.error().message);
   ImportEvent event;
@@ -334,7 +340,8 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
                                                const ImportProgress& progress) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) return foundation::Error{"nothing to import: " + folder.string() + " does not exist"};
-  if (!fs::is_directory(folder, ec)) return foundation::Error{"nothing to import: " + folder.string() + " is not a folder"};
+  if (!fs::is_directory(folder, ec))
+    return foundation::Error{"nothing to import: " + folder.string() + " is not a folder"};
 
   Walk found;
   std::set<std::pair<dev_t, ino_t>> visited;
@@ -347,8 +354,12 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   std::size_t done = 0;
   auto account = [&](const ImportEvent& event) {
     switch (event.outcome) {
-      case ImportOutcome::imported: ++summary.imported; break;
-      case ImportOutcome::alreadyKnown: ++summary.alreadyKnown; break;
+      case ImportOutcome::imported:
+        ++summary.imported;
+        break;
+      case ImportOutcome::alreadyKnown:
+        ++summary.alreadyKnown;
+        break;
       case ImportOutcome::skipped:
         ++summary.skipped;
         summary.skippedFiles.push_back(event);

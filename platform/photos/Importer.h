@@ -1,13 +1,12 @@
 #pragma once
 // Import: indexes the photos and videos of a folder (recursively) into a library.
 //
-// Several files are imported at once (ImportOptions::threads). One pass over each file: its bytes are read once, hashed into the asset identifier, their
-// metadata read (dates, albums) and a derivative made (long side kDerivativeLongSide, EXIF
-// orientation applied, baseline JPEG) into the library's Derivatives folder. Each file is
-// committed on its own, so an import killed at any point leaves a consistent index and a
-// second run goes on where the first stopped: a file indexed at the same path with the same
-// size and modification time is "already known" without being read again, as is a file
-// whose content the library already holds.
+// Several files are imported at once (ImportOptions::threads). One pass over each file: its bytes are read once, hashed
+// into the asset identifier, their metadata read (dates, albums) and a derivative made (long side kDerivativeLongSide,
+// EXIF orientation applied, baseline JPEG) into the library's Derivatives folder. Each file is committed on its own, so
+// an import killed at any point leaves a consistent index and a second run goes on where the first stopped: a file
+// indexed at the same path with the same size and modification time is "already known" without being read again, as is
+// a file whose content the library already holds.
 //
 // Bad files are skipped with a reason and the import goes on; nothing already indexed is
 // removed. Images: JPEG, PNG, HEIC/HEIF, WebP (by content); videos by extension (mp4, mov,

@@ -1,13 +1,13 @@
 #include "photos/JpegDerivative.h"
 
-#include <csetjmp>
-#include <cstdio>
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace photos {
 
@@ -34,9 +34,9 @@ void onWarning(j_common_ptr info, int level) {
 // decode() sets its jump point, so that a longjmp out of libjpeg crosses no destructor.
 struct Reduction {
   imaging::PixelBuffer* target = nullptr;  // the requested size; the caller's
-  int sourceWidth = 0;                      // the picture as libjpeg delivers it (DCT-scaled)
+  int sourceWidth = 0;                     // the picture as libjpeg delivers it (DCT-scaled)
   int sourceHeight = 0;
-  bool tooSmall = false;                    // the picture is smaller than the target
+  bool tooSmall = false;  // the picture is smaller than the target
   int ringRows = 0;
   std::vector<std::uint8_t> ring;           // the last ringRows source rows, row v at v % ringRows
   std::vector<int> firstColumn, endColumn;  // each target column's source span
@@ -53,7 +53,8 @@ void reduceRow(Reduction& r, int y0, int y1, std::uint8_t* out) {
     std::uint32_t* sum = r.sums.data();
     for (std::size_t x = 0; x < columns; ++x, sum += 3) {
       std::uint32_t red = 0, green = 0, blue = 0;
-      for (const std::uint8_t *pixel = row + r.firstColumn[x] * 4, *end = row + r.endColumn[x] * 4; pixel < end; pixel += 4) {
+      for (const std::uint8_t *pixel = row + r.firstColumn[x] * 4, *end = row + r.endColumn[x] * 4; pixel < end;
+           pixel += 4) {
         red += pixel[0];
         green += pixel[1];
         blue += pixel[2];
@@ -160,7 +161,8 @@ foundation::Result<imaging::Image> decodeJpegDerivative(const std::string& file,
   std::vector<std::uint8_t> bytes;
   if (FILE* in = std::fopen(file.c_str(), "rb")) {
     std::uint8_t buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(in);
   } else {
     return foundation::Error{"cannot open " + file + ": " + std::strerror(errno)};

@@ -151,9 +151,8 @@ int Library::authorizationStatus() {
 
 Status Library::setAuthorizationStatus(int status) {
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto statement,
-             connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
-                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+  VELORA_TRY(auto statement, connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
+                                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   statement.bind(1, static_cast<std::int64_t>(status));
   return statement.run();
 }
@@ -181,7 +180,8 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
   // The query is built from fixed fragments only; every value is a bound parameter.
   std::string sqlText = std::string("SELECT ") + kColumns + " FROM assets a";
   if (query.albumSubtype)
-    sqlText += " JOIN album_members m ON m.local_identifier = a.local_identifier AND m.subtype = :album AND m.member = 1";
+    sqlText +=
+        " JOIN album_members m ON m.local_identifier = a.local_identifier AND m.subtype = :album AND m.member = 1";
   if (query.onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
   std::vector<std::string> where;
   if (query.mediaType) where.push_back("a.media_type = :type");
@@ -232,7 +232,8 @@ std::int64_t Library::countAssets(std::optional<int> mediaType, bool onlyLimited
 
 std::optional<AssetRecord> Library::asset(const std::string& localIdentifier) {
   std::lock_guard lock(mutex_);
-  auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?");
+  auto statement =
+      connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?");
   if (!statement) return std::nullopt;
   statement->bind(1, std::string_view(localIdentifier));
   if (!statement->step()) return std::nullopt;
@@ -276,8 +277,9 @@ Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, 
     if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
   }
   VELORA_TRY(auto statement,
-             connection_->prepare("INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, ?, 1) "
-                                  "ON CONFLICT(subtype, local_identifier) DO UPDATE SET member = excluded.member, by_hand = 1"));
+             connection_->prepare(
+                 "INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, ?, 1) "
+                 "ON CONFLICT(subtype, local_identifier) DO UPDATE SET member = excluded.member, by_hand = 1"));
   statement.bind(1, static_cast<std::int64_t>(subtype)).bind(2, std::string_view(localIdentifier));
   statement.bind(3, static_cast<std::int64_t>(member ? 1 : 0));
   return statement.run();
@@ -291,7 +293,8 @@ Status Library::setLimitedSelection(const std::string& localIdentifier, bool sel
       known.bind(1, std::string_view(localIdentifier));
       if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
     }
-    VELORA_TRY(auto statement, connection_->prepare("INSERT OR IGNORE INTO limited_selection(local_identifier) VALUES(?)"));
+    VELORA_TRY(auto statement,
+               connection_->prepare("INSERT OR IGNORE INTO limited_selection(local_identifier) VALUES(?)"));
     statement.bind(1, std::string_view(localIdentifier));
     return statement.run();
   }
@@ -323,22 +326,25 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
   {
     // A file whose content changed in place replaces the asset that was indexed from it.
-    VELORA_TRY(auto stale, connection_->prepare("DELETE FROM assets WHERE original_path = ? AND local_identifier <> ?"));
+    VELORA_TRY(auto stale,
+               connection_->prepare("DELETE FROM assets WHERE original_path = ? AND local_identifier <> ?"));
     stale.bindBlob(1, original.string()).bind(2, std::string_view(record.localIdentifier));
     VELORA_TRY(auto removed, stale.run());
     (void)removed;
   }
   {
-    VELORA_TRY(auto insert, connection_->prepare(
-        "INSERT INTO assets(local_identifier, media_type, pixel_width, pixel_height, creation_date, duration, "
-        "original_path, file_size, file_modified, derivative_path, derivative_width, derivative_height) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(local_identifier) DO UPDATE SET media_type = excluded.media_type, "
-        "pixel_width = excluded.pixel_width, pixel_height = excluded.pixel_height, "
-        "creation_date = excluded.creation_date, duration = excluded.duration, "
-        "original_path = excluded.original_path, file_size = excluded.file_size, "
-        "file_modified = excluded.file_modified, derivative_path = excluded.derivative_path, "
-        "derivative_width = excluded.derivative_width, derivative_height = excluded.derivative_height"));
+    VELORA_TRY(
+        auto insert,
+        connection_->prepare(
+            "INSERT INTO assets(local_identifier, media_type, pixel_width, pixel_height, creation_date, duration, "
+            "original_path, file_size, file_modified, derivative_path, derivative_width, derivative_height) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT(local_identifier) DO UPDATE SET media_type = excluded.media_type, "
+            "pixel_width = excluded.pixel_width, pixel_height = excluded.pixel_height, "
+            "creation_date = excluded.creation_date, duration = excluded.duration, "
+            "original_path = excluded.original_path, file_size = excluded.file_size, "
+            "file_modified = excluded.file_modified, derivative_path = excluded.derivative_path, "
+            "derivative_width = excluded.derivative_width, derivative_height = excluded.derivative_height"));
     insert.bind(1, std::string_view(record.localIdentifier));
     insert.bind(2, static_cast<std::int64_t>(record.mediaType));
     insert.bind(3, static_cast<std::int64_t>(record.pixelWidth));
@@ -348,17 +354,20 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
     insert.bindBlob(7, original.string());
     insert.bind(8, record.fileSize);
     insert.bind(9, record.fileModified);
-    if (derivative.empty()) insert.bindNull(10);
-    else insert.bindBlob(10, derivative);
+    if (derivative.empty())
+      insert.bindNull(10);
+    else
+      insert.bindBlob(10, derivative);
     insert.bind(11, static_cast<std::int64_t>(record.derivativeWidth));
     insert.bind(12, static_cast<std::int64_t>(record.derivativeHeight));
     VELORA_TRY(auto inserted, insert.run());
     (void)inserted;
   }
   for (int subtype : albums) {
-    VELORA_TRY(auto member, connection_->prepare(
-        "INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, 1, 0) "
-        "ON CONFLICT(subtype, local_identifier) DO NOTHING"));
+    VELORA_TRY(
+        auto member,
+        connection_->prepare("INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, 1, 0) "
+                             "ON CONFLICT(subtype, local_identifier) DO NOTHING"));
     member.bind(1, static_cast<std::int64_t>(subtype)).bind(2, std::string_view(record.localIdentifier));
     VELORA_TRY(auto added, member.run());
     (void)added;

@@ -25,7 +25,7 @@ namespace photos {
 struct AssetQuery {
   std::optional<int> mediaType;
   std::optional<std::vector<std::string>> localIdentifiers;
-  std::optional<int> albumSubtype;  // members of the smart album
+  std::optional<int> albumSubtype;    // members of the smart album
   bool onlyLimitedSelection = false;  // the assets picked for limited access
   bool newestFirst = true;            // by creation date
   std::size_t limit = 0;              // 0: no limit

@@ -1,11 +1,11 @@
 #include "photos/Metadata.h"
 
+#include <libheif/heif.h>
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-
-#include <libheif/heif.h>
 
 // exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
@@ -71,8 +71,8 @@ bool heifHasDepth(std::span<const std::uint8_t> bytes) {
 std::optional<foundation::Date> parseMetadataDate(const std::string& text, const std::string& offset) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   int consumed = 0;
-  if (std::sscanf(text.c_str(), "%4d%*[:-]%2d%*[:-]%2d%*[ T]%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
-                  &consumed) < 6)
+  if (std::sscanf(text.c_str(), "%4d%*[:-]%2d%*[:-]%2d%*[ T]%2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                  &second, &consumed) < 6)
     return std::nullopt;
   if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
     return std::nullopt;
@@ -113,9 +113,10 @@ PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes) {
     auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();
     const Exiv2::ExifData& exif = image->exifData();
-    metadata.dateTimeOriginal =
-        parseMetadataDate(exifText(exif, "Exif.Photo.DateTimeOriginal"), exifText(exif, "Exif.Photo.OffsetTimeOriginal"));
-    metadata.containerDate = parseMetadataDate(exifText(exif, "Exif.Image.DateTime"), exifText(exif, "Exif.Photo.OffsetTime"));
+    metadata.dateTimeOriginal = parseMetadataDate(exifText(exif, "Exif.Photo.DateTimeOriginal"),
+                                                  exifText(exif, "Exif.Photo.OffsetTimeOriginal"));
+    metadata.containerDate =
+        parseMetadataDate(exifText(exif, "Exif.Image.DateTime"), exifText(exif, "Exif.Photo.OffsetTime"));
 
     for (const char* key : {"Exif.Photo.LensModel", "Exif.Photo.LensMake", "Exif.Image.Make", "Exif.Image.Model"})
       if (lower(exifText(exif, key)).find("front") != std::string::npos) metadata.frontCamera = true;
@@ -134,7 +135,8 @@ PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes) {
       const std::string key = datum.key();
       if (key.rfind("Xmp.GDepth.", 0) == 0 || key.rfind("Xmp.apdi.", 0) == 0 || key.rfind("Xmp.depthData.", 0) == 0)
         metadata.depth = true;
-      if (!metadata.containerDate && key == "Xmp.xmp.CreateDate") metadata.containerDate = parseMetadataDate(datum.toString());
+      if (!metadata.containerDate && key == "Xmp.xmp.CreateDate")
+        metadata.containerDate = parseMetadataDate(datum.toString());
     }
   } catch (const std::exception&) {
     // No readable metadata: the photo is classified into no album and dated by its file.

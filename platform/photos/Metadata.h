@@ -14,9 +14,9 @@ namespace photos {
 struct PhotoMetadata {
   std::optional<foundation::Date> dateTimeOriginal;  // Exif.Photo.DateTimeOriginal
   std::optional<foundation::Date> containerDate;     // Exif.Image.DateTime, Xmp.xmp.CreateDate
-  bool frontCamera = false;  // "front" in the lens or camera fields
-  bool depth = false;        // a depth map or depth XMP
-  std::optional<double> exposureTime;  // seconds
+  bool frontCamera = false;                          // "front" in the lens or camera fields
+  bool depth = false;                                // a depth map or depth XMP
+  std::optional<double> exposureTime;                // seconds
 };
 
 PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes);

@@ -55,8 +55,10 @@ std::shared_ptr<Library> libraryFor(AssetQuery& query) {
   auto library = PHPhotoLibrary::currentLibrary();
   if (!library) return nullptr;
   int status = library->authorizationStatus();
-  if (status == PHAuthorizationStatusLimited) query.onlyLimitedSelection = true;
-  else if (status != PHAuthorizationStatusAuthorized) return nullptr;
+  if (status == PHAuthorizationStatusLimited)
+    query.onlyLimitedSelection = true;
+  else if (status != PHAuthorizationStatusAuthorized)
+    return nullptr;
   return library;
 }
 
@@ -78,9 +80,10 @@ PHFetchResult<PHAsset> run(AssetQuery query, const PHFetchOptions& options) {
 }  // namespace
 
 std::string PHAsset::description() const {
-  std::string text = "<PHAsset " + (record_.localIdentifier.empty() ? std::string("(empty)") : record_.localIdentifier) +
-                     " mediaType=" + std::to_string(record_.mediaType) + " " + std::to_string(record_.pixelWidth) + "x" +
-                     std::to_string(record_.pixelHeight);
+  std::string text = "<PHAsset " +
+                     (record_.localIdentifier.empty() ? std::string("(empty)") : record_.localIdentifier) +
+                     " mediaType=" + std::to_string(record_.mediaType) + " " + std::to_string(record_.pixelWidth) +
+                     "x" + std::to_string(record_.pixelHeight);
   if (record_.creationDate) text += " " + record_.creationDate->description();
   return text + ">";
 }
@@ -99,7 +102,8 @@ std::size_t PHAsset::countAssetsWithMediaType(int mediaType, const PHFetchOption
   if (!applyOptions(options, query)) return 0;
   auto library = libraryFor(query);
   if (!library) return 0;
-  const auto counted = static_cast<std::size_t>(std::max<std::int64_t>(0, library->countAssets(query.mediaType, query.onlyLimitedSelection)));
+  const auto counted = static_cast<std::size_t>(
+      std::max<std::int64_t>(0, library->countAssets(query.mediaType, query.onlyLimitedSelection)));
   return query.limit > 0 ? std::min(counted, query.limit) : counted;
 }
 

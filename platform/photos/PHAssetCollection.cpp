@@ -15,10 +15,14 @@ bool PHAssetCollection::isKnownSmartAlbum(int subtype) {
 
 std::string PHAssetCollection::localizedTitle() const {
   switch (subtype_) {
-    case PHAssetCollectionSubtypeSmartAlbumSelfPortraits: return "Selfies";
-    case PHAssetCollectionSubtypeSmartAlbumDepthEffect: return "Portrait";
-    case PHAssetCollectionSubtypeSmartAlbumLongExposures: return "Long Exposure";
-    default: return "";
+    case PHAssetCollectionSubtypeSmartAlbumSelfPortraits:
+      return "Selfies";
+    case PHAssetCollectionSubtypeSmartAlbumDepthEffect:
+      return "Portrait";
+    case PHAssetCollectionSubtypeSmartAlbumLongExposures:
+      return "Long Exposure";
+    default:
+      return "";
   }
 }
 
@@ -30,8 +34,8 @@ std::string PHAssetCollection::localIdentifier() const {
 }
 
 std::string PHAssetCollection::description() const {
-  return "<PHAssetCollection " + localIdentifier() + " type=" + std::to_string(type_) + " subtype=" +
-         std::to_string(subtype_) + " \"" + localizedTitle() + "\">";
+  return "<PHAssetCollection " + localIdentifier() + " type=" + std::to_string(type_) +
+         " subtype=" + std::to_string(subtype_) + " \"" + localizedTitle() + "\">";
 }
 
 PHFetchResult<PHAssetCollection> PHAssetCollection::fetchAssetCollectionsWithType(int type, int subtype,

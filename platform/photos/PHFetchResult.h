@@ -28,7 +28,8 @@ class PHFetchResult {
 
   // Calls `block` once per object, in order, on the calling thread, before returning. The
   // block may set *stop to true to end the enumeration after the current object.
-  void enumerateObjectsUsingBlock(const std::function<void(const Object& object, std::size_t index, bool* stop)>& block) const {
+  void enumerateObjectsUsingBlock(
+      const std::function<void(const Object& object, std::size_t index, bool* stop)>& block) const {
     bool stop = false;
     for (std::size_t i = 0; i < objects_->size() && !stop; ++i) block((*objects_)[i], i, &stop);
   }

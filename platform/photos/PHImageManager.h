@@ -68,7 +68,8 @@ class PHImageManager : public foundation::Object {
   // `targetSize` in pixels, or PHImageManagerMaximumSize. Aspect fit scales the picture to
   // lie inside the target, aspect fill to cover it. Returns the request's number.
   PHImageRequestID requestImageForAsset(const PHAsset& asset, imaging::Size targetSize, int contentMode,
-                                        const PHImageRequestOptions& options, const PHImageResultHandler& resultHandler);
+                                        const PHImageRequestOptions& options,
+                                        const PHImageResultHandler& resultHandler);
 
   std::string className() const override { return "PHImageManager"; }
 };

@@ -32,9 +32,12 @@ State& state() {
 fs::path PHPhotoLibrary::defaultLibraryPath() {
   if (const char* env = std::getenv("VELORA_PHOTO_LIBRARY"); env && *env) return env;
   fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) data = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) data = fs::path(home) / ".local" / "share";
-  else data = ".";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    data = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    data = fs::path(home) / ".local" / "share";
+  else
+    data = ".";
   return data / "velora" / "Photos Library";
 }
 

@@ -105,8 +105,8 @@ bool CGContext::attach(const cairo_matrix_t& matrix) {
     unset_ = false;
     image_.reset();
   }
-  surface_ = cairo_image_surface_create_for_data(pixels_->bytes.data(), CAIRO_FORMAT_ARGB32, pixelWidth_,
-                                                 pixelHeight_, stride);
+  surface_ = cairo_image_surface_create_for_data(pixels_->bytes.data(), CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_,
+                                                 stride);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -152,9 +152,7 @@ cairo_t* CGContext::cairo() {
   return cr;
 }
 
-cairo_surface_t* CGContext::surface() {
-  return cairo() ? surface_ : nullptr;
-}
+cairo_surface_t* CGContext::surface() { return cairo() ? surface_ : nullptr; }
 
 imaging::Image CGContext::makeImage() {
   if (!isValid()) return imaging::UIImage::empty();

@@ -246,8 +246,8 @@ void CALayer::renderInContext(CGContext& context) const {
   if (drawn && context.rendered()) {
     const CGContext::Rendered& last = *context.rendered();
     const cairo_matrix_t& a = last.matrix;
-    if (last.root.lock().get() == this && a.xx == matrix.xx && a.yx == matrix.yx && a.xy == matrix.xy && a.yy == matrix.yy &&
-        a.x0 == matrix.x0 && a.y0 == matrix.y0 && last.state == drawn->state)
+    if (last.root.lock().get() == this && a.xx == matrix.xx && a.yx == matrix.yx && a.xy == matrix.xy &&
+        a.yy == matrix.yy && a.x0 == matrix.x0 && a.y0 == matrix.y0 && last.state == drawn->state)
       return;
   }
 

@@ -10,9 +10,12 @@ namespace widgets {
 RequestOutcome WidgetDefinition::request(RequestKind kind, std::shared_ptr<intents::INIntent> intent,
                                          const Context& context) const {
   switch (kind) {
-    case RequestKind::placeholder: return placeholder(context);
-    case RequestKind::snapshot: return snapshot(std::move(intent), context);
-    case RequestKind::timeline: return timeline(std::move(intent), context);
+    case RequestKind::placeholder:
+      return placeholder(context);
+    case RequestKind::snapshot:
+      return snapshot(std::move(intent), context);
+    case RequestKind::timeline:
+      return timeline(std::move(intent), context);
   }
   return timeline(std::move(intent), context);
 }
@@ -58,8 +61,7 @@ void reportContentFault(std::exception_ptr error) {
   foundation::Log::diagnostic("fault: " + what + "; the entry is drawn empty");
 }
 
-RequestOutcome runGuarded(RequestKind kind,
-                          const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body) {
+RequestOutcome runGuarded(RequestKind kind, const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body) {
   // The ledger outlives the request: a completion the provider kept may still arrive later.
   auto ledger = std::make_shared<CompletionLedger>(kind);
   auto started = std::chrono::steady_clock::now();

@@ -162,8 +162,8 @@ class ProvidedWidget final : public WidgetDefinition {
   std::shared_ptr<I> typedIntent(std::shared_ptr<intents::INIntent> intent, CompletionLedger& ledger) const {
     if (!intent) return I::init();
     auto typed = std::dynamic_pointer_cast<I>(intent);
-    if (!typed) ledger.fault("the host passed a " + intent->className() + " to a widget declared with " +
-                             I::init()->className());
+    if (!typed)
+      ledger.fault("the host passed a " + intent->className() + " to a widget declared with " + I::init()->className());
     return typed;
   }
 
@@ -175,8 +175,9 @@ class ProvidedWidget final : public WidgetDefinition {
 
 // A configurable widget: `Intent` is the intent class the user's settings arrive in.
 template <class Intent, IntentTimelineProvider Provider, class Content>
-  requires std::is_same_v<Intent, typename Provider::Intent>
-WidgetConfiguration IntentConfiguration(std::string kind, Provider provider, Content content) {
+requires std::is_same_v<Intent, typename Provider::Intent> WidgetConfiguration IntentConfiguration(std::string kind,
+                                                                                                   Provider provider,
+                                                                                                   Content content) {
   return WidgetConfiguration(std::move(kind), std::make_shared<const detail::ProvidedWidget<Provider, Content, Intent>>(
                                                   std::move(provider), std::move(content)));
 }

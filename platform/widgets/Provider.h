@@ -30,25 +30,24 @@
 namespace widgets {
 
 template <class P>
-concept IntentTimelineProvider =
-    TimelineEntry<typename P::Entry> && std::is_base_of_v<intents::INIntent, typename P::Intent> &&
+concept IntentTimelineProvider = TimelineEntry<typename P::Entry> &&
+    std::is_base_of_v<intents::INIntent, typename P::Intent> &&
     requires(const P provider, const Context& context, std::shared_ptr<typename P::Intent> intent,
              std::function<void(typename P::Entry)> entryCompletion,
              std::function<void(Timeline<typename P::Entry>)> timelineCompletion) {
-      { provider.placeholder(context) } -> std::convertible_to<typename P::Entry>;
-      provider.getSnapshot(intent, context, entryCompletion);
-      provider.getTimeline(intent, context, timelineCompletion);
-      { P::Intent::init() } -> std::convertible_to<std::shared_ptr<typename P::Intent>>;
-    };
+  { provider.placeholder(context) } -> std::convertible_to<typename P::Entry>;
+  provider.getSnapshot(intent, context, entryCompletion);
+  provider.getTimeline(intent, context, timelineCompletion);
+  { P::Intent::init() } -> std::convertible_to<std::shared_ptr<typename P::Intent>>;
+};
 
 template <class P>
-concept TimelineProvider =
-    TimelineEntry<typename P::Entry> &&
+concept TimelineProvider = TimelineEntry<typename P::Entry> &&
     requires(const P provider, const Context& context, std::function<void(typename P::Entry)> entryCompletion,
              std::function<void(Timeline<typename P::Entry>)> timelineCompletion) {
-      { provider.placeholder(context) } -> std::convertible_to<typename P::Entry>;
-      provider.getSnapshot(context, entryCompletion);
-      provider.getTimeline(context, timelineCompletion);
-    };
+  { provider.placeholder(context) } -> std::convertible_to<typename P::Entry>;
+  provider.getSnapshot(context, entryCompletion);
+  provider.getTimeline(context, timelineCompletion);
+};
 
 }  // namespace widgets

@@ -6,9 +6,12 @@ namespace widgets {
 
 std::string_view requestName(RequestKind kind) {
   switch (kind) {
-    case RequestKind::placeholder: return "placeholder";
-    case RequestKind::snapshot: return "snapshot";
-    case RequestKind::timeline: return "timeline";
+    case RequestKind::placeholder:
+      return "placeholder";
+    case RequestKind::snapshot:
+      return "snapshot";
+    case RequestKind::timeline:
+      return "timeline";
   }
   return "timeline";
 }

@@ -34,8 +34,7 @@ class TimelineReloadPolicy {
 
 template <TimelineEntry Entry>
 struct Timeline {
-  Timeline(std::vector<Entry> entries_, TimelineReloadPolicy policy_)
-      : entries(std::move(entries_)), policy(policy_) {}
+  Timeline(std::vector<Entry> entries_, TimelineReloadPolicy policy_) : entries(std::move(entries_)), policy(policy_) {}
   std::vector<Entry> entries;
   TimelineReloadPolicy policy;
 };

@@ -53,7 +53,8 @@ class WidgetBundle {
   // Returns 0 once the bundle is registered, 1 when the module's resources are missing.
   template <WidgetBundleType B>
   static int main(const void* moduleAnchor) {
-    return start(typeid(B).name(), [] { return std::vector<WidgetConfiguration>(B().body()); }, moduleAnchor);
+    return start(
+        typeid(B).name(), [] { return std::vector<WidgetConfiguration>(B().body()); }, moduleAnchor);
   }
 
  private:
@@ -62,10 +63,10 @@ class WidgetBundle {
 
 }  // namespace widgets
 
-#define VELORA_WIDGET_EXTENSION_MAIN(BundleType)                                  \
-  namespace {                                                                     \
-  const char veloraExtensionAnchor = 0;                                           \
-  }                                                                               \
-  extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {           \
-    return ::widgets::WidgetBundle::main<BundleType>(&veloraExtensionAnchor);    \
+#define VELORA_WIDGET_EXTENSION_MAIN(BundleType)                              \
+  namespace {                                                                 \
+  const char veloraExtensionAnchor = 0;                                       \
+  }                                                                           \
+  extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {       \
+    return ::widgets::WidgetBundle::main<BundleType>(&veloraExtensionAnchor); \
   }

@@ -88,7 +88,8 @@ TEST_F(AppGroupFiles, FailedWritesAreLoggedAndTheOperationsGoOn) {
   EXPECT_EQ(store->metodoLeggiDatiInDirectory(), "nil");
   auto lines = log.consoleLines();
   ASSERT_EQ(lines.size(), 10u);
-  for (std::size_t error : {2u, 6u}) EXPECT_NE(lines[error].find("could not be saved"), std::string::npos) << lines[error];
+  for (std::size_t error : {2u, 6u})
+    EXPECT_NE(lines[error].find("could not be saved"), std::string::npos) << lines[error];
   EXPECT_NE(lines[9].find("could not be opened"), std::string::npos) << lines[9];
 }
 

@@ -75,8 +75,8 @@ class AppGroupPhotos : public ::testing::Test {
   // A request of our own; the manager numbers requests in order, so two probes one apart
   // mean no request was made between them.
   static photos::PHImageRequestID probe() {
-    return photos::PHImageManager::defaultManager()->requestImageForAsset(
-        photos::PHAsset(), {1, 1}, photos::PHImageContentModeAspectFit, {}, {});
+    return photos::PHImageManager::defaultManager()->requestImageForAsset(photos::PHAsset(), {1, 1},
+                                                                          photos::PHImageContentModeAspectFit, {}, {});
   }
 
   TempHome home;

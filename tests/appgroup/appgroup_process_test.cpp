@@ -1,6 +1,6 @@
 // The store shared with other processes: concurrent appends, and writers killed mid-write.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,7 +97,8 @@ TEST(AppGroupProcesses, KilledTextWriterLeavesTheWholeText) {
     pid_t pid = spawnHelper({"text-loop"});
     ASSERT_GT(pid, 0);
     auto file = home.container(kGroup) / "text.txt";
-    killMidWrite(pid, [&] { return std::filesystem::exists(file); }, random);
+    killMidWrite(
+        pid, [&] { return std::filesystem::exists(file); }, random);
     mySingleSharedDataWithExtensions store;
     foundation::LogCapture log;
     EXPECT_EQ(store.metodoLeggiDatiInDirectory(), "TESTO") << "round " << round;
@@ -113,7 +114,8 @@ TEST(AppGroupProcesses, KilledLargeWriterLeavesTheOldOrTheNewContent) {
     auto file = home.root() / "big.txt";
     pid_t pid = spawnHelper({"big-loop", file.string()});
     ASSERT_GT(pid, 0);
-    killMidWrite(pid, [&] { return std::filesystem::exists(file); }, random);
+    killMidWrite(
+        pid, [&] { return std::filesystem::exists(file); }, random);
     std::string content = TempHome::read(file);
     EXPECT_TRUE(content == a || content == b) << "round " << round << ": " << content.size() << " bytes";
   }

@@ -50,7 +50,8 @@ TEST(AppGroupRuntime, CallsReachTheStore) {
             foundation::NSUserDefaults::standardUserDefaults());
 
   EXPECT_TRUE(runtime.call(store, "metodoSetLocalIdProcessatiInAppGroupWithStringaPassata:", {Value("ID1")}).isNull());
-  EXPECT_EQ(runtime.call(store, "metodoGetLocalIdInAppGroup").toJson(), Value(std::vector<std::string>{"", "ID1"}).toJson());
+  EXPECT_EQ(runtime.call(store, "metodoGetLocalIdInAppGroup").toJson(),
+            Value(std::vector<std::string>{"", "ID1"}).toJson());
   EXPECT_EQ(*runtime.call(store, "metodoGetDataInAppGroup").asString(), "String App Group NIl");
   EXPECT_EQ(*runtime.call(store, "getDocumentsDirectory").asString(),
             "file://" + home.container("group.com.velora.extension").string() + "/");
@@ -65,10 +66,12 @@ TEST(AppGroupRuntime, CallsReachTheStore) {
   EXPECT_TRUE(runtime.call(store, "metodoSetLocalIdProcessatiInAppGroupWithStringaPassata:", {Value(3)}).isError());
   EXPECT_TRUE(runtime.call(store, "setAppGroupDefaults:", {Value("x")}).isError());
   auto suite = runtime.call(store, "appGroupDefaults");
-  EXPECT_TRUE(runtime
-                  .call(store, "setAppGroupDefaults:",
-                        {Value(std::static_pointer_cast<foundation::Object>(foundation::NSUserDefaults::standardUserDefaults()))})
-                  .isNull());
+  EXPECT_TRUE(
+      runtime
+          .call(
+              store, "setAppGroupDefaults:",
+              {Value(std::static_pointer_cast<foundation::Object>(foundation::NSUserDefaults::standardUserDefaults()))})
+          .isNull());
   EXPECT_EQ(runtime.call(store, "appGroupDefaults").asObject(),
             std::static_pointer_cast<foundation::Object>(foundation::NSUserDefaults::standardUserDefaults()));
   EXPECT_EQ(suite.as<foundation::NSUserDefaults>()->suiteName(), "group.com.velora.extension");

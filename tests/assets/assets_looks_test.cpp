@@ -98,7 +98,8 @@ TEST(ColorTransforms, ToneAndColourDirections) {
   EXPECT_NEAR(apply([](assets::Look& l) { l.fadeBlack = 0.1, l.fadeWhite = 0.9; }, {0, 0, 0})[0], 0.1, 1e-12);
   EXPECT_NEAR(apply([](assets::Look& l) { l.fadeBlack = 0.1, l.fadeWhite = 0.9; }, {1, 1, 1})[0], 0.9, 1e-12);
   // Teal-orange and saturation leave greys alone.
-  for (double v : apply([](assets::Look& l) { l.tealOrange = 0.8, l.saturation = 1.5; }, grey)) EXPECT_NEAR(v, 0.5, 1e-12);
+  for (double v : apply([](assets::Look& l) { l.tealOrange = 0.8, l.saturation = 1.5; }, grey))
+    EXPECT_NEAR(v, 0.5, 1e-12);
   // Split toning tints shadows with the shadow hue (blue, 240 degrees).
   RGB toned = apply([](assets::Look& l) { l.shadows = {240, 0.5}; }, {0.2, 0.2, 0.2});
   EXPECT_GT(toned[2], toned[0]);

@@ -17,8 +17,8 @@ TEST(LutLayout, SizeRule) {
     int width, height;
     bool valid;
   };
-  const Case cases[] = {{512, 512, true},  {4096, 64, true}, {64, 4096, true}, {1024, 256, true},
-                        {512, 448, false}, {500, 500, false}, {512, 576, false}, {0, 0, false}, {64, 64, false}};
+  const Case cases[] = {{512, 512, true},  {4096, 64, true},  {64, 4096, true}, {1024, 256, true}, {512, 448, false},
+                        {500, 500, false}, {512, 576, false}, {0, 0, false},    {64, 64, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(!assets::lutLayoutProblem(c.width, c.height).has_value(), c.valid) << c.width << " x " << c.height;
   }

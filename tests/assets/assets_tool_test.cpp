@@ -1,7 +1,6 @@
 // The asset tool refuses a bad looks table with a message naming the problem, and then writes
 // nothing, so a build never ships a half-made bundle.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,8 +35,8 @@ std::string looksTable(int count, std::array<int, 2> copy = {-1, -1}) {
   std::string json = "[";
   for (int i = 0; i < count; ++i) {
     const int p = i == copy[0] ? copy[1] : i;
-    json += std::string(i ? "," : "") + "{\"name\": \"Look " + std::to_string(i) + "\", \"exposure\": " +
-            std::to_string(0.01 * p) + ", \"contrast\": " + std::to_string(0.01 * p) + "}";
+    json += std::string(i ? "," : "") + "{\"name\": \"Look " + std::to_string(i) +
+            "\", \"exposure\": " + std::to_string(0.01 * p) + ", \"contrast\": " + std::to_string(0.01 * p) + "}";
   }
   return json + "]";
 }

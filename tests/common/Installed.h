@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
-#define VELORA_REQUIRE_INSTALLED(present, what)                                               \
-  do {                                                                                        \
-    if (!(present)) {                                                                         \
+#define VELORA_REQUIRE_INSTALLED(present, what)                                                     \
+  do {                                                                                              \
+    if (!(present)) {                                                                               \
       if (std::getenv("CI")) FAIL() << what << " is missing, though scripts/bootstrap installs it"; \
-      GTEST_SKIP() << what << " is missing (scripts/bootstrap installs it)";                  \
-    }                                                                                         \
+      GTEST_SKIP() << what << " is missing (scripts/bootstrap installs it)";                        \
+    }                                                                                               \
   } while (0)

@@ -26,7 +26,8 @@ TEST(FileURL, TextFormIsPercentEncodedWithDirectorySlash) {
   for (const auto& c : cases) EXPECT_EQ(URL::fileURLWithPath(c.path, c.directory).absoluteString(), c.expected);
   URL root = URL::fileURLWithPath("/srv/group", true);
   EXPECT_EQ(root.URLByAppendingPathComponent("text.txt", false).absoluteString(), "file:///srv/group/text.txt");
-  EXPECT_EQ(foundation::describe(std::vector<URL>{root, URL::fileURLWithPath("/a", false)}), "[file:///srv/group/, file:///a]");
+  EXPECT_EQ(foundation::describe(std::vector<URL>{root, URL::fileURLWithPath("/a", false)}),
+            "[file:///srv/group/, file:///a]");
   EXPECT_TRUE(URL().URLByAppendingPathComponent("text.txt", false).isEmpty());
 }
 
@@ -114,14 +115,22 @@ TEST(FileManager, TextWritesAndReads) {
   };
   TempHome::write(home.root() / "binary.txt", "TE\xFFSTO");
   const Failure failures[] = {
-      {"read missing", foundation::Status(foundation::stringWithContentsOfURL(URL::fileURLWithPath(home.root() / "absent.txt", false)).error()), "absent.txt"},
-      {"read not UTF-8", foundation::Status(foundation::stringWithContentsOfURL(URL::fileURLWithPath(home.root() / "binary.txt", false)).error()), "binary.txt"},
-      {"write in missing folder", foundation::writeStringAtomically("x", URL::fileURLWithPath(home.root() / "no" / "t.txt", false)), "t.txt"},
+      {"read missing",
+       foundation::Status(
+           foundation::stringWithContentsOfURL(URL::fileURLWithPath(home.root() / "absent.txt", false)).error()),
+       "absent.txt"},
+      {"read not UTF-8",
+       foundation::Status(
+           foundation::stringWithContentsOfURL(URL::fileURLWithPath(home.root() / "binary.txt", false)).error()),
+       "binary.txt"},
+      {"write in missing folder",
+       foundation::writeStringAtomically("x", URL::fileURLWithPath(home.root() / "no" / "t.txt", false)), "t.txt"},
       {"write without place", foundation::writeStringAtomically("x", URL()), "no location"},
   };
   for (const auto& f : failures) {
     ASSERT_FALSE(f.status) << f.name;
-    EXPECT_NE(f.status.error().message.find(f.mentions), std::string::npos) << f.name << ": " << f.status.error().message;
+    EXPECT_NE(f.status.error().message.find(f.mentions), std::string::npos)
+        << f.name << ": " << f.status.error().message;
   }
   EXPECT_FALSE(foundation::stringWithContentsOfURL(URL()));
 }

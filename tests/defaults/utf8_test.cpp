@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "foundation/UTF8.h"
+
+#include <gtest/gtest.h>
 
 using foundation::decodeUTF8Replacing;
 using foundation::isValidUTF8;

@@ -1,3 +1,5 @@
+#include "dispatch/Queue.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "dispatch/Queue.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 

@@ -1,11 +1,12 @@
+#include "foundation/Calendar.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
-#include "foundation/Calendar.h"
 #include "foundation/Date.h"
 
 using foundation::Calendar;

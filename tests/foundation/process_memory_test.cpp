@@ -1,8 +1,8 @@
 // The image-buffer heap policy, checked in a child process (it changes the whole process):
 // the call touches nothing, a buffer allocated next on another thread lands in the part marked
 // for huge pages, and a freed large buffer stays mapped for the next one.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>

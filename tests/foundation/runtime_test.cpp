@@ -1,9 +1,9 @@
+#include "foundation/Runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-
-#include "foundation/Runtime.h"
 
 using namespace foundation;
 
@@ -61,7 +61,8 @@ TEST(Runtime, MistakesGiveErrorValuesNeverCrashes) {
 }
 
 TEST(Value, JsonRoundTripOfEveryKind) {
-  const char* texts[] = {"null", "true", "12", "1.5", "\"Velora://a_b_0\"", "[1,\"x\",[]]", "{\"filter\":\"film7.png\"}"};
+  const char* texts[] = {
+      "null", "true", "12", "1.5", "\"Velora://a_b_0\"", "[1,\"x\",[]]", "{\"filter\":\"film7.png\"}"};
   for (const char* text : texts) {
     auto json = nlohmann::json::parse(text);
     EXPECT_EQ(Value::fromJson(json).toJson(), json) << text;

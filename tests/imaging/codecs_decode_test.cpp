@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
-
-#include "common/Installed.h"
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
 #include <array>
 #include <atomic>
-#include <thread>
 #include <cstdlib>
+#include <thread>
 
 #include "codecs_fixtures.h"
+#include "common/Installed.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -151,8 +150,7 @@ TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
   std::vector<std::uint8_t> grey = {0, 128, 255, 64};
   std::vector<std::uint16_t> rgb16 = {65535, 0, 0, 0, 65535, 0, 32896, 32896, 32896, 0, 0, 65535};
   std::vector<std::uint16_t> grey16 = {0, 65535, 32896, 16448};
-  std::vector<std::uint16_t> rgba16 = {65535, 0, 0, 32896, 65535, 65535, 65535, 65535,
-                                       0, 0, 0, 0,         0, 0, 65535, 65535};
+  std::vector<std::uint16_t> rgba16 = {65535, 0, 0, 32896, 65535, 65535, 65535, 65535, 0, 0, 0, 0, 0, 0, 65535, 65535};
   struct Case {
     const char* name;
     Bytes png;

@@ -17,7 +17,8 @@ imaging::Image translucentImage() {
   return fixtures::makeImage(256, 8, [](int x, int y) {
     const int a = x;
     auto channel = [a](int v) { return static_cast<std::uint8_t>(v * a / 255); };
-    return std::array<std::uint8_t, 4>{channel(255 - y * 30), channel(y * 30), channel(128), static_cast<std::uint8_t>(a)};
+    return std::array<std::uint8_t, 4>{channel(255 - y * 30), channel(y * 30), channel(128),
+                                       static_cast<std::uint8_t>(a)};
   });
 }
 

@@ -17,8 +17,10 @@ Bytes vipsEncode(const std::string& format, const void* samples, int width, int 
   VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands,
                                                      sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
   if (!image) throw std::runtime_error(vips_error_buffer());
-  if (bands >= 3) image->Type = sixteenBit ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
-  else image->Type = sixteenBit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
+  if (bands >= 3)
+    image->Type = sixteenBit ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
+  else
+    image->Type = sixteenBit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
   if (orientation) vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
   void* buffer = nullptr;
   std::size_t length = 0;

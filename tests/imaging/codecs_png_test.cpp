@@ -41,8 +41,7 @@ Bytes writePng(int width, int height, const PngLayout& layout, const std::vector
   png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType,
                layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!layout.palette.empty())
-    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   if (!layout.paletteAlpha.empty())
     png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
   if (!layout.exif.empty())
@@ -58,11 +57,32 @@ Bytes writePng(int width, int height, const PngLayout& layout, const std::vector
 
 // A big-endian EXIF block holding only the orientation tag.
 Bytes exifWithOrientation(std::uint16_t orientation) {
-  return {'M', 'M', 0, 42, 0, 0, 0, 8,                                         // header, IFD at 8
-          0, 1,                                                                // one entry
-          0x01, 0x12, 0, 3, 0, 0, 0, 1, static_cast<std::uint8_t>(orientation >> 8),
-          static_cast<std::uint8_t>(orientation), 0, 0,                        // Orientation, SHORT
-          0, 0, 0, 0};                                                         // no next IFD
+  return {'M',
+          'M',
+          0,
+          42,
+          0,
+          0,
+          0,
+          8,  // header, IFD at 8
+          0,
+          1,  // one entry
+          0x01,
+          0x12,
+          0,
+          3,
+          0,
+          0,
+          0,
+          1,
+          static_cast<std::uint8_t>(orientation >> 8),
+          static_cast<std::uint8_t>(orientation),
+          0,
+          0,  // Orientation, SHORT
+          0,
+          0,
+          0,
+          0};  // no next IFD
 }
 
 struct Case {
@@ -87,25 +107,44 @@ TEST(PngLayouts, EachComesOutAsThePremultipliedColoursItStores) {
     gradientRows.push_back(row);
   }
   const Case cases[] = {
-      {"palette with transparency", 4, 1,
+      {"palette with transparency",
+       4,
+       1,
        {PNG_COLOR_TYPE_PALETTE, 8, false, palette, {255, 0, 128}, {}},
        {{0, 1, 2, 3}},
        {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 128, 128, 200, 100, 50, 255}},
-      {"two-bit palette", 4, 1,
+      {"two-bit palette",
+       4,
+       1,
        {PNG_COLOR_TYPE_PALETTE, 2, false, palette, {}, {}},
        {{0b00011011}},
        {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 255}},
-      {"one-bit grey", 8, 1, {PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, {}}, {{0b10100000}},
+      {"one-bit grey",
+       8,
+       1,
+       {PNG_COLOR_TYPE_GRAY, 1, false, {}, {}, {}},
+       {{0b10100000}},
        {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255,
-        0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}},
-      {"grey with alpha", 2, 1, {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}, {}}, {{200, 128, 90, 255}},
+        0,   0,   0,   255, 0, 0, 0, 255, 0,   0,   0,   255, 0, 0, 0, 255}},
+      {"grey with alpha",
+       2,
+       1,
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}, {}},
+       {{200, 128, 90, 255}},
        {100, 100, 100, 128, 90, 90, 90, 255}},
       {"interlaced", 9, 7, {PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {}}, gradientRows, gradient},
-      {"sixteen-bit", 1, 1, {PNG_COLOR_TYPE_RGB, 16, false, {}, {}, {}}, {{0xff, 0xff, 0x80, 0x80, 0, 0}},
+      {"sixteen-bit",
+       1,
+       1,
+       {PNG_COLOR_TYPE_RGB, 16, false, {}, {}, {}},
+       {{0xff, 0xff, 0x80, 0x80, 0, 0}},
        {255, 128, 0, 255}},
       // An EXIF orientation only libvips applies: 6 shows the 2 x 1 picture turned a quarter
       // clockwise, left pixel on top.
-      {"EXIF orientation", 2, 1, {PNG_COLOR_TYPE_RGB, 8, false, {}, {}, exifWithOrientation(6)},
+      {"EXIF orientation",
+       2,
+       1,
+       {PNG_COLOR_TYPE_RGB, 8, false, {}, {}, exifWithOrientation(6)},
        {{255, 0, 0, 0, 0, 255}},
        {255, 0, 0, 255, 0, 0, 255, 255}},
   };

@@ -41,16 +41,18 @@ TEST(IntentArchiving, BaseDecodingGivesNoneForArchivesThatHoldNoSuchIntent) {
     std::string archive;
   };
   std::string configuration = ConfigurationIntent::init()->archivedData();
-  for (const Case& c : {Case{"another intent class", configuration}, Case{"empty archive", "{}"},
-                        Case{"no parameter storage", R"({"class":"FiltersConfigurationIntent"})"},
-                        Case{"parameters not a dictionary", R"({"class":"FiltersConfigurationIntent","parameters":[4]})"},
-                        Case{"a response", FiltersConfigurationIntentResponse::init()->archivedData()}}) {
+  for (const Case& c :
+       {Case{"another intent class", configuration}, Case{"empty archive", "{}"},
+        Case{"no parameter storage", R"({"class":"FiltersConfigurationIntent"})"},
+        Case{"parameters not a dictionary", R"({"class":"FiltersConfigurationIntent","parameters":[4]})"},
+        Case{"a response", FiltersConfigurationIntentResponse::init()->archivedData()}}) {
     EXPECT_EQ(FiltersConfigurationIntent::initWithCoder(reread(c.archive)), nullptr) << c.what;
   }
 }
 
 TEST(IntentArchiving, MalformedArchiveTextIsAnError) {
-  for (const char* text : {"", "not json", "[1,2]", "{\"class\":"}) EXPECT_FALSE(NSCoder::fromArchivedData(text).ok()) << text;
+  for (const char* text : {"", "not json", "[1,2]", "{\"class\":"})
+    EXPECT_FALSE(NSCoder::fromArchivedData(text).ok()) << text;
 }
 
 TEST(IntentArchiving, ObjectParametersAreLeftOutNotMangled) {
@@ -65,7 +67,8 @@ TEST(IntentArchiving, ObjectParametersAreLeftOutNotMangled) {
 
 TEST(ResponseArchiving, DecodingStartsFromCodeZeroAndKeepsTheActivity) {
   auto activity = std::make_shared<intents::NSUserActivity>("open-photo", Value::Dictionary{{"index", Value(2)}});
-  auto response = FiltersConfigurationIntentResponse::initWithCode(FiltersConfigurationIntentResponseCode::failure, activity);
+  auto response =
+      FiltersConfigurationIntentResponse::initWithCode(FiltersConfigurationIntentResponseCode::failure, activity);
   auto decoded = FiltersConfigurationIntentResponse::initWithCoder(reread(response->archivedData()));
   ASSERT_NE(decoded, nullptr);
   EXPECT_EQ(decoded->code(), FiltersConfigurationIntentResponseCode::unspecified);

@@ -45,7 +45,8 @@ TEST(FiltersConfigurationIntent, InitHasNoParameter) {
 TEST(FiltersConfigurationIntent, ParameterLivesInTheBaseStorage) {
   auto intent = FiltersConfigurationIntent::init();
   intent->setParameter(NSNumber::numberWithInteger(4));
-  EXPECT_EQ(intent->valueForParameter("parameter").asInteger() ? *intent->valueForParameter("parameter").asInteger() : -1, 4);
+  EXPECT_EQ(
+      intent->valueForParameter("parameter").asInteger() ? *intent->valueForParameter("parameter").asInteger() : -1, 4);
 
   // Written through the base storage (as the edit sheet and the host do), read as the number.
   intent->setValueForParameter("parameter", Value(2.9));

@@ -30,8 +30,9 @@ TEST_F(PublishedIntents, ClassesAndProtocolsArePublishedUnderTheirNames) {
     ASSERT_TRUE(made.asObject()) << made.errorMessage();
     EXPECT_EQ(made.asObject()->className(), c.name);
   }
-  for (auto [name, first] : {std::pair{"ConfigurationIntentHandling", "confirmConfiguration:completion:"},
-                             std::pair{"FiltersConfigurationIntentHandling", "handleFiltersConfiguration:completion:"}}) {
+  for (auto [name, first] :
+       {std::pair{"ConfigurationIntentHandling", "confirmConfiguration:completion:"},
+        std::pair{"FiltersConfigurationIntentHandling", "handleFiltersConfiguration:completion:"}}) {
     auto protocol = runtime.findProtocol(name);
     ASSERT_TRUE(protocol) << name;
     EXPECT_EQ(protocol->adopted, std::vector<std::string>{"NSObject"});
@@ -43,7 +44,8 @@ TEST_F(PublishedIntents, ClassesAndProtocolsArePublishedUnderTheirNames) {
 }
 
 TEST_F(PublishedIntents, ResponsesAnswerCodeSelectors) {
-  Value response = runtime.send("FiltersConfigurationIntentResponse", "initWithCode:userActivity:", {Value(5), Value()});
+  Value response =
+      runtime.send("FiltersConfigurationIntentResponse", "initWithCode:userActivity:", {Value(5), Value()});
   ASSERT_TRUE(response.asObject()) << response.errorMessage();
   EXPECT_EQ(*runtime.call(response, "code").asInteger(), 5);
   EXPECT_TRUE(runtime.call(response, "userActivity").isNull());
@@ -52,7 +54,8 @@ TEST_F(PublishedIntents, ResponsesAnswerCodeSelectors) {
   EXPECT_EQ(*runtime.call(response, "code").asInteger(), 6);
   for (int bad : {7, -1}) {
     EXPECT_TRUE(runtime.call(response, "setCode:", {Value(bad)}).isError()) << bad;
-    EXPECT_TRUE(runtime.send("ConfigurationIntentResponse", "initWithCode:userActivity:", {Value(bad), Value()}).isError());
+    EXPECT_TRUE(
+        runtime.send("ConfigurationIntentResponse", "initWithCode:userActivity:", {Value(bad), Value()}).isError());
   }
   EXPECT_EQ(*runtime.call(response, "code").asInteger(), 6);
   EXPECT_EQ(*runtime.send("ConfigurationIntentResponse", "code").asInteger(), 0);

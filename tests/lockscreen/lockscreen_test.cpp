@@ -1,3 +1,5 @@
+#include "LockscreenWidget/Lockscreen.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "LockscreenWidget/LockProvider.h"
-#include "LockscreenWidget/Lockscreen.h"
 #include "LockscreenWidget/LockscreenEntryView.h"
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
@@ -156,10 +157,9 @@ TEST_F(LockscreenTest, DeclarationByVersion) {
     EXPECT_EQ(configuration.kind(), "Lockscreen");
     EXPECT_EQ(configuration.displayName(), "Camera Roll");
     EXPECT_EQ(configuration.descriptionText(), "How many photos and videos your library holds.");
-    EXPECT_EQ(configuration.families(),
-              (std::vector<widgets::WidgetFamily>{widgets::WidgetFamily::accessoryRectangular,
-                                                  widgets::WidgetFamily::accessoryInline,
-                                                  widgets::WidgetFamily::systemSmall}));
+    EXPECT_EQ(configuration.families(), (std::vector<widgets::WidgetFamily>{widgets::WidgetFamily::accessoryRectangular,
+                                                                            widgets::WidgetFamily::accessoryInline,
+                                                                            widgets::WidgetFamily::systemSmall}));
     EXPECT_EQ(configuration.marginsDisabled(), version >= 17) << version;
   }
 }

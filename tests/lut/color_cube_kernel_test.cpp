@@ -39,7 +39,8 @@ std::vector<std::uint8_t> testPixels(std::size_t count, std::uint32_t seed) {
   }
   // The grid corners and extremes.
   const Rgba fixed[] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}, {1, 2, 3, 4}};
-  for (std::size_t i = 0; i < std::size(fixed) && i < count; ++i) std::memcpy(pixels.data() + 4 * i, fixed[i].data(), 4);
+  for (std::size_t i = 0; i < std::size(fixed) && i < count; ++i)
+    std::memcpy(pixels.data() + 4 * i, fixed[i].data(), 4);
   return pixels;
 }
 

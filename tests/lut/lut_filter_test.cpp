@@ -72,8 +72,9 @@ TEST_F(LUTFilterTest, SuccessfulCallLogsItsFourLines) {
   const imaging::Image result = lut->metodoFiltroSemplice("film3.png", lutfix::makePhoto(40, 30, false));
   EXPECT_EQ(result->pixelWidth(), 40);
   EXPECT_EQ(result->pixelHeight(), 30);
-  EXPECT_EQ(capture.consoleLines(), (std::vector<std::string>{"PRE Resize IMG", "ORIGINAL SIZE: (40.0, 30.0)",
-                                                              "lut filtername film3.png", "Autorelease - right process IMG"}));
+  EXPECT_EQ(capture.consoleLines(),
+            (std::vector<std::string>{"PRE Resize IMG", "ORIGINAL SIZE: (40.0, 30.0)", "lut filtername film3.png",
+                                      "Autorelease - right process IMG"}));
   EXPECT_TRUE(capture.systemLines().empty());
 }
 
@@ -83,7 +84,9 @@ TEST_F(LUTFilterTest, WrongSizedLutsGiveNoFilterAndLogTheRequestedName) {
   };
   for (const Case& c : {Case{512, 448}, Case{500, 500}, Case{64, 64}}) {
     lutfix::TempBundle local;
-    local.addLut("film30.png", lutfix::makeImage(c.width, c.height, [](int, int) { return lutfix::Rgba{9, 9, 9, 255}; }));
+    local.addLut("film30.png", lutfix::makeImage(c.width, c.height, [](int, int) {
+                   return lutfix::Rgba{9, 9, 9, 255};
+                 }));
     foundation::LogCapture capture;
     EXPECT_FALSE(lut->metodoColorCubeFromLUT("film30.png")) << c.width << " x " << c.height;
     EXPECT_EQ(capture.systemLines(), (std::vector<std::string>{"Invalid colorLUT film30.png"}));
@@ -166,8 +169,9 @@ TEST_F(LUTFilterTest, PublishedToTheRuntime) {
   const imaging::Image image = imaging::imageFromValue(filtered);
   ASSERT_TRUE(image);
   EXPECT_EQ(lutfix::maxDifference(image, lut->metodoFiltroSemplice("film3.png", photo)), 0);
-  EXPECT_TRUE(runtime.send("CIFilterLut", "metodoFiltroSempliceWithFilterName:imageToFilter:",
-                           {foundation::Value(3), imaging::toValue(photo)})
+  EXPECT_TRUE(runtime
+                  .send("CIFilterLut", "metodoFiltroSempliceWithFilterName:imageToFilter:",
+                        {foundation::Value(3), imaging::toValue(photo)})
                   .isError());
 }
 

@@ -23,7 +23,8 @@ Rgba identityLook(int x, int y, int t) { return {scaled(x), scaled(y), scaled(t)
 
 Rgba warmLook(int x, int y, int t) {
   const auto bend = [](int index) { return std::pow(index / 63.0, 0.7); };
-  return {static_cast<std::uint8_t>(std::lround(255 * bend(y))), static_cast<std::uint8_t>(std::lround(200 * bend(t) + 30)),
+  return {static_cast<std::uint8_t>(std::lround(255 * bend(y))),
+          static_cast<std::uint8_t>(std::lround(200 * bend(t) + 30)),
           static_cast<std::uint8_t>(std::lround(255 * (1 - bend(x)))), 255};
 }
 
@@ -50,7 +51,9 @@ imaging::Image makePhoto(int width, int height, bool withAlpha, std::uint32_t se
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> noise(-12, 12);
   return makeImage(width, height, [&](int x, int y) {
-    const auto channel = [&](double v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise(random), 0, 255)); };
+    const auto channel = [&](double v) {
+      return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v) + noise(random), 0, 255));
+    };
     Rgba p{channel(255.0 * x / width), channel(255.0 * y / height), channel(128 + 100 * std::sin((x + y) * 0.05)), 255};
     if (withAlpha && (x + y) % 3 != 0) {
       const std::uint8_t a = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);

@@ -39,7 +39,8 @@ TEST(LutFormats, CubeAndHaldRoundTripsGiveTheTileFormBack) {
     EXPECT_EQ(hald->pixelHeight(), 512);
     auto fromHald = lut::cubeFromHaldImage(hald);
     ASSERT_TRUE(fromHald) << fromHald.error().message;
-    EXPECT_EQ(lut::lutImageFromCube(*fromHald, across)->pixels()->bytes, tiles->pixels()->bytes) << across << " via Hald";
+    EXPECT_EQ(lut::lutImageFromCube(*fromHald, across)->pixels()->bytes, tiles->pixels()->bytes)
+        << across << " via Hald";
   }
 }
 
@@ -79,7 +80,8 @@ TEST(LutFormats, CubeSyntaxErrorsNameTheLineAndWhatWasExpected) {
       {"LUT_3D_SIZE 257\n", "line 1: expected a LUT_3D_SIZE of 2 to 256, found 257"},
       {"LUT_3D_SIZE two\n", "line 1: expected LUT_3D_SIZE followed by one whole number"},
       {"LUT_1D_SIZE 16\n", "line 1: expected a 3D LUT; 1D LUTs (LUT_1D_SIZE) are not supported"},
-      {"FOO 1\n", "line 1: expected a keyword (TITLE, LUT_3D_SIZE, DOMAIN_MIN, DOMAIN_MAX) or a table row, found 'FOO'"},
+      {"FOO 1\n",
+       "line 1: expected a keyword (TITLE, LUT_3D_SIZE, DOMAIN_MIN, DOMAIN_MAX) or a table row, found 'FOO'"},
       {"LUT_3D_SIZE 2\nDOMAIN_MIN 0 0\n", "line 2: expected DOMAIN_MIN followed by three numbers"},
       {cubeText(2, "", 7), "line 9: expected 8 table rows, found 7"},
       {cubeText(2, "", 8) + "TITLE \"late\"\n", "line 10: expected a table row of three numbers, found 'TITLE'"},
@@ -117,7 +119,8 @@ TEST(LutFormats, ImagesThatAreNotLutsOrHaldsSayWhy) {
   EXPECT_EQ(notSquare.error().message, "a Hald image is square; this one is 512 x 256");
   EXPECT_FALSE(lut::cubeFromHaldImage(lutfix::makeImage(500, 500, grey)));
   // Level 4: 64 x 64 pixels, a cube of 16 a side.
-  auto level4 = lut::cubeFromHaldImage(lut::haldImageFromCube(lut::cubeFromLutImage(lutfix::makeLut(8, lutfix::identityLook)), 4));
+  auto level4 = lut::cubeFromHaldImage(
+      lut::haldImageFromCube(lut::cubeFromLutImage(lutfix::makeLut(8, lutfix::identityLook)), 4));
   ASSERT_TRUE(level4);
   EXPECT_EQ(level4->size, 16);
 }

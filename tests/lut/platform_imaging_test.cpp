@@ -49,11 +49,13 @@ TEST(BitmapContext, LaysPixelsOutByBitmapInfo) {
 TEST(BitmapContext, DrawsInBottomLeftCoordinatesCompositingSourceOver) {
   std::vector<std::uint8_t> bytes(2 * 2 * 4, 0);
   for (std::size_t i = 0; i < bytes.size(); i += 4) bytes[i + 3] = 255, bytes[i + 1] = 200;  // opaque green (R,G,B,A)
-  auto context = CGBitmapContextCreate(bytes.data(), 2, 2, 8, 8, CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast);
+  auto context =
+      CGBitmapContextCreate(bytes.data(), 2, 2, 8, 8, CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast);
   // Half-transparent red (premultiplied 128, 0, 0, 128) at the origin: the bottom-left pixel.
   const Image red = lutfix::makeImage(1, 1, [](int, int) { return lutfix::Rgba{128, 0, 0, 128}; });
   CGContextDrawImage(context, {0, 0, 1, 1}, CGImageOf(red));
-  EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12)), (std::vector<std::uint8_t>{128, 100, 0, 255}));
+  EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12)),
+            (std::vector<std::uint8_t>{128, 100, 0, 255}));
   EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<std::uint8_t>{0, 200, 0, 255}));
 }
 
@@ -72,7 +74,8 @@ std::vector<float> invertingCube(int n) {
   std::vector<float> cube(static_cast<std::size_t>(n) * n * n * 4);
   for (int i = 0; i < n * n * n; ++i) {
     const int index[3] = {i % n, (i / n) % n, i / (n * n)};
-    for (int c = 0; c < 3; ++c) cube[4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)] = 1.0f - index[c] / float(n - 1);
+    for (int c = 0; c < 3; ++c)
+      cube[4 * static_cast<std::size_t>(i) + static_cast<std::size_t>(c)] = 1.0f - index[c] / float(n - 1);
     cube[4 * static_cast<std::size_t>(i) + 3] = 1.0f;
   }
   return cube;

@@ -52,19 +52,49 @@ struct LayoutCase {
 
 TEST_F(EntryViewTest, EachEntryTakesItsLayoutTextsAndLink) {
   const LayoutCase cases[] = {
-      {"photo with a look", photoEntry("ABC/L0/001", "film7.png", true, true), {"ENHANCED", "Save"},
-       {"logoVelora"}, 1, "Velora://ABC/L0/001_film7.png_0", 1},
+      {"photo with a look",
+       photoEntry("ABC/L0/001", "film7.png", true, true),
+       {"ENHANCED", "Save"},
+       {"logoVelora"},
+       1,
+       "Velora://ABC/L0/001_film7.png_0",
+       1},
       {"placeholder entry", makePlaceholderEntry(), {"", ""}, {"logoVelora"}, 1, "Velora://00__0", 1},
-      {"body hidden: title line only", photoEntry("ABC/L0/001", "film1.png", true, false), {"ENHANCED"},
-       {"logoVelora"}, 1, "Velora://ABC/L0/001_film1.png_0", 1},
-      {"identifier that is no URL text", photoEntry("AB C", "film1.png", true, true), {"ENHANCED", "Save"},
-       {"logoVelora"}, 1, std::nullopt, 1},
-      {"access granted, no photo", photoEntry("", "film3.png", true, true), {"", kNoPhotoText}, {"logoTheme"}, 0,
-       std::nullopt, 0},
-      {"access refused, photo", photoEntry("ABC/L0/001", "film3.png", false, true), {"", kAccessText},
-       {"logoTheme"}, 0, std::nullopt, 0},
-      {"access refused, no photo", photoEntry("", "", false, true), {"", kAccessText}, {"logoTheme"}, 0,
-       std::nullopt, 0},
+      {"body hidden: title line only",
+       photoEntry("ABC/L0/001", "film1.png", true, false),
+       {"ENHANCED"},
+       {"logoVelora"},
+       1,
+       "Velora://ABC/L0/001_film1.png_0",
+       1},
+      {"identifier that is no URL text",
+       photoEntry("AB C", "film1.png", true, true),
+       {"ENHANCED", "Save"},
+       {"logoVelora"},
+       1,
+       std::nullopt,
+       1},
+      {"access granted, no photo",
+       photoEntry("", "film3.png", true, true),
+       {"", kNoPhotoText},
+       {"logoTheme"},
+       0,
+       std::nullopt,
+       0},
+      {"access refused, photo",
+       photoEntry("ABC/L0/001", "film3.png", false, true),
+       {"", kAccessText},
+       {"logoTheme"},
+       0,
+       std::nullopt,
+       0},
+      {"access refused, no photo",
+       photoEntry("", "", false, true),
+       {"", kAccessText},
+       {"logoTheme"},
+       0,
+       std::nullopt,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,8 +121,10 @@ TEST_F(EntryViewTest, PhotoLayoutKeepsItsCornersInEveryFamily) {
     const views::Element* logo = nullptr;
     std::vector<const views::Element*> texts;
     for (const auto& element : laidOut.elements) {
-      if (element.kind == "Image" && element.detail.find("logoVelora") != std::string::npos) logo = &element;
-      else if (element.kind == "Image" && !photo) photo = &element;
+      if (element.kind == "Image" && element.detail.find("logoVelora") != std::string::npos)
+        logo = &element;
+      else if (element.kind == "Image" && !photo)
+        photo = &element;
       if (element.text) texts.push_back(&element);
     }
     ASSERT_TRUE(photo && logo);
@@ -105,7 +137,8 @@ TEST_F(EntryViewTest, PhotoLayoutKeepsItsCornersInEveryFamily) {
     EXPECT_NEAR(p.y + p.height / 2, size.height / 2, 1e-6);
     // 44-point frame in the corner, inset by the default padding on its top and trailing edges.
     const double side = 44 - views::kDefaultPadding;
-    EXPECT_EQ(logo->frame, (imaging::Rect{size.width - views::kDefaultPadding - side, views::kDefaultPadding, side, side}));
+    EXPECT_EQ(logo->frame,
+              (imaging::Rect{size.width - views::kDefaultPadding - side, views::kDefaultPadding, side, side}));
     EXPECT_DOUBLE_EQ(texts[0]->frame.x, 9);
     EXPECT_DOUBLE_EQ(texts[1]->frame.x, 9);
     EXPECT_NEAR(texts[1]->frame.y + texts[1]->frame.height, size.height - 9, 1e-6);

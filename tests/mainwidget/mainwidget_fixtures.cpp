@@ -76,8 +76,8 @@ void writeJpeg(const fs::path& file, int width, int height, int seed) {
   auto image = imaging::UIImage::withPixels(pixels);
   auto bytes = imaging::encodeJPEG(*image, 0.9);
   ASSERT_TRUE(bytes.ok()) << bytes.error().message;
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.value().data()),
-                                               static_cast<std::streamsize>(bytes.value().size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
 }
 
 void read(const views::NodePtr& node, TreeReading& reading) {

@@ -5,10 +5,9 @@
 // (where every process-wide singleton of the extension starts from its initial values).
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "MainWidget/SimpleEntry.h"
 #include "foundation/Date.h"

@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "mainwidget_fixtures.h"
 #include "photos/PHPhotoLibrary.h"
@@ -67,7 +66,8 @@ TEST(MainWidgetModule, EntryPublishesEveryUnitToTheRuntime) {
        {{"localIdentifier", "a"}, {"filter", "film1.png"}, {"imageIndex", "0"}}},
       {"mySingleSharedDataWithExtensions metodoGetDataInAppGroup", "String App Group NIl"},
       {"CIFilterLut shared", {{"class", "CIFilterLut"}, {"description", "<CIFilterLut>"}}},
-      {"ConfigurationIntent init", {{"class", "ConfigurationIntent"}, {"description", "<ConfigurationIntent parameters={}>"}}},
+      {"ConfigurationIntent init",
+       {{"class", "ConfigurationIntent"}, {"description", "<ConfigurationIntent parameters={}>"}}},
   };
   for (const auto& call : calls) {
     SCOPED_TRACE(call.arguments);

@@ -1,11 +1,12 @@
 // The main widget's provider on real fixture libraries: placeholder, snapshot, timeline, the
 // reload date, the first-refresh relevance and the fatal stop for an unknown status.
+#include "MainWidget/Provider.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "MainWidget/Provider.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "imaging/ImageNamed.h"
@@ -39,7 +40,8 @@ class ProviderTest : public ::testing::Test {
 
   static widgets::Timeline<SimpleEntry> timeline(const std::shared_ptr<ConfigurationIntent>& intent) {
     std::vector<widgets::Timeline<SimpleEntry>> delivered;
-    Provider().getTimeline(intent, kContext, [&](widgets::Timeline<SimpleEntry> t) { delivered.push_back(std::move(t)); });
+    Provider().getTimeline(intent, kContext,
+                           [&](widgets::Timeline<SimpleEntry> t) { delivered.push_back(std::move(t)); });
     EXPECT_EQ(delivered.size(), 1u);
     if (delivered.empty()) return widgets::Timeline<SimpleEntry>({}, widgets::TimelineReloadPolicy::atEnd());
     return delivered.front();
@@ -100,7 +102,8 @@ TEST_F(ProviderTest, SnapshotWithoutFullAccessIsExactlyThePlaceholder) {
     foundation::LogCapture log;
     expectPlaceholder(snapshot(hostIntent), hostIntent);
     // No full entry is built: no look is drawn.
-    for (const auto& line : log.consoleLines()) EXPECT_EQ(line.rfind("Filter name preentry", 0), std::string::npos) << line;
+    for (const auto& line : log.consoleLines())
+      EXPECT_EQ(line.rfind("Filter name preentry", 0), std::string::npos) << line;
   }
 }
 
@@ -155,9 +158,7 @@ TEST_F(ProviderTest, FirstTimelineAtElevenHasRelevance110AndItsLogLines) {
   const auto reload = foundation::Date{mwfix::localTime(12, 5)}.description();
   const auto filter = entry["filterName"].get<std::string>();
   std::vector<std::string> lines = result["log"];
-  auto position = [&](const std::string& text) {
-    return std::find(lines.begin(), lines.end(), text) - lines.begin();
-  };
+  auto position = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
   const auto current = position("current date " + now);
   const auto preentry = position("Filter name preentry " + filter);
   const auto after = position("after date Optional(" + reload + ")");
@@ -184,7 +185,8 @@ TEST_F(ProviderTest, ReloadIs35MinutesLaterAcrossHoursAndDays) {
     auto t = timeline(ConfigurationIntent::init());
     ASSERT_EQ(t.entries.size(), 1u);
     EXPECT_EQ(t.entries.front().date, mwfix::localTime(c.hour, c.minute));
-    EXPECT_EQ(t.policy, widgets::TimelineReloadPolicy::after(mwfix::localTime(c.reloadHour, c.reloadMinute, c.reloadDay)));
+    EXPECT_EQ(t.policy,
+              widgets::TimelineReloadPolicy::after(mwfix::localTime(c.reloadHour, c.reloadMinute, c.reloadDay)));
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -87,7 +86,8 @@ TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
 // name by rename, leaves what was inserted as it was.
 TEST_F(Conversation, AnInsertedTemporaryFileKeepsItsContentWhenTheNextShotReplacesIt) {
   std::filesystem::path temp = foundation::NSTemporaryDirectory() + "conversation-test-shot.jpg";
-  struct stat tempInfo {}, shmInfo {};
+  struct stat tempInfo {
+  }, shmInfo{};
   ASSERT_EQ(stat(foundation::NSTemporaryDirectory().c_str(), &tempInfo), 0);
   bool otherDevice = stat("/dev/shm", &shmInfo) == 0 && shmInfo.st_dev != tempInfo.st_dev;
   struct Case {

@@ -5,9 +5,9 @@
 // The manager's busy flags make each refresh work once per instance, so every case runs on
 // a fresh instance made with the constructor (the runtime's "init") rather than on shared().
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 

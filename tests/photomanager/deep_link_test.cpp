@@ -24,7 +24,8 @@ TEST(DeepLink, ParsesLinksAndKeepsTheLastGoodOne) {
     Dictionary parsed;  // empty: the parse fails
   };
   const std::vector<Case> cases = {
-      {"Velora://X/L0/001_film12.png_0", {{"localIdentifier", "X/L0/001"}, {"filter", "film12.png"}, {"imageIndex", "0"}}},
+      {"Velora://X/L0/001_film12.png_0",
+       {{"localIdentifier", "X/L0/001"}, {"filter", "film12.png"}, {"imageIndex", "0"}}},
       {"Velora://00__0", {{"localIdentifier", "00"}, {"filter", ""}, {"imageIndex", "0"}}},
       {"a_b_c", {{"localIdentifier", "a"}, {"filter", "b"}, {"imageIndex", "c"}}},
       {"Velora://a_b_c_d", {{"localIdentifier", "a"}, {"filter", "b"}, {"imageIndex", "c"}}},
@@ -43,7 +44,8 @@ TEST(DeepLink, ParsesLinksAndKeepsTheLastGoodOne) {
     EXPECT_EQ(manager.metodoPulisciURL(c.link), c.parsed);
     if (!c.parsed.empty()) lastGood = c.parsed;
     EXPECT_EQ(manager.myDictURLParsato, lastGood);
-    EXPECT_EQ(capture.count(foundation::LogChannel::console, "dizionario da url non riempito #ERROR"), c.parsed.empty() ? 1u : 0u);
+    EXPECT_EQ(capture.count(foundation::LogChannel::console, "dizionario da url non riempito #ERROR"),
+              c.parsed.empty() ? 1u : 0u);
   }
 }
 
@@ -66,7 +68,8 @@ TEST(DeepLink, ParserLogLines) {
 
 TEST(DeepLink, ABuiltLinkParsesBackToItsFields) {
   mySinglePhotoManagerWidget manager;
-  auto parsed = manager.metodoPulisciURL(metodoDeepLink("9F86D081-884C-7D65-9A2F-EAA0C55AD015/L0/001", "film53.png", 2));
+  auto parsed =
+      manager.metodoPulisciURL(metodoDeepLink("9F86D081-884C-7D65-9A2F-EAA0C55AD015/L0/001", "film53.png", 2));
   EXPECT_EQ(parsed, (Dictionary{{"localIdentifier", "9F86D081-884C-7D65-9A2F-EAA0C55AD015/L0/001"},
                                 {"filter", "film53.png"},
                                 {"imageIndex", "2"}}));
@@ -92,7 +95,10 @@ TEST(DeepLink, PublishedToTheRuntime) {
   auto set = runtime.call(fresh, "setMyDictURLParsato:", {foundation::Value(Dictionary{{"localIdentifier", "Z"}})});
   EXPECT_FALSE(set.isError());
   EXPECT_EQ(fresh.as<mySinglePhotoManagerWidget>()->myDictURLParsato, (Dictionary{{"localIdentifier", "Z"}}));
-  EXPECT_TRUE(runtime.call(fresh, "setMyDictURLParsato:", {foundation::Value(foundation::Value::Dictionary{{"k", foundation::Value(3)}})}).isError());
+  EXPECT_TRUE(runtime
+                  .call(fresh, "setMyDictURLParsato:",
+                        {foundation::Value(foundation::Value::Dictionary{{"k", foundation::Value(3)}})})
+                  .isError());
   EXPECT_TRUE(runtime.call(fresh, "metodoPulisciURLWithStringaURL:", {foundation::Value(3)}).isError());
   EXPECT_EQ(fresh.as<mySinglePhotoManagerWidget>()->myDictURLParsato, (Dictionary{{"localIdentifier", "Z"}}));
 }

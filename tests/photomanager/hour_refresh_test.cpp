@@ -19,15 +19,22 @@ class HourRefresh : public ::testing::Test {
     useWidgetBundleAndUtc();
     folder = new TempFolder();
     std::vector<fixture::Photo> photos;
-    for (int i = 0; i < 12; ++i) photos.push_back(fixture::selfie("selfie" + std::to_string(i) + ".jpg", "2026:11:01 10:00:00", i));
-    for (int i = 0; i < 5; ++i) photos.push_back(fixture::depthPhoto("depth" + std::to_string(i) + ".jpg", "2026:11:02 10:00:00", i));
-    for (int i = 0; i < 12; ++i) photos.push_back(fixture::longExposure("long" + std::to_string(i) + ".jpg", "2026:11:03 10:00:00", i));
-    for (int i = 0; i < 3; ++i) photos.push_back(fixture::plain("large" + std::to_string(i) + ".jpg", 3000, 2000, "2026:11:04 10:00:00", 100 + i));
+    for (int i = 0; i < 12; ++i)
+      photos.push_back(fixture::selfie("selfie" + std::to_string(i) + ".jpg", "2026:11:01 10:00:00", i));
+    for (int i = 0; i < 5; ++i)
+      photos.push_back(fixture::depthPhoto("depth" + std::to_string(i) + ".jpg", "2026:11:02 10:00:00", i));
+    for (int i = 0; i < 12; ++i)
+      photos.push_back(fixture::longExposure("long" + std::to_string(i) + ".jpg", "2026:11:03 10:00:00", i));
+    for (int i = 0; i < 3; ++i)
+      photos.push_back(
+          fixture::plain("large" + std::to_string(i) + ".jpg", 3000, 2000, "2026:11:04 10:00:00", 100 + i));
     photos.push_back(fixture::plain("small0.jpg", 640, 480, "2026:11:05 10:00:00", 200));
     photos.push_back(fixture::plain("small1.jpg", 480, 640, "2026:11:06 10:00:00", 210));
     library = new fixture::Built(fixture::buildLibrary(*folder, photos));
     for (int i = 0; i < 3; ++i)
-      largeIds.insert(library->library->assetAtPath((folder->path() / ("photos/large" + std::to_string(i) + ".jpg")).string())->localIdentifier);
+      largeIds.insert(
+          library->library->assetAtPath((folder->path() / ("photos/large" + std::to_string(i) + ".jpg")).string())
+              ->localIdentifier);
   }
   static void TearDownTestSuite() {
     delete library;
@@ -78,10 +85,13 @@ TEST_F(HourRefresh, EachHourSetsItsTheme) {
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines.front(), c.themeLine);
     } else {
-      for (const char* theme : {"LAST SELFIE", "SOCIAL TIME", "LAST PORTRAIT", "LAST LONG"}) EXPECT_EQ(countStartingWith(lines, theme), 0u);
+      for (const char* theme : {"LAST SELFIE", "SOCIAL TIME", "LAST PORTRAIT", "LAST LONG"})
+        EXPECT_EQ(countStartingWith(lines, theme), 0u);
     }
-    if (c.title.empty()) EXPECT_TRUE(localizedTitles().count(manager->title)) << manager->title;
-    else EXPECT_EQ(manager->title, c.title);
+    if (c.title.empty())
+      EXPECT_TRUE(localizedTitles().count(manager->title)) << manager->title;
+    else
+      EXPECT_EQ(manager->title, c.title);
     EXPECT_EQ(manager->body, c.body);
     EXPECT_TRUE(manager->bodyVisible);
     EXPECT_EQ(manager->relevance, c.relevance);
@@ -121,8 +131,12 @@ TEST_F(HourRefresh, AlbumSearchOverALargeAlbumPicksFromItThenTheGenericRefreshDe
   foundation::LogCapture capture;
   manager->metodoRefreshForHour();
   auto lines = capture.consoleLines();
-  std::vector<std::string> prefixes = {"LAST SELFIE FILTERED - timeline", "Metodo Selfie Widget", "album: <PHFetchResult count=1>",
-                                       "Enumerate object", "assets <PHFetchResult count=12>", "generic widget - post enumerate",
+  std::vector<std::string> prefixes = {"LAST SELFIE FILTERED - timeline",
+                                       "Metodo Selfie Widget",
+                                       "album: <PHFetchResult count=1>",
+                                       "Enumerate object",
+                                       "assets <PHFetchResult count=12>",
+                                       "generic widget - post enumerate",
                                        "metodo Generi Widget"};
   ASSERT_EQ(lines.size(), prefixes.size()) << ::testing::PrintToString(lines);
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << lines[i];
@@ -183,7 +197,9 @@ class SmallLibraries : public ::testing::Test {
 
 TEST_F(SmallLibraries, OnlySmallPhotosStillShowOneAtRandom) {
   std::vector<fixture::Photo> photos;
-  for (int i = 0; i < 4; ++i) photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 300, 200, "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 40 * i));
+  for (int i = 0; i < 4; ++i)
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 300, 200,
+                                    "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 40 * i));
   auto built = fixture::buildLibrary(folder, photos);
   CurrentLibrary current(built.library);
   auto manager = std::make_shared<mySinglePhotoManagerWidget>();

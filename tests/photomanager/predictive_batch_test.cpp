@@ -60,7 +60,9 @@ TEST_F(PredictiveBatch, ThreeImagesWithOneLargeLoadThatOne) {
 
 TEST_F(PredictiveBatch, OnlySmallImagesLoadNothingButStillDrawNames) {
   std::vector<fixture::Photo> photos;
-  for (int i = 0; i < 5; ++i) photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 400, 300, "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 30 * i));
+  for (int i = 0; i < 5; ++i)
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 400, 300,
+                                    "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 30 * i));
   auto built = fixture::buildLibrary(folder, photos);
   CurrentLibrary current(built.library);
   auto manager = std::make_shared<mySinglePhotoManagerWidget>();
@@ -72,7 +74,9 @@ TEST_F(PredictiveBatch, OnlySmallImagesLoadNothingButStillDrawNames) {
 
 TEST_F(PredictiveBatch, AtMostThreeAreLoadedOnceAndAppendedToWhatWasThere) {
   std::vector<fixture::Photo> photos;
-  for (int i = 0; i < 5; ++i) photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 3200, 1800, "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 30 * i));
+  for (int i = 0; i < 5; ++i)
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 3200, 1800,
+                                    "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 30 * i));
   auto built = fixture::buildLibrary(folder, photos);
   CurrentLibrary current(built.library);
   auto manager = managerWithOldBatch();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <stdexcept>
-
 #include <vips/vips8>
 
 #include "imaging/Codecs.h"
@@ -34,12 +33,14 @@ TempFolder::~TempFolder() {
 void writePhoto(const fs::path& file, const Photo& photo) {
   photos::ensureVips();
   fs::create_directories(file.parent_path());
-  vips::VImage picture = vips::VImage::black(photo.width, photo.height, vips::VImage::option()->set("bands", 3)) + photo.shade;
-  picture = picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  vips::VImage picture =
+      vips::VImage::black(photo.width, photo.height, vips::VImage::option()->set("bands", 3)) + photo.shade;
+  picture =
+      picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
   picture.jpegsave(file.c_str(), vips::VImage::option()->set("strip", true));
 
-  bool anyMetadata = photo.dateTimeOriginal || !photo.make.empty() || !photo.model.empty() || !photo.lensModel.empty() ||
-                     photo.exposureTime || photo.depthXmp || photo.orientation;
+  bool anyMetadata = photo.dateTimeOriginal || !photo.make.empty() || !photo.model.empty() ||
+                     !photo.lensModel.empty() || photo.exposureTime || photo.depthXmp || photo.orientation;
   if (!anyMetadata) return;
   Exiv2::XmpParser::initialize();
   if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
@@ -51,7 +52,8 @@ void writePhoto(const fs::path& file, const Photo& photo) {
   if (!photo.make.empty()) exif["Exif.Image.Make"] = photo.make;
   if (!photo.model.empty()) exif["Exif.Image.Model"] = photo.model;
   if (!photo.lensModel.empty()) exif["Exif.Photo.LensModel"] = photo.lensModel;
-  if (photo.exposureTime) exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(photo.exposureTime->first, photo.exposureTime->second);
+  if (photo.exposureTime)
+    exif["Exif.Photo.ExposureTime"] = Exiv2::Rational(photo.exposureTime->first, photo.exposureTime->second);
   if (photo.orientation) exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(photo.orientation);
   if (photo.depthXmp) {
     image->xmpData()["Xmp.GDepth.Format"] = "RangeInverse";
@@ -68,7 +70,8 @@ bool writeHeicFromAnotherProcess(const fs::path& file, int width, int height, in
     imaging::loadOptionalCodecs();
     try {
       vips::VImage picture = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + shade;
-      picture = picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+      picture =
+          picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
       picture.heifsave(file.c_str(), vips::VImage::option()->set("Q", 80));
     } catch (const vips::VError&) {
       _exit(1);

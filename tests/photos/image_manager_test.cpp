@@ -133,8 +133,8 @@ TEST_F(ImageManagerTest, DeliveryHappensOnTheCallingThread) {
   std::thread::id caller = std::this_thread::get_id();
   std::thread::id deliveredOn;
   PHImageRequestOptions options;  // not even asking for synchronous delivery
-  PHImageManager::defaultManager()->requestImageForAsset(PHAsset(*wide), {256, 256}, 0, options,
-                                                         [&](const imaging::Image&) { deliveredOn = std::this_thread::get_id(); });
+  PHImageManager::defaultManager()->requestImageForAsset(
+      PHAsset(*wide), {256, 256}, 0, options, [&](const imaging::Image&) { deliveredOn = std::this_thread::get_id(); });
   EXPECT_EQ(deliveredOn, caller);
 }
 

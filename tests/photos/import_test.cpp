@@ -1,9 +1,7 @@
 // Import: bad files are skipped with their reason while the rest goes in, nothing indexed is
 // lost, and an import killed halfway leaves an index that opens, is consistent and resumes.
-#include <gtest/gtest.h>
-
-#include "common/Installed.h"
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -16,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "common/Installed.h"
 #include "photos/LibraryFixture.h"
 
 extern char** environ;
@@ -71,10 +70,14 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
   ASSERT_TRUE(summary);
 
   std::map<std::string, std::string> expected = {
-      {"truncated.jpg", "truncated or corrupt"}, {"corrupt.jpg", "truncated or corrupt"},
-      {"notes.jpg", "not a photo or video"},     {"empty.png", "empty file"},
-      {"huge.jpg", "over the pixel limit"},      {"bad\xff\xfename.jpg", "not valid UTF-8"},
-      {"loop", "symbolic link loop"},            {"self.jpg", "symbolic link loop"},
+      {"truncated.jpg", "truncated or corrupt"},
+      {"corrupt.jpg", "truncated or corrupt"},
+      {"notes.jpg", "not a photo or video"},
+      {"empty.png", "empty file"},
+      {"huge.jpg", "over the pixel limit"},
+      {"bad\xff\xfename.jpg", "not valid UTF-8"},
+      {"loop", "symbolic link loop"},
+      {"self.jpg", "symbolic link loop"},
   };
   if (::geteuid() != 0) expected["locked.jpg"] = "unreadable";  // root reads every file
   for (const auto& [name, reason] : expected)
@@ -94,7 +97,8 @@ TEST(Import, HeicPhotosFromAPhoneGoIn) {
                            "a HEIC encoder for libvips (libheif's) to make the fixture");
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
   EXPECT_EQ(built.summary.imported, 2u);
-  EXPECT_EQ(built.summary.skipped, 0u) << (built.summary.skippedFiles.empty() ? "" : built.summary.skippedFiles[0].reason);
+  EXPECT_EQ(built.summary.skipped, 0u) << (built.summary.skippedFiles.empty() ? ""
+                                                                              : built.summary.skippedFiles[0].reason);
   auto asset = built.library->assetAtPath((folder / "photos/IMG_0001.heic").string());
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->pixelWidth, 80);
@@ -170,7 +174,7 @@ TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
   std::string libraryArg = (folder / "library").string();
   std::string photosArg = (folder / "photos").string();
   std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>("import"), photosArg.data(),
-                             const_cast<char*>("--library"), libraryArg.data(), nullptr};
+                             const_cast<char*>("--library"),  libraryArg.data(),           nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

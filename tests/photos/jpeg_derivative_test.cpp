@@ -2,10 +2,9 @@
 // target pixel the mean of the source area it covers, at whole and at fractional ratios.
 #include <gtest/gtest.h>
 
-#include <vips/vips8>
-
 #include <fstream>
 #include <iterator>
+#include <vips/vips8>
 
 #include "photos/Decode.h"
 #include "photos/JpegDerivative.h"
@@ -20,11 +19,13 @@ std::string writeHalves(const fixture::TempFolder& folder) {
   const std::string file = (folder / "halves.jpg").string();
   vips::VImage left = vips::VImage::black(32, 48, vips::VImage::option()->set("bands", 3)) + 40;
   vips::VImage right = vips::VImage::black(32, 48, vips::VImage::option()->set("bands", 3)) + 200;
-  vips::VImage red = vips::VImage::black(32, 12, vips::VImage::option()->set("bands", 3)) + std::vector<double>{220, 20, 20};
+  vips::VImage red =
+      vips::VImage::black(32, 12, vips::VImage::option()->set("bands", 3)) + std::vector<double>{220, 20, 20};
   right = right.insert(red, 0, 0);
   vips::VImage picture = left.join(right, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR);
   picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-  picture.jpegsave(file.c_str(), vips::VImage::option()->set("Q", 100)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
+  picture.jpegsave(file.c_str(),
+                   vips::VImage::option()->set("Q", 100)->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF));
   return file;
 }
 

@@ -1,16 +1,14 @@
 // The library's index as the extensions see it: identifiers, sizes, dates, smart albums,
 // authorization and fetch options, against fixture libraries imported for real.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <thread>
-
-#include <sqlite3.h>
 
 #include "foundation/Log.h"
 #include "photos/LibraryFixture.h"
@@ -26,9 +24,8 @@ namespace {
 
 std::vector<std::string> identifiers(const PHFetchResult<PHAsset>& result) {
   std::vector<std::string> ids;
-  result.enumerateObjectsUsingBlock([&](const std::shared_ptr<PHAsset>& asset, std::size_t, bool*) {
-    ids.push_back(asset->localIdentifier());
-  });
+  result.enumerateObjectsUsingBlock(
+      [&](const std::shared_ptr<PHAsset>& asset, std::size_t, bool*) { ids.push_back(asset->localIdentifier()); });
   return ids;
 }
 
@@ -46,7 +43,8 @@ TEST_F(LibraryTest, IdentifiersComeFromContentAndSurviveReimport) {
   auto first = identifiers(PHAsset::fetchAssetsWithOptions());
   ASSERT_EQ(first.size(), 2u);
   for (const auto& id : first) {
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001"))) << id;
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/L0/001")))
+        << id;
     EXPECT_EQ(id.find('_'), std::string::npos);
   }
   EXPECT_NE(first[0], first[1]);
@@ -152,11 +150,13 @@ TEST_F(LibraryTest, AuthorizationDecidesWhatFetchesSee) {
     std::size_t images;
     std::size_t collections;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 3, 1}, {4, 1, 1}, {7, 0, 0}, {-1, 0, 0}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 3, 1}, {4, 1, 1}, {7, 0, 0}, {-1, 0, 0}}) {
     ASSERT_TRUE(built.library->setAuthorizationStatus(c.status));
     EXPECT_EQ(static_cast<int>(PHPhotoLibrary::authorizationStatus()), c.status);
     EXPECT_EQ(PHAsset::fetchAssetsWithMediaType(PHAssetMediaTypeImage).count(), c.images) << "status " << c.status;
-    EXPECT_EQ(PHAsset::fetchAssetsWithLocalIdentifiers({limitedId}).count(), c.images ? 1u : 0u) << "status " << c.status;
+    EXPECT_EQ(PHAsset::fetchAssetsWithLocalIdentifiers({limitedId}).count(), c.images ? 1u : 0u)
+        << "status " << c.status;
     EXPECT_EQ(PHAssetCollection::fetchAssetCollectionsWithType(2, 210).count(), c.collections) << "status " << c.status;
   }
   ASSERT_TRUE(built.library->setAuthorizationStatus(4));
@@ -169,7 +169,8 @@ TEST_F(LibraryTest, AuthorizationDecidesWhatFetchesSee) {
 TEST_F(LibraryTest, FetchOptionsSortFilterAndLimit) {
   std::vector<fixture::Photo> photos;
   for (int i = 0; i < 5; ++i)
-    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 32, 32, "2026:01:0" + std::to_string(i + 1) + " 10:00:00", 10 + i));
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 32, 32,
+                                    "2026:01:0" + std::to_string(i + 1) + " 10:00:00", 10 + i));
   auto built = fixture::buildLibrary(folder, photos);
   use(built.library);
   auto idOf = [&](int i) {
@@ -180,7 +181,8 @@ TEST_F(LibraryTest, FetchOptionsSortFilterAndLimit) {
   newest.setSortDescriptors({NSSortDescriptor::sortDescriptorWithKey("creationDate", false)});
   newest.setPredicate(NSPredicate::predicateWithFormat("mediaType == %d", {1}));
   newest.setFetchLimit(3);
-  EXPECT_EQ(identifiers(PHAsset::fetchAssetsWithOptions(newest)), (std::vector<std::string>{idOf(4), idOf(3), idOf(2)}));
+  EXPECT_EQ(identifiers(PHAsset::fetchAssetsWithOptions(newest)),
+            (std::vector<std::string>{idOf(4), idOf(3), idOf(2)}));
 
   PHFetchOptions oldest;
   oldest.setSortDescriptors({NSSortDescriptor::sortDescriptorWithKey("creationDate", true)});
@@ -319,7 +321,9 @@ TEST_F(LibraryTest, LibraryChoiceFollowsSettingThenEnvironment) {
 
 TEST_F(LibraryTest, ConcurrentFetchesFromManyThreads) {
   std::vector<fixture::Photo> photos;
-  for (int i = 0; i < 6; ++i) photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 32, 32, "2026:02:0" + std::to_string(i + 1) + " 09:00:00", i * 20));
+  for (int i = 0; i < 6; ++i)
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 32, 32,
+                                    "2026:02:0" + std::to_string(i + 1) + " 09:00:00", i * 20));
   auto built = fixture::buildLibrary(folder, photos);
   use(built.library);
   std::vector<std::thread> threads;

@@ -1,15 +1,13 @@
 // The photo-library command line, run as a person runs it: the demo library, JSON listings,
 // settings that the extensions then see, and clear failures.
 #include <gtest/gtest.h>
-
-#include "common/Installed.h"
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
+#include "common/Installed.h"
 #include "photos/LibraryFixture.h"
 
 namespace fs = std::filesystem;
@@ -96,13 +94,13 @@ TEST(Tool, SettingsByHandAndClearFailures) {
     std::vector<std::string> arguments;
     std::string message;
   };
-  for (const Failure& f : std::vector<Failure>{
-           {{"list", "--library", (folder / "missing").string()}, "does not exist"},
-           {{"list", "--library", (folder / "photos").string()}, "not a photo library"},
-           {{"album", "add", "999", id, "--library", library}, "unknown album"},
-           {{"album", "add", "210", "NO-SUCH-ID", "--library", library}, "no asset"},
-           {{"authorize", "maybe", "--library", library}, "unknown status"},
-           {{"import", (folder / "nowhere").string(), "--library", library}, "does not exist"}}) {
+  for (const Failure& f :
+       std::vector<Failure>{{{"list", "--library", (folder / "missing").string()}, "does not exist"},
+                            {{"list", "--library", (folder / "photos").string()}, "not a photo library"},
+                            {{"album", "add", "999", id, "--library", library}, "unknown album"},
+                            {{"album", "add", "210", "NO-SUCH-ID", "--library", library}, "no asset"},
+                            {{"authorize", "maybe", "--library", library}, "unknown status"},
+                            {{"import", (folder / "nowhere").string(), "--library", library}, "does not exist"}}) {
     auto run = tool(f.arguments);
     EXPECT_EQ(run.exitCode, 1) << f.arguments[0] << ": " << run.out;
     EXPECT_NE(run.out.find(f.message), std::string::npos) << run.out;

@@ -51,7 +51,8 @@ inline imaging::Image solidPhoto(std::uint8_t shade, int width = 16, int height 
 }
 
 // Puts the batch on the shared manager as if it had been fetched, and empties the cache.
-inline void setBatch(std::vector<imaging::Image> photos, std::vector<std::string> ids, std::vector<std::string> filters) {
+inline void setBatch(std::vector<imaging::Image> photos, std::vector<std::string> ids,
+                     std::vector<std::string> filters) {
   const auto& manager = mySinglePhotoManagerWidget::shared();
   manager->myBoolIsWorkingPredictive = true;
   manager->myArrMultipleImages = std::move(photos);

@@ -35,7 +35,8 @@ PredictiveEntry entryWith(std::int64_t n, std::size_t photos, bool access = true
 }
 
 views::LayoutResult laidOut(const PredictiveEntry& entry, WidgetFamily family) {
-  views::LayoutResult result = views::layout(PredictiveFiltersEntryView{entry, family}.body(), widgets::metrics(family).size);
+  views::LayoutResult result =
+      views::layout(PredictiveFiltersEntryView{entry, family}.body(), widgets::metrics(family).size);
   EXPECT_FALSE(result.error) << result.error.value_or("");
   return result;
 }
@@ -132,7 +133,8 @@ TEST_F(PredictiveViewTest, MessageReplacesThePhotoArea) {
   PredictiveEntry noPhotos = entryWith(3, 0);
   for (const Case& c : {Case{entryWith(3, 3, false), kAccessText}, Case{entryWith(3, 0, false), kAccessText},
                         Case{noPhotos, kNoPhotosText}}) {
-    for (WidgetFamily family : {WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}) {
+    for (WidgetFamily family :
+         {WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}) {
       SCOPED_TRACE(testing::Message() << widgets::familyName(family) << " " << c.text);
       const auto result = laidOut(c.entry, family);
       EXPECT_TRUE(result.links.empty());
@@ -148,7 +150,8 @@ TEST_F(PredictiveViewTest, FixedEntriesShowTheHeaderOverAnEmptyPhotoArea) {
   fallback.numeroFiltri = 4;
   fallback.arrImages = {imaging::UIImage::empty()};
   for (const PredictiveEntry& entry : {PredictiveProvider().placeholder({}), fallback}) {
-    for (WidgetFamily family : {WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}) {
+    for (WidgetFamily family :
+         {WidgetFamily::systemMedium, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge}) {
       SCOPED_TRACE(widgets::familyName(family));
       const auto result = laidOut(entry, family);
       EXPECT_TRUE(result.links.empty());

@@ -38,7 +38,8 @@ class PredictiveProviderTest : public ::testing::Test {
   }
   static widgets::Timeline<PredictiveEntry> timeline(std::optional<std::int64_t> n = std::nullopt) {
     std::vector<widgets::Timeline<PredictiveEntry>> delivered;
-    PredictiveProvider().getTimeline(slots(n), {}, [&](widgets::Timeline<PredictiveEntry> t) { delivered.push_back(t); });
+    PredictiveProvider().getTimeline(slots(n), {},
+                                     [&](widgets::Timeline<PredictiveEntry> t) { delivered.push_back(t); });
     EXPECT_EQ(delivered.size(), 1u);
     return delivered.empty() ? widgets::Timeline<PredictiveEntry>({}, widgets::TimelineReloadPolicy::atEnd())
                              : delivered.front();
@@ -89,12 +90,14 @@ TEST_F(PredictiveProviderTest, ThreePhotosAndFourLooksColourPositionsZeroToTwoWi
   EXPECT_TRUE(entry.myBoolAutorizzazione);
   ASSERT_EQ(entry.arrImages.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
-    const auto expected = CIFilterLut::shared()->metodoFiltroSemplice(entry.arrFilters[k], manager->myArrMultipleImages[k]);
+    const auto expected =
+        CIFilterLut::shared()->metodoFiltroSemplice(entry.arrFilters[k], manager->myArrMultipleImages[k]);
     ASSERT_TRUE(entry.arrImages[k] && !entry.arrImages[k]->isEmpty()) << k;
     EXPECT_EQ(entry.arrImages[k]->pixels()->bytes, expected->pixels()->bytes) << "photo " << k << " has its own look";
     EXPECT_NE(entry.arrImages[k]->pixels()->bytes, manager->myArrMultipleImages[k]->pixels()->bytes) << k;
   }
-  EXPECT_EQ(indexLines(capture.consoleLines()), (std::vector<std::string>{"for index: 0", "for index: 1", "for index: 2"}));
+  EXPECT_EQ(indexLines(capture.consoleLines()),
+            (std::vector<std::string>{"for index: 0", "for index: 1", "for index: 2"}));
 }
 
 TEST_F(PredictiveProviderTest, OnlyPositionsBelowBothListLengthsAreColoured) {

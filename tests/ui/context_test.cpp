@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Drawing.h"
 #include "foundation/Data.h"
 #include "imaging/Codecs.h"
 #include "ui/Graphics.h"
@@ -16,8 +17,6 @@
 #include "ui/Label.h"
 #include "ui/Slider.h"
 #include "ui/View.h"
-
-#include "Drawing.h"
 
 namespace {
 using namespace ui;
@@ -78,11 +77,20 @@ TEST(Context, SecondPassShowsWhatChangedSinceTheFirst) {
   };
   const Case cases[] = {
       {"nothing", [](Canvas&) {}},
-      {"photo", [](Canvas& c) { c.photo->setImage(solid(4, 3, {0, 255, 0, 255})); }},
+      {"photo",
+       [](Canvas& c) {
+         c.photo->setImage(solid(4, 3, {0, 255, 0, 255}));
+       }},
       {"sticker removed", [](Canvas& c) { c.sticker->setImage(nullptr); }},
-      {"sticker moved", [](Canvas& c) { c.sticker->setFrame(CGRect{0, 0, 40, 30}); }},
+      {"sticker moved",
+       [](Canvas& c) {
+         c.sticker->setFrame(CGRect{0, 0, 40, 30});
+       }},
       {"content mode", [](Canvas& c) { c.photo->setContentMode(UIViewContentMode::center); }},
-      {"background", [](Canvas& c) { c.root->setBackgroundColor(UIColor{0.2, 0.4, 0.6, 1}); }},
+      {"background",
+       [](Canvas& c) {
+         c.root->setBackgroundColor(UIColor{0.2, 0.4, 0.6, 1});
+       }},
       {"hidden", [](Canvas& c) { c.photo->setHidden(true); }},
       {"alpha", [](Canvas& c) { c.photo->setAlpha(0.5); }},
       {"subview added",
@@ -148,8 +156,8 @@ TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
   EXPECT_EQ(first->pixels()->bytes, again->pixels()->bytes);
   EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));
   EXPECT_EQ(at(*second, 2, 2), (RGBA{255, 255, 255, 255}));  // the corner drawn later
-  EXPECT_EQ(at(*second, 30, 30), at(*first, 30, 30));           // the rest as it was
-  EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));          // the first image unchanged
+  EXPECT_EQ(at(*second, 30, 30), at(*first, 30, 30));        // the rest as it was
+  EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));       // the first image unchanged
 }
 
 // A large buffer let go by an image serves the next context of its size; that context still
@@ -157,7 +165,7 @@ TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
 TEST(Context, RecycledBuffersStartClean) {
   for (bool opaque : {false, true}) {
     auto big = filledView(CGRect{0, 0, 1100, 1000}, UIColor{1, 0, 0, 1});  // 2200 x 2000 pixels: worth keeping
-    onePass(big, opaque).reset();  // drawn red, then let go
+    onePass(big, opaque).reset();                                          // drawn red, then let go
 
     auto small = std::make_shared<UIView>();
     small->setFrame(CGRect{0, 0, 1100, 1000});
@@ -219,8 +227,8 @@ TEST(Context, ColoursComeOutTheRightWayRound) {
   slider->setTintColor(red);
   slider->setValue(1);
   const std::pair<const char*, std::shared_ptr<UIView>> views[] = {
-      {"background", background}, {"image", picture}, {"translucent image", translucent},
-      {"label", text},            {"slider", slider},
+      {"background", background}, {"image", picture}, {"translucent image", translucent}, {"label", text},
+      {"slider", slider},
   };
   for (const auto& [name, view] : views) {
     auto root = filledView(CGRect{0, 0, 120, 60}, UIColor::whiteColor());

@@ -4,11 +4,10 @@
 
 #include <cmath>
 
+#include "Drawing.h"
 #include "ui/Graphics.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"
-
-#include "Drawing.h"
 
 namespace {
 using namespace ui;

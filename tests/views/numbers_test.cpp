@@ -1,13 +1,13 @@
 // Lengths in dumps and details: the quick path for whole numbers must print exactly what the
 // general "{:g}" form prints.
+#include "views/layout/Numbers.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <limits>
 #include <string>
-
-#include "views/layout/Numbers.h"
 
 namespace {
 

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/Installed.h"
-
 #include <atomic>
 #include <thread>
 
 #include "Pixels.h"
+#include "common/Installed.h"
 #include "views/Elements.h"
 #include "views/text/FontMap.h"
 #include "views/text/TextShaper.h"

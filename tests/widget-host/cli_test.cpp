@@ -3,10 +3,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "common/Installed.h"
 
@@ -72,15 +71,17 @@ TEST_F(WidgetHostCli, ListShowsTheWidgetsForTheChosenSystemVersion) {
     EXPECT_EQ(listed["widgets"][0]["kind"], "Slots");
     EXPECT_EQ(listed["widgets"][0]["intent"], "SlotsIntent");
     EXPECT_EQ(listed["widgets"][0]["families"].size(), slotsFamilies);
-    EXPECT_EQ(listed["widgets"][1]["families"], nlohmann::json({"accessoryRectangular", "accessoryInline", "systemSmall"}));
+    EXPECT_EQ(listed["widgets"][1]["families"],
+              nlohmann::json({"accessoryRectangular", "accessoryInline", "systemSmall"}));
     EXPECT_EQ(listed["widgets"][1]["contentMarginsDisabled"], margins);
     EXPECT_EQ(listed["widgets"][1]["displayName"], "Counter");
   }
 }
 
 TEST_F(WidgetHostCli, RenderDrawsEveryEntryAndReportsDatesRelevancePolicyAndLinks) {
-  HostRun run = host("render " + kModule + " --kind Slots --family systemMedium --param slots=4 --scale 2 --now 2026-12-18T11:30:00Z --out " +
-                 dir.string());
+  HostRun run = host("render " + kModule +
+                     " --kind Slots --family systemMedium --param slots=4 --scale 2 --now 2026-12-18T11:30:00Z --out " +
+                     dir.string());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("TimeLine Timeline(entries: ["), std::string::npos) << "the extension's log goes to stdout";
   auto report = nlohmann::json::parse(slurp(dir / "report.json"));
@@ -103,18 +104,21 @@ TEST_F(WidgetHostCli, RenderDrawsEveryEntryAndReportsDatesRelevancePolicyAndLink
     EXPECT_EQ(pngSize(dir / entry["image"].get<std::string>()), (std::pair<int, int>{676, 316}));
   }
 
-  HostRun placeholder = host("render " + kModule + " --kind Counter --family accessoryInline --request placeholder --out " +
-                         (dir / "p").string());
+  HostRun placeholder =
+      host("render " + kModule + " --kind Counter --family accessoryInline --request placeholder --out " +
+           (dir / "p").string());
   ASSERT_EQ(placeholder.status, 0) << placeholder.err;
   auto placeholderReport = nlohmann::json::parse(slurp(dir / "p" / "report.json"));
   EXPECT_TRUE(placeholderReport["policy"].is_null());
   ASSERT_EQ(placeholderReport["entries"].size(), 1u);
   EXPECT_TRUE(placeholderReport["entries"][0]["widgetURL"].is_null());
-  EXPECT_EQ(pngSize(dir / "p" / placeholderReport["entries"][0]["image"].get<std::string>()), (std::pair<int, int>{771, 78}));
+  EXPECT_EQ(pngSize(dir / "p" / placeholderReport["entries"][0]["image"].get<std::string>()),
+            (std::pair<int, int>{771, 78}));
 }
 
 TEST_F(WidgetHostCli, TapOpensTheLinkUnderThePointElseTheWidgetURLElseNone) {
-  HostRun render = host("render " + kModule + " --kind Slots --family systemSmall --request snapshot --out " + dir.string());
+  HostRun render =
+      host("render " + kModule + " --kind Slots --family systemSmall --request snapshot --out " + dir.string());
   ASSERT_EQ(render.status, 0) << render.err;
   auto link = nlohmann::json::parse(slurp(dir / "report.json"))["entries"][0]["links"][1]["frame"];
   double x = link["x"].get<double>() + link["width"].get<double>() / 2;
@@ -123,9 +127,11 @@ TEST_F(WidgetHostCli, TapOpensTheLinkUnderThePointElseTheWidgetURLElseNone) {
     std::string arguments;
     std::string opens;
   };
-  for (const Case& c : {Case{"--kind Slots --family systemSmall --request snapshot --at " + std::to_string(x) + "," + std::to_string(y), "test://slot/1"},
-                        Case{"--kind Slots --family systemSmall --request snapshot --at 2,2", "test://slots"},
-                        Case{"--kind Counter --family systemSmall --at 20,20", "none"}}) {
+  for (const Case& c :
+       {Case{"--kind Slots --family systemSmall --request snapshot --at " + std::to_string(x) + "," + std::to_string(y),
+             "test://slot/1"},
+        Case{"--kind Slots --family systemSmall --request snapshot --at 2,2", "test://slots"},
+        Case{"--kind Counter --family systemSmall --at 20,20", "none"}}) {
     HostRun tap = host("tap " + kModule + " " + c.arguments);
     ASSERT_EQ(tap.status, 0) << tap.err;
     EXPECT_EQ(lastLine(tap.out), c.opens) << c.arguments;
@@ -154,7 +160,8 @@ TEST_F(WidgetHostCli, ProvidersThatBreakTheContractAreReported) {
   };
   for (Case c : {Case{"snapshot", "without calling its completion"}, Case{"timeline", "completion 2 times"},
                  Case{"placeholder", "threw from its placeholder request: no placeholder today"}}) {
-    HostRun run = host("render " + faulty + " --kind Faulty --family systemSmall --request " + c.request + " --out " + dir.string());
+    HostRun run = host("render " + faulty + " --kind Faulty --family systemSmall --request " + c.request + " --out " +
+                       dir.string());
     EXPECT_EQ(run.status, 1) << c.request;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
   }
@@ -164,11 +171,13 @@ TEST_F(WidgetHostCli, ARequestThatTakesTooLongIsReportedWithItsTime) {
   std::string faulty = (kExtensions / "FaultyWidgets.so").string();
   HostRun render = host("render " + faulty + " --kind Slow --family systemSmall --timeout 0.3 --out " + dir.string());
   EXPECT_EQ(render.status, 2);
-  EXPECT_NE(render.err.find("the timeline request of Slow did not return within 0.3 s"), std::string::npos) << render.err;
+  EXPECT_NE(render.err.find("the timeline request of Slow did not return within 0.3 s"), std::string::npos)
+      << render.err;
 
   HostRun run = host("run " + faulty + " --kind Slow --duration 60 --timeout 0.3");
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("Slow systemSmall: the timeline request has not returned after"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Slow systemSmall: the timeline request has not returned after"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
@@ -183,7 +192,8 @@ TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
            Case{render + "--kind Clock --family systemSmall", "no widget of kind \"Clock\""},
            Case{render + "--kind Slots --family huge", "unknown family \"huge\""},
            Case{render + "--kind Slots --family accessoryInline", "does not support the family accessoryInline"},
-           Case{render + "--kind Slots --family systemLarge --system-version 16", "does not support the family systemLarge"},
+           Case{render + "--kind Slots --family systemLarge --system-version 16",
+                "does not support the family systemLarge"},
            Case{render + "--kind Slots --family systemSmall --request later", "unknown request"},
            Case{render + "--kind Slots --family systemSmall --now yesterday", "cannot read the time \"yesterday\""},
            Case{render + "--kind Slots --family systemSmall --param slots", "name=value"},
@@ -192,8 +202,10 @@ TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
            Case{render + "--kind Counter --family systemSmall --param slots=2", "takes no parameter"},
            Case{render + "--kind Slots --family systemSmall --system-version 14", "system version 14"},
            Case{render + "--kind Slots --family systemSmall --appearance sepia", "unknown appearance"},
-           Case{render + "--kind Slots --family systemSmall --library " + (dir / "no-library").string(), "is not a directory"},
-           Case{"render " + kModule + " --kind Slots --family systemSmall --out " + (dir / "file" / "sub").string(), "output folder"},
+           Case{render + "--kind Slots --family systemSmall --library " + (dir / "no-library").string(),
+                "is not a directory"},
+           Case{"render " + kModule + " --kind Slots --family systemSmall --out " + (dir / "file" / "sub").string(),
+                "output folder"},
            Case{"render " + kModule + " --kind Slots --family systemSmall --out /proc/widget-host", "output folder"},
            Case{"tap " + kModule + " --kind Slots --family systemSmall --at 12", "cannot read the point"},
            Case{"list " + (dir / "Fake.so").string(), "cannot load"},
@@ -209,8 +221,10 @@ TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
 }
 
 TEST_F(WidgetHostCli, RunFollowsReloadPoliciesOnAFastClock) {
-  HostRun run = host("run " + kModule + " --kind Slots --family systemSmall --now 2026-12-18T10:00:00Z --speed 36000 --duration 4000 --out " +
-                 dir.string());
+  HostRun run =
+      host("run " + kModule +
+           " --kind Slots --family systemSmall --now 2026-12-18T10:00:00Z --speed 36000 --duration 4000 --out " +
+           dir.string());
   ASSERT_EQ(run.status, 0) << run.err;
   auto log = nlohmann::json::parse(slurp(dir / "run.json"));
   ASSERT_EQ(log.size(), 2u) << run.err;  // at 10:00 and 10:35; the next would be 11:10, after the end
@@ -233,11 +247,12 @@ TEST_F(WidgetHostCli, GalleryLoadsInHeadlessChromiumWithEveryPicture) {
   VELORA_REQUIRE_INSTALLED(access(chromium, X_OK) == 0, "chromium at /usr/bin/chromium, to open the page,");
   char profile[] = "/tmp/widget-host-chromium-XXXXXX";
   ASSERT_NE(mkdtemp(profile), nullptr);
-  std::string command = std::string(chromium) +
-                        " --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
-                        " --disable-sync --user-data-dir=" + profile + (geteuid() == 0 ? " --no-sandbox" : "") +
-                        " --virtual-time-budget=5000 --dump-dom file://" + (dir / "index.html").string() + " >" +
-                        (dir / "dom.html").string() + " 2>/dev/null";
+  std::string command =
+      std::string(chromium) +
+      " --headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update"
+      " --disable-sync --user-data-dir=" +
+      profile + (geteuid() == 0 ? " --no-sandbox" : "") + " --virtual-time-budget=5000 --dump-dom file://" +
+      (dir / "index.html").string() + " >" + (dir / "dom.html").string() + " 2>/dev/null";
   int status = std::system(command.c_str());
   fs::remove_all(profile);
   ASSERT_EQ(status, 0) << command;

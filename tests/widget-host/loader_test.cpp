@@ -1,6 +1,7 @@
+#include "Loader.h"
+
 #include <gtest/gtest.h>
 
-#include "Loader.h"
 #include "foundation/Runtime.h"
 #include "widgets/SystemVersion.h"
 
@@ -42,10 +43,11 @@ TEST(Loader, ModulesThatCannotStartSayWhy) {
     std::filesystem::path module;
     const char* says;
   };
-  for (const Case& c : {Case{kExtensions / "Missing.so", "no extension module"},
-                        Case{kExtensions / "NotAnExtension.so", "is not an extension"},
-                        Case{kExtensions / "Bundleless.so", "Bundleless.bundle"},
-                        Case{std::filesystem::path(TEST_EXTENSIONS_DIR) / "TestWidgets.bundle", "no extension module"}}) {
+  for (const Case& c :
+       {Case{kExtensions / "Missing.so", "no extension module"},
+        Case{kExtensions / "NotAnExtension.so", "is not an extension"},
+        Case{kExtensions / "Bundleless.so", "Bundleless.bundle"},
+        Case{std::filesystem::path(TEST_EXTENSIONS_DIR) / "TestWidgets.bundle", "no extension module"}}) {
     auto extension = widgethost::loadExtension(c.module);
     ASSERT_FALSE(extension.ok()) << c.module;
     EXPECT_NE(extension.error().message.find(c.says), std::string::npos) << extension.error().message;

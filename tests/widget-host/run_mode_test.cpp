@@ -66,7 +66,8 @@ class RunModeTest : public ::testing::Test {
   foundation::LogCapture log;
 };
 
-std::vector<double> minutesOfRequests(const std::vector<widgethost::RunRecord>& records, const std::string& kind, Date start) {
+std::vector<double> minutesOfRequests(const std::vector<widgethost::RunRecord>& records, const std::string& kind,
+                                      Date start) {
   std::vector<double> minutes;
   for (const auto& record : records)
     if (record.kind == kind) minutes.push_back(record.requestedAt.secondsSince(start) / 60);
@@ -87,19 +88,22 @@ TEST_F(RunModeTest, FollowsAfterAndAtEndOnASteppedClock) {
   ASSERT_TRUE(records.ok()) << records.error().message;
 
   EXPECT_EQ(minutesOfRequests(*records, "After", start), (std::vector<double>{0, 35, 70}));
-  EXPECT_EQ(minutesOfRequests(*records, "AtEnd", start), (std::vector<double>{0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40,
-                                                                               44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88}));
+  EXPECT_EQ(
+      minutesOfRequests(*records, "AtEnd", start),
+      (std::vector<double>{0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88}));
   for (const auto& record : *records) EXPECT_TRUE(record.outcome.ok());
   EXPECT_EQ(Clock::now(), start.addingSeconds(90 * 60));
   // The providers ran on host threads, not the main thread, while the main queue kept running.
   EXPECT_FALSE(atEnd.threads->count(std::this_thread::get_id()));
   EXPECT_EQ(atEnd.mainQueueRuns->load(), 23);
-  EXPECT_TRUE(log.contains(foundation::LogChannel::diagnostic, "request timeline After systemSmall at " + start.description()));
+  EXPECT_TRUE(
+      log.contains(foundation::LogChannel::diagnostic, "request timeline After systemSmall at " + start.description()));
 }
 
 TEST_F(RunModeTest, OverlappingCopiesAllAnswerAndTheSlotIsRescheduledOnce) {
   std::vector<widgets::WidgetConfiguration> shown = {
-      widgets::StaticConfiguration("After", AfterProvider(), view).supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemLarge})};
+      widgets::StaticConfiguration("After", AfterProvider(), view)
+          .supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemLarge})};
   widgethost::RunOptions options;
   options.duration = 40 * 60;
   options.tick = 0;

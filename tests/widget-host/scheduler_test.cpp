@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "Scheduler.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +30,8 @@ TEST(NextReloadDate, FollowsThePolicyNeverSoonerThanTheMinimum) {
            Case{"after a future date", timelineOf({1000}, TimelineReloadPolicy::after(Date{3100})), 3100},
            Case{"after a past date", timelineOf({1000}, TimelineReloadPolicy::after(Date{10})), now + 1},
            Case{"atEnd: the last entry's date", timelineOf({1000, 1060, 1840}, TimelineReloadPolicy::atEnd()), 1840},
-           Case{"atEnd: the latest date even out of order", timelineOf({1900, 1060}, TimelineReloadPolicy::atEnd()), 1900},
+           Case{"atEnd: the latest date even out of order", timelineOf({1900, 1060}, TimelineReloadPolicy::atEnd()),
+                1900},
            Case{"atEnd of an empty timeline", timelineOf({}, TimelineReloadPolicy::atEnd()), now + 1},
            Case{"atEnd with every entry past", timelineOf({10, 20}, TimelineReloadPolicy::atEnd()), now + 1},
            Case{"a request that never completed", unanswered, now + 300},

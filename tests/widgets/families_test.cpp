@@ -32,8 +32,10 @@ TEST(Families, SizesAreThoseOfThePhoneAndTabletTheHostStandsFor) {
   EXPECT_TRUE(widgets::metrics(WidgetFamily::accessoryInline).accessory);
   EXPECT_FALSE(widgets::metrics(WidgetFamily::systemLarge).accessory);
   // A medium widget is as tall as a small one and as wide as a large one.
-  EXPECT_EQ(widgets::metrics(WidgetFamily::systemMedium).size.height, widgets::metrics(WidgetFamily::systemSmall).size.height);
-  EXPECT_EQ(widgets::metrics(WidgetFamily::systemMedium).size.width, widgets::metrics(WidgetFamily::systemLarge).size.width);
+  EXPECT_EQ(widgets::metrics(WidgetFamily::systemMedium).size.height,
+            widgets::metrics(WidgetFamily::systemSmall).size.height);
+  EXPECT_EQ(widgets::metrics(WidgetFamily::systemMedium).size.width,
+            widgets::metrics(WidgetFamily::systemLarge).size.width);
 }
 
 TEST(SystemVersion, DefaultsToSeventeenAndAnswersAtLeastQuestions) {

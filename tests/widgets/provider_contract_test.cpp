@@ -49,30 +49,41 @@ struct ScriptedProvider {
   template <class Result, class Completion>
   void answerWith(Result result, Completion completion) const {
     switch (answer) {
-      case Answer::once: completion(result); break;
-      case Answer::never: break;
-      case Answer::twice: completion(result); completion(result); break;
-      case Answer::throws: throw std::runtime_error("library gone");
-      case Answer::late: *kept = [completion, result] { completion(result); }; break;
+      case Answer::once:
+        completion(result);
+        break;
+      case Answer::never:
+        break;
+      case Answer::twice:
+        completion(result);
+        completion(result);
+        break;
+      case Answer::throws:
+        throw std::runtime_error("library gone");
+      case Answer::late:
+        *kept = [completion, result] { completion(result); };
+        break;
     }
   }
-  void getSnapshot(std::shared_ptr<CountIntent> intent, const widgets::Context&, std::function<void(Entry)> completion) const {
+  void getSnapshot(std::shared_ptr<CountIntent> intent, const widgets::Context&,
+                   std::function<void(Entry)> completion) const {
     *seenIntent = intent ? intent->className() : "null";
     answerWith(Entry{Date{2}, std::nullopt, "snapshot"}, completion);
   }
   void getTimeline(std::shared_ptr<CountIntent> intent, const widgets::Context&,
                    std::function<void(widgets::Timeline<Entry>)> completion) const {
     *seenIntent = intent ? intent->className() : "null";
-    widgets::Timeline<Entry> timeline({Entry{Date{3}, widgets::TimelineEntryRelevance{110, 0}, "a"}, Entry{Date{63}, {}, "b"}},
-                                      TimelineReloadPolicy::after(Date{2103}));
+    widgets::Timeline<Entry> timeline(
+        {Entry{Date{3}, widgets::TimelineEntryRelevance{110, 0}, "a"}, Entry{Date{63}, {}, "b"}},
+        TimelineReloadPolicy::after(Date{2103}));
     answerWith(timeline, completion);
   }
 };
 
 widgets::WidgetConfiguration configured(ScriptedProvider provider) {
-  return widgets::IntentConfiguration<CountIntent>("Count", provider, [](const Entry& entry, const views::Environment&) {
-    return views::AnyView(views::Text(entry.note));
-  });
+  return widgets::IntentConfiguration<CountIntent>(
+      "Count", provider,
+      [](const Entry& entry, const views::Environment&) { return views::AnyView(views::Text(entry.note)); });
 }
 
 TEST(ProviderContract, WellBehavedRequestsGiveTheirEntriesAndPolicy) {
@@ -131,7 +142,8 @@ TEST(ProviderContract, ACompletionCalledAfterTheRequestReturnedIsAFaultAndIgnore
   foundation::LogCapture log;
   std::thread([&] { (*provider.kept)(); }).join();  // from another thread, after the request
   bool reported = false;
-  for (const auto& line : log.diagnostics()) reported = reported || line.find("after the request had returned") != std::string::npos;
+  for (const auto& line : log.diagnostics())
+    reported = reported || line.find("after the request had returned") != std::string::npos;
   EXPECT_TRUE(reported);
 }
 
@@ -150,10 +162,11 @@ TEST(ProviderContract, TheIntentPassedIsTheDeclaredClassOrADefaultOne) {
 
 TEST(ProviderContract, ContentBuilderGetsTheEnvironmentTheHostDrawsIn) {
   auto seen = std::make_shared<std::atomic<int>>(-1);
-  auto widget = widgets::IntentConfiguration<CountIntent>("Count", ScriptedProvider{}, [seen](const Entry&, const views::Environment& environment) {
-    seen->store(static_cast<int>(environment.family));
-    return views::EmptyView();
-  });
+  auto widget = widgets::IntentConfiguration<CountIntent>("Count", ScriptedProvider{},
+                                                          [seen](const Entry&, const views::Environment& environment) {
+                                                            seen->store(static_cast<int>(environment.family));
+                                                            return views::EmptyView();
+                                                          });
   auto outcome = widget.definition().snapshot(nullptr, {});
   ASSERT_EQ(outcome.entries.size(), 1u);
   views::Environment environment;
@@ -163,9 +176,8 @@ TEST(ProviderContract, ContentBuilderGetsTheEnvironmentTheHostDrawsIn) {
 }
 
 TEST(ProviderContract, AContentBuilderThatThrowsDrawsNothingAndIsReported) {
-  auto widget = widgets::IntentConfiguration<CountIntent>("Count", ScriptedProvider{}, [](const Entry&) -> views::AnyView {
-    throw std::runtime_error("no view");
-  });
+  auto widget = widgets::IntentConfiguration<CountIntent>(
+      "Count", ScriptedProvider{}, [](const Entry&) -> views::AnyView { throw std::runtime_error("no view"); });
   auto outcome = widget.definition().snapshot(nullptr, {});
   ASSERT_EQ(outcome.entries.size(), 1u);
   foundation::LogCapture log;

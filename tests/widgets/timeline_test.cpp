@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "widgets/Timeline.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,8 +34,9 @@ TEST(Timeline, PoliciesCompareByKindAndDate) {
 }
 
 TEST(Timeline, TextFormNamesEveryEntryAndThePolicy) {
-  widgets::Timeline<WithRelevance> timeline({WithRelevance{Date{0}, TimelineEntryRelevance{110, 0}}, WithRelevance{Date{60}, {}}},
-                                            TimelineReloadPolicy::after(Date{2100}));
+  widgets::Timeline<WithRelevance> timeline(
+      {WithRelevance{Date{0}, TimelineEntryRelevance{110, 0}}, WithRelevance{Date{60}, {}}},
+      TimelineReloadPolicy::after(Date{2100}));
   std::string text = widgets::describe(timeline);
   EXPECT_NE(text.find(Date{0}.description()), std::string::npos) << text;
   EXPECT_NE(text.find(Date{60}.description()), std::string::npos) << text;

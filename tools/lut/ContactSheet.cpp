@@ -66,7 +66,8 @@ foundation::Result<imaging::Image> makeContactSheet(const std::vector<SheetCell>
   cairo_paint(cr.get());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const int left = kGap + static_cast<int>(i % static_cast<std::size_t>(columns)) * (cellWidth + kGap);
-    const int top = kGap + static_cast<int>(i / static_cast<std::size_t>(columns)) * (cellHeight + kCaptionHeight + kGap);
+    const int top =
+        kGap + static_cast<int>(i / static_cast<std::size_t>(columns)) * (cellHeight + kCaptionHeight + kGap);
     const auto& image = cells[i].image;
     if (!image || image->pixelWidth() != cellWidth || image->pixelHeight() != cellHeight) {
       return Error{"sheet cells must all be " + std::to_string(cellWidth) + " x " + std::to_string(cellHeight)};

@@ -18,9 +18,7 @@ struct Cube {
     cube.rgb.assign(static_cast<std::size_t>(size) * size * size * 3, 0.0f);
     return cube;
   }
-  float* entry(int r, int g, int b) {
-    return rgb.data() + 3 * ((static_cast<std::size_t>(b) * size + g) * size + r);
-  }
+  float* entry(int r, int g, int b) { return rgb.data() + 3 * ((static_cast<std::size_t>(b) * size + g) * size + r); }
   const float* entry(int r, int g, int b) const {
     return rgb.data() + 3 * ((static_cast<std::size_t>(b) * size + g) * size + r);
   }

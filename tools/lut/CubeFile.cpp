@@ -79,14 +79,17 @@ Result<CubeFile> parseCubeFile(std::string_view text) {
                           (keyword.front() >= '0' && keyword.front() <= '9');
     if (isNumber) {
       if (expected == 0) return lineError(lineNumber, "expected LUT_3D_SIZE before the table rows");
-      if (rows == expected) return lineError(lineNumber, "expected the end of the file after " + std::to_string(expected) + " table rows");
+      if (rows == expected)
+        return lineError(lineNumber, "expected the end of the file after " + std::to_string(expected) + " table rows");
       float values[3];
       if (items.size() != 3) {
-        return lineError(lineNumber, "expected three numbers (red green blue), found " + std::to_string(items.size()) + " items");
+        return lineError(lineNumber,
+                         "expected three numbers (red green blue), found " + std::to_string(items.size()) + " items");
       }
       for (int c = 0; c < 3; ++c) {
         if (!parseFloat(items[static_cast<std::size_t>(c)], values[c])) {
-          return lineError(lineNumber, "expected a number, found '" + std::string(items[static_cast<std::size_t>(c)]) + "'");
+          return lineError(lineNumber,
+                           "expected a number, found '" + std::string(items[static_cast<std::size_t>(c)]) + "'");
         }
       }
       std::copy(values, values + 3, file.cube.rgb.data() + 3 * rows);
@@ -117,18 +120,21 @@ Result<CubeFile> parseCubeFile(std::string_view text) {
       }
     } else if (keyword == "LUT_3D_INPUT_RANGE") {
       float range[2];
-      if (!parseNumbers(items, 2, range)) return lineError(lineNumber, "expected LUT_3D_INPUT_RANGE followed by two numbers");
+      if (!parseNumbers(items, 2, range))
+        return lineError(lineNumber, "expected LUT_3D_INPUT_RANGE followed by two numbers");
       std::fill(file.domainMin, file.domainMin + 3, range[0]);
       std::fill(file.domainMax, file.domainMax + 3, range[1]);
     } else if (keyword == "LUT_1D_SIZE" || keyword == "LUT_1D_INPUT_RANGE") {
       return lineError(lineNumber, "expected a 3D LUT; 1D LUTs (" + std::string(keyword) + ") are not supported");
     } else {
-      return lineError(lineNumber, "expected a keyword (TITLE, LUT_3D_SIZE, DOMAIN_MIN, DOMAIN_MAX) or a table row, found '" +
-                                       std::string(keyword) + "'");
+      return lineError(lineNumber,
+                       "expected a keyword (TITLE, LUT_3D_SIZE, DOMAIN_MIN, DOMAIN_MAX) or a table row, found '" +
+                           std::string(keyword) + "'");
     }
     if (end == text.size()) break;
   }
-  if (expected == 0) return Error{"line " + std::to_string(lineNumber) + ": expected LUT_3D_SIZE, found none in the file"};
+  if (expected == 0)
+    return Error{"line " + std::to_string(lineNumber) + ": expected LUT_3D_SIZE, found none in the file"};
   if (rows != expected) {
     return lineError(lineNumber, "expected " + std::to_string(expected) + " table rows, found " + std::to_string(rows));
   }
@@ -149,7 +155,8 @@ Cube cubeOverUnitDomain(const CubeFile& file, int size) {
     for (int g = 0; g < size; ++g) {
       for (int r = 0; r < size; ++r) {
         const int index[3] = {r, g, b};
-        for (int c = 0; c < 3; ++c) at[c] = (index[c] * step - file.domainMin[c]) / (file.domainMax[c] - file.domainMin[c]);
+        for (int c = 0; c < 3; ++c)
+          at[c] = (index[c] * step - file.domainMin[c]) / (file.domainMax[c] - file.domainMin[c]);
         sampleCube(file.cube, at[0], at[1], at[2], out.entry(r, g, b));
       }
     }
@@ -165,7 +172,8 @@ std::string formatCubeFile(const Cube& cube, const std::string& title) {
   text += "DOMAIN_MIN 0.0 0.0 0.0\nDOMAIN_MAX 1.0 1.0 1.0\n";
   char row[64];
   for (std::size_t i = 0; i + 2 < cube.rgb.size(); i += 3) {
-    const int length = std::snprintf(row, sizeof row, "%.6f %.6f %.6f\n", cube.rgb[i], cube.rgb[i + 1], cube.rgb[i + 2]);
+    const int length =
+        std::snprintf(row, sizeof row, "%.6f %.6f %.6f\n", cube.rgb[i], cube.rgb[i + 1], cube.rgb[i + 2]);
     text.append(row, static_cast<std::size_t>(length));
   }
   return text;

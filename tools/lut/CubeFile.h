@@ -13,7 +13,7 @@ namespace lut {
 
 struct CubeFile {
   std::string title;
-  Cube cube;              // as stored, of the file's size
+  Cube cube;  // as stored, of the file's size
   float domainMin[3] = {0, 0, 0};
   float domainMax[3] = {1, 1, 1};
 };

@@ -22,7 +22,8 @@ foundation::Result<Cube> cubeFromHaldImage(const imaging::Image& image) {
   Cube cube = Cube::ofSize(size);
   const imaging::PixelBuffer& pixels = *image->pixels();
   for (std::size_t i = 0; i < static_cast<std::size_t>(size) * size * size; ++i) {
-    const std::uint8_t* p = pixels.row(static_cast<int>(i / static_cast<std::size_t>(w))) + 4 * (i % static_cast<std::size_t>(w));
+    const std::uint8_t* p =
+        pixels.row(static_cast<int>(i / static_cast<std::size_t>(w))) + 4 * (i % static_cast<std::size_t>(w));
     for (int c = 0; c < 3; ++c) cube.rgb[3 * i + static_cast<std::size_t>(c)] = static_cast<float>(p[c]) / 255.0f;
   }
   return cube;
@@ -34,9 +35,11 @@ imaging::Image haldImageFromCube(const Cube& source, int level) {
   const Cube cube = resampleCube(source, size);
   auto pixels = std::make_shared<imaging::PixelBuffer>(side, side);
   for (std::size_t i = 0; i < static_cast<std::size_t>(size) * size * size; ++i) {
-    std::uint8_t* p = pixels->row(static_cast<int>(i / static_cast<std::size_t>(side))) + 4 * (i % static_cast<std::size_t>(side));
+    std::uint8_t* p =
+        pixels->row(static_cast<int>(i / static_cast<std::size_t>(side))) + 4 * (i % static_cast<std::size_t>(side));
     for (int c = 0; c < 3; ++c) {
-      p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(cube.rgb[3 * i + static_cast<std::size_t>(c)], 0.0f, 1.0f) * 255.0f));
+      p[c] = static_cast<std::uint8_t>(
+          std::lround(std::clamp(cube.rgb[3 * i + static_cast<std::size_t>(c)], 0.0f, 1.0f) * 255.0f));
     }
     p[3] = 255;
   }

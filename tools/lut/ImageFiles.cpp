@@ -39,8 +39,10 @@ foundation::Result<imaging::Image> readThumbnail(const std::filesystem::path& fi
 
 foundation::Status writeImage(const std::filesystem::path& file, const imaging::Image& image) {
   std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-  auto encoded = extension == ".jpg" || extension == ".jpeg" ? imaging::encodeJPEG(*image, 0.85) : imaging::encodePNG(*image, 6);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  auto encoded =
+      extension == ".jpg" || extension == ".jpeg" ? imaging::encodeJPEG(*image, 0.85) : imaging::encodePNG(*image, 6);
   if (!encoded) return Error{file.string() + ": " + encoded.error().message};
   return foundation::writeFileAtomically(file, *encoded);
 }

@@ -19,7 +19,8 @@ foundation::Result<imaging::Image> loadLook(const std::string& look, const std::
   if (look.find('/') == std::string::npos && !std::filesystem::is_regular_file(file)) {
     file = bundle / (std::filesystem::path(look).has_extension() ? look : look + ".png");
     if (!std::filesystem::is_regular_file(file)) {
-      return Error{"no look named \"" + look + "\": " + file.string() + " does not exist (a look is a bundle name such as "
+      return Error{"no look named \"" + look + "\": " + file.string() +
+                   " does not exist (a look is a bundle name such as "
                    "film7.png, or a LUT image file)"};
     }
   }

@@ -21,7 +21,8 @@ foundation::Result<int> lutTilesAcross(const imaging::Image& image) {
     return Error{size + " is not made of 64 x 64 tiles: both sides must be multiples of 64"};
   }
   if ((w / kTile) * (h / kTile) != 64) {
-    return Error{size + " holds " + std::to_string((w / kTile) * (h / kTile)) + " tiles of 64 x 64; a LUT image holds exactly 64"};
+    return Error{size + " holds " + std::to_string((w / kTile) * (h / kTile)) +
+                 " tiles of 64 x 64; a LUT image holds exactly 64"};
   }
   return w / kTile;
 }

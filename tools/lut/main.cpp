@@ -29,7 +29,8 @@ std::filesystem::path defaultBundle() {
   return self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
 }
 
-Status apply(const std::string& look, const std::string& in, const std::string& out, const std::filesystem::path& bundle) {
+Status apply(const std::string& look, const std::string& in, const std::string& out,
+             const std::filesystem::path& bundle) {
   VELORA_TRY(auto lutImage, lut::loadLook(look, bundle));
   VELORA_TRY(auto photo, lut::readImage(in));
   if (photo->isEmpty()) return Error{in + ": the photo has no pixels"};
@@ -37,7 +38,8 @@ Status apply(const std::string& look, const std::string& in, const std::string& 
   return lut::writeImage(out, result);
 }
 
-Status sheet(const std::string& in, const std::string& out, const std::filesystem::path& bundle, int cell, int columns) {
+Status sheet(const std::string& in, const std::string& out, const std::filesystem::path& bundle, int cell,
+             int columns) {
   VELORA_TRY(auto photo, lut::readThumbnail(in, cell));
   std::vector<lut::SheetCell> cells;
   for (int n = 0; n < kLooks; ++n) {
@@ -59,7 +61,8 @@ Status importCube(const std::string& in, const std::string& out) {
 
 foundation::Result<lut::Cube> readLutCube(const std::string& in) {
   VELORA_TRY(auto image, lut::readImage(in));
-  if (auto tiles = lut::lutTilesAcross(image); !tiles) return Error{in + " is not a LUT image: " + tiles.error().message};
+  if (auto tiles = lut::lutTilesAcross(image); !tiles)
+    return Error{in + " is not a LUT image: " + tiles.error().message};
   return lut::cubeFromLutImage(image);
 }
 
@@ -98,13 +101,13 @@ Status check(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"lut: apply, convert and check the looks of the widget extension.\n"
-               "A look is a LUT image of 64 tiles of 64 x 64 pixels (512 x 512 or 4096 x 64, ...):\n"
-               "in tile t the pixel at (x, y) is the output colour for red x, green y, blue t."};
+  CLI::App app{
+      "lut: apply, convert and check the looks of the widget extension.\n"
+      "A look is a LUT image of 64 tiles of 64 x 64 pixels (512 x 512 or 4096 x 64, ...):\n"
+      "in tile t the pixel at (x, y) is the output colour for red x, green y, blue t."};
   app.require_subcommand(1);
   std::filesystem::path bundle = defaultBundle();
-  app.add_option("--bundle", bundle, "The widget bundle holding film0.png .. film53.png")
-      ->default_str(bundle.string());
+  app.add_option("--bundle", bundle, "The widget bundle holding film0.png .. film53.png")->default_str(bundle.string());
 
   std::string look, in, out;
   int cell = 200, columns = 9, level = lut::kLookHaldLevel;
@@ -119,7 +122,9 @@ int main(int argc, char** argv) {
   auto* sheetCommand = app.add_subcommand("sheet", "A contact sheet of a photo under all 54 looks, captioned");
   sheetCommand->add_option("IN", in, "The photo")->required();
   sheetCommand->add_option("OUT", out, "The sheet (.jpg or .png)")->required();
-  sheetCommand->add_option("--cell", cell, "Width of each picture in pixels")->check(CLI::Range(32, 2000))->capture_default_str();
+  sheetCommand->add_option("--cell", cell, "Width of each picture in pixels")
+      ->check(CLI::Range(32, 2000))
+      ->capture_default_str();
   sheetCommand->add_option("--columns", columns, "Pictures per row")->check(CLI::Range(1, 54))->capture_default_str();
   sheetCommand->callback([&] { status = sheet(in, out, bundle, cell, columns); });
 

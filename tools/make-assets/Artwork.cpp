@@ -31,7 +31,8 @@ void drawMark(cairo_t* cr, Colour colour, double lineWidth) {
   cairo_stroke(cr);
 }
 
-void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<std::pair<double, Colour>> stops) {
+void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1,
+                std::initializer_list<std::pair<double, Colour>> stops) {
   cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
   for (const auto& [at, c] : stops) cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
   cairo_set_source(cr, p);

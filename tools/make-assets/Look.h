@@ -32,12 +32,12 @@ struct Look {
   double tealOrange = 0;  // 0 .. 1: warm colours toward orange, cool ones toward teal
   double contrast = 0;    // -1 flat .. +1 strong S curve
   CurvePoints curve, curveRed, curveGreen, curveBlue;
-  double saturation = 1;  // 0 grey .. 2 doubled
-  double vibrance = 0;    // saturation that spares already saturated colours
+  double saturation = 1;           // 0 grey .. 2 doubled
+  double vibrance = 0;             // saturation that spares already saturated colours
   ToneColour shadows, highlights;  // split toning
-  double bleach = 0;      // 0 .. 1, bleach-bypass blend
-  double fadeBlack = 0;   // output level of black (lifted blacks)
-  double fadeWhite = 1;   // output level of white
+  double bleach = 0;               // 0 .. 1, bleach-bypass blend
+  double fadeBlack = 0;            // output level of black (lifted blacks)
+  double fadeWhite = 1;            // output level of white
 };
 
 // Reads the looks table: a JSON array of objects, each with "name" and any of the parameters

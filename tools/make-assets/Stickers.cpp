@@ -124,12 +124,22 @@ const Colour kInk = hex("#2B2B3A");
 const Colour kWhite = {1, 1, 1};
 const Colour kFaceYellow = hex("#FFD23F");
 
-void faceBase(cairo_t* cr) { dieCut(cr, [](cairo_t* c) { circle(c, 0, 0, 185); }, kFaceYellow); }
+void faceBase(cairo_t* cr) {
+  dieCut(
+      cr, [](cairo_t* c) { circle(c, 0, 0, 185); }, kFaceYellow);
+}
 void eyes(cairo_t* cr) {
-  fillPath(cr, [](cairo_t* c) { ellipse(c, -62, -45, 22, 34); ellipse(c, 62, -45, 22, 34); }, kInk);
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        ellipse(c, -62, -45, 22, 34);
+        ellipse(c, 62, -45, 22, 34);
+      },
+      kInk);
 }
 void smile(cairo_t* cr, double width = 16) {
-  strokePath(cr, [](cairo_t* c) { cairo_arc(c, 0, 10, 100, 0.15 * kPi, 0.85 * kPi); }, kInk, width);
+  strokePath(
+      cr, [](cairo_t* c) { cairo_arc(c, 0, 10, 100, 0.15 * kPi, 0.85 * kPi); }, kInk, width);
 }
 
 // Sticker recipes. Each draws around the canvas centre.
@@ -144,23 +154,33 @@ void noSticker(cairo_t* cr) {
   strokePath(cr, mark, hex("#8A9099"), 34);
 }
 
-void heartSticker(cairo_t* cr) { dieCut(cr, [](cairo_t* c) { heart(c, 0, -10, 200); }, hex("#FF3B5C")); }
+void heartSticker(cairo_t* cr) {
+  dieCut(
+      cr, [](cairo_t* c) { heart(c, 0, -10, 200); }, hex("#FF3B5C"));
+}
 
 void starSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) { star(c, 0, 15, 210, 90, 5); }, hex("#FFC93C"));
-  fillPath(cr, [](cairo_t* c) { star(c, 0, 15, 120, 52, 5); }, hex("#FFE08A"));
+  dieCut(
+      cr, [](cairo_t* c) { star(c, 0, 15, 210, 90, 5); }, hex("#FFC93C"));
+  fillPath(
+      cr, [](cairo_t* c) { star(c, 0, 15, 120, 52, 5); }, hex("#FFE08A"));
 }
 
 void sunSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    circle(c, 0, 0, 120);
-    for (int i = 0; i < 12; ++i) {
-      const double a = i * kPi / 6, w = 0.16;
-      polygon(c, {{135 * std::cos(a - w), 135 * std::sin(a - w)}, {205 * std::cos(a), 205 * std::sin(a)},
-                  {135 * std::cos(a + w), 135 * std::sin(a + w)}});
-    }
-  }, hex("#FF8C1A"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, 0, 110); }, hex("#FFD23F"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        circle(c, 0, 0, 120);
+        for (int i = 0; i < 12; ++i) {
+          const double a = i * kPi / 6, w = 0.16;
+          polygon(c, {{135 * std::cos(a - w), 135 * std::sin(a - w)},
+                      {205 * std::cos(a), 205 * std::sin(a)},
+                      {135 * std::cos(a + w), 135 * std::sin(a + w)}});
+        }
+      },
+      hex("#FF8C1A"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, 0, 110); }, hex("#FFD23F"));
 }
 
 void smileySticker(cairo_t* cr) {
@@ -171,35 +191,59 @@ void smileySticker(cairo_t* cr) {
 
 void winkSticker(cairo_t* cr) {
   faceBase(cr);
-  fillPath(cr, [](cairo_t* c) { ellipse(c, -62, -45, 22, 34); }, kInk);
-  strokePath(cr, [](cairo_t* c) { cairo_arc(c, 62, -35, 30, 1.1 * kPi, 1.9 * kPi); }, kInk, 14);
+  fillPath(
+      cr, [](cairo_t* c) { ellipse(c, -62, -45, 22, 34); }, kInk);
+  strokePath(
+      cr, [](cairo_t* c) { cairo_arc(c, 62, -35, 30, 1.1 * kPi, 1.9 * kPi); }, kInk, 14);
   smile(cr);
-  fillPath(cr, [](cairo_t* c) { ellipse(c, 40, 115, 26, 34, 0.3); }, hex("#FF6B8B"));
+  fillPath(
+      cr, [](cairo_t* c) { ellipse(c, 40, 115, 26, 34, 0.3); }, hex("#FF6B8B"));
 }
 
 void coolSticker(cairo_t* cr) {
   faceBase(cr);
-  fillPath(cr, [](cairo_t* c) {
-    roundedRect(c, -150, -85, 130, 80, 30);
-    roundedRect(c, 20, -85, 130, 80, 30);
-    roundedRect(c, -30, -75, 60, 16, 6);
-  }, kInk);
-  fillPath(cr, [](cairo_t* c) { polygon(c, {{-130, -75}, {-105, -75}, {-135, -25}, {-150, -25}}); }, hex("#5A6B8C"));
-  strokePath(cr, [](cairo_t* c) {
-    cairo_move_to(c, -60, 85);
-    cairo_curve_to(c, -10, 110, 50, 100, 85, 60);
-  }, kInk, 16);
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        roundedRect(c, -150, -85, 130, 80, 30);
+        roundedRect(c, 20, -85, 130, 80, 30);
+        roundedRect(c, -30, -75, 60, 16, 6);
+      },
+      kInk);
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-130, -75}, {-105, -75}, {-135, -25}, {-150, -25}});
+      },
+      hex("#5A6B8C"));
+  strokePath(
+      cr,
+      [](cairo_t* c) {
+        cairo_move_to(c, -60, 85);
+        cairo_curve_to(c, -10, 110, 50, 100, 85, 60);
+      },
+      kInk, 16);
 }
 
 void heartEyesSticker(cairo_t* cr) {
   faceBase(cr);
-  fillPath(cr, [](cairo_t* c) { heart(c, -65, -45, 42); heart(c, 65, -45, 42); }, hex("#FF3B5C"));
-  fillPath(cr, [](cairo_t* c) {
-    cairo_new_sub_path(c);
-    cairo_arc(c, 0, 40, 95, 0.05 * kPi, 0.95 * kPi);
-    cairo_close_path(c);
-  }, kInk);
-  fillPath(cr, [](cairo_t* c) { ellipse(c, 0, 112, 45, 18); }, hex("#FF6B8B"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        heart(c, -65, -45, 42);
+        heart(c, 65, -45, 42);
+      },
+      hex("#FF3B5C"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        cairo_new_sub_path(c);
+        cairo_arc(c, 0, 40, 95, 0.05 * kPi, 0.95 * kPi);
+        cairo_close_path(c);
+      },
+      kInk);
+  fillPath(
+      cr, [](cairo_t* c) { ellipse(c, 0, 112, 45, 18); }, hex("#FF6B8B"));
 }
 
 void rainbowSticker(cairo_t* cr) {
@@ -213,12 +257,15 @@ void rainbowSticker(cairo_t* cr) {
   const char* colours[] = {"#FF4D4D", "#FF9F1C", "#FFD93D", "#4CD964", "#2FA8FF", "#8E5CF7"};
   for (int i = 0; i < 6; ++i) {
     const double outer = 215 - i * 22;
-    fillPath(cr, [outer](cairo_t* c) {
-      cairo_new_sub_path(c);
-      cairo_arc(c, 0, 90, outer, kPi, 2 * kPi);
-      cairo_arc_negative(c, 0, 90, outer - 22, 2 * kPi, kPi);
-      cairo_close_path(c);
-    }, hex(colours[i]));
+    fillPath(
+        cr,
+        [outer](cairo_t* c) {
+          cairo_new_sub_path(c);
+          cairo_arc(c, 0, 90, outer, kPi, 2 * kPi);
+          cairo_arc_negative(c, 0, 90, outer - 22, 2 * kPi, kPi);
+          cairo_close_path(c);
+        },
+        hex(colours[i]));
   }
 }
 
@@ -234,40 +281,72 @@ void cloudSticker(cairo_t* cr) {
 }
 
 void boltSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    polygon(c, {{40, -220}, {-130, 30}, {-10, 30}, {-60, 220}, {130, -50}, {10, -50}, {70, -220}});
-  }, hex("#FFC300"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{40, -220}, {-130, 30}, {-10, 30}, {-60, 220}, {130, -50}, {10, -50}, {70, -220}});
+      },
+      hex("#FFC300"));
 }
 
 void crownSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    polygon(c, {{-180, 120}, {-200, -90}, {-95, 10}, {0, -140}, {95, 10}, {200, -90}, {180, 120}});
-    circle(c, -200, -105, 26);
-    circle(c, 0, -160, 26);
-    circle(c, 200, -105, 26);
-  }, hex("#F5B800"));
-  fillPath(cr, [](cairo_t* c) { roundedRect(c, -180, 70, 360, 50, 10); }, hex("#D99A00"));
-  fillPath(cr, [](cairo_t* c) { circle(c, -100, 95, 16); circle(c, 100, 95, 16); }, hex("#E8334A"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, 95, 18); }, hex("#2F80ED"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-180, 120}, {-200, -90}, {-95, 10}, {0, -140}, {95, 10}, {200, -90}, {180, 120}});
+        circle(c, -200, -105, 26);
+        circle(c, 0, -160, 26);
+        circle(c, 200, -105, 26);
+      },
+      hex("#F5B800"));
+  fillPath(
+      cr, [](cairo_t* c) { roundedRect(c, -180, 70, 360, 50, 10); }, hex("#D99A00"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        circle(c, -100, 95, 16);
+        circle(c, 100, 95, 16);
+      },
+      hex("#E8334A"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, 95, 18); }, hex("#2F80ED"));
 }
 
 void flowerSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    for (int i = 0; i < 6; ++i) circle(c, 110 * std::cos(i * kPi / 3), 110 * std::sin(i * kPi / 3), 85);
-  }, hex("#FF7EB6"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, 0, 75); }, hex("#FFD23F"));
-  fillPath(cr, [](cairo_t* c) {
-    for (int i = 0; i < 7; ++i) circle(c, 35 * std::cos(i * 0.9), 35 * std::sin(i * 0.9), 8);
-  }, hex("#F29E00"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        for (int i = 0; i < 6; ++i) circle(c, 110 * std::cos(i * kPi / 3), 110 * std::sin(i * kPi / 3), 85);
+      },
+      hex("#FF7EB6"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, 0, 75); }, hex("#FFD23F"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        for (int i = 0; i < 7; ++i) circle(c, 35 * std::cos(i * 0.9), 35 * std::sin(i * 0.9), 8);
+      },
+      hex("#F29E00"));
 }
 
 void moonSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    circle(c, -30, 20, 160);
-    star(c, 160, -150, 55, 20, 4);
-  }, hex("#FFE9A8"));
-  fillPath(cr, [](cairo_t* c) { circle(c, -80, -20, 30); circle(c, 20, 80, 40); circle(c, 40, -60, 18); }, hex("#F2CF6B"));
-  fillPath(cr, [](cairo_t* c) { star(c, 160, -150, 40, 14, 4); }, hex("#FFC300"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        circle(c, -30, 20, 160);
+        star(c, 160, -150, 55, 20, 4);
+      },
+      hex("#FFE9A8"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        circle(c, -80, -20, 30);
+        circle(c, 20, 80, 40);
+        circle(c, 40, -60, 18);
+      },
+      hex("#F2CF6B"));
+  fillPath(
+      cr, [](cairo_t* c) { star(c, 160, -150, 40, 14, 4); }, hex("#FFC300"));
 }
 
 void balloonSticker(cairo_t* cr) {
@@ -277,80 +356,126 @@ void balloonSticker(cairo_t* cr) {
   };
   strokePath(cr, string, kWhite, 26);
   strokePath(cr, string, kInk, 6);
-  dieCut(cr, [](cairo_t* c) {
-    ellipse(c, 0, -60, 140, 170);
-    polygon(c, {{-22, 125}, {0, 100}, {22, 125}});
-  }, hex("#FF3B5C"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        ellipse(c, 0, -60, 140, 170);
+        polygon(c, {{-22, 125}, {0, 100}, {22, 125}});
+      },
+      hex("#FF3B5C"));
   fillPath(cr, [](cairo_t* c) { ellipse(c, -55, -130, 28, 50, 0.4); }, {1, 1, 1, 0.55});
 }
 
 void cameraSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    roundedRect(c, -200, -110, 400, 260, 40);
-    roundedRect(c, -80, -160, 160, 80, 24);
-  }, hex("#4D5BFF"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, 25, 100); }, kWhite);
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, 25, 75); }, kInk);
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        roundedRect(c, -200, -110, 400, 260, 40);
+        roundedRect(c, -80, -160, 160, 80, 24);
+      },
+      hex("#4D5BFF"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, 25, 100); }, kWhite);
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, 25, 75); }, kInk);
   fillPath(cr, [](cairo_t* c) { circle(c, -25, 0, 22); }, {1, 1, 1, 0.8});
-  fillPath(cr, [](cairo_t* c) { roundedRect(c, 120, -85, 50, 30, 8); }, hex("#FFD23F"));
+  fillPath(
+      cr, [](cairo_t* c) { roundedRect(c, 120, -85, 50, 30, 8); }, hex("#FFD23F"));
 }
 
 void noteSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    ellipse(c, -110, 140, 62, 46, -0.4);
-    ellipse(c, 110, 100, 62, 46, -0.4);
-    polygon(c, {{-70, 135}, {-70, -140}, {150, -190}, {150, 95}, {120, 95}, {120, -100}, {-40, -65}, {-40, 135}});
-  }, hex("#8E44AD"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        ellipse(c, -110, 140, 62, 46, -0.4);
+        ellipse(c, 110, 100, 62, 46, -0.4);
+        polygon(c, {{-70, 135}, {-70, -140}, {150, -190}, {150, 95}, {120, 95}, {120, -100}, {-40, -65}, {-40, 135}});
+      },
+      hex("#8E44AD"));
 }
 
 void pizzaSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    polygon(c, {{0, 220}, {-190, -130}, {190, -130}});
-    roundedRect(c, -210, -190, 420, 80, 40);
-  }, hex("#FFC94A"));
-  fillPath(cr, [](cairo_t* c) { roundedRect(c, -210, -190, 420, 80, 40); }, hex("#D9893B"));
-  fillPath(cr, [](cairo_t* c) { circle(c, -60, -50, 38); circle(c, 70, -40, 34); circle(c, 0, 80, 32); }, hex("#E23D28"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{0, 220}, {-190, -130}, {190, -130}});
+        roundedRect(c, -210, -190, 420, 80, 40);
+      },
+      hex("#FFC94A"));
+  fillPath(
+      cr, [](cairo_t* c) { roundedRect(c, -210, -190, 420, 80, 40); }, hex("#D9893B"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        circle(c, -60, -50, 38);
+        circle(c, 70, -40, 34);
+        circle(c, 0, 80, 32);
+      },
+      hex("#E23D28"));
 }
 
 void iceCreamSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    polygon(c, {{-110, 20}, {110, 20}, {0, 235}});
-    circle(c, -55, -20, 95);
-    circle(c, 60, -20, 95);
-    circle(c, 0, -110, 90);
-  }, hex("#E9B872"));
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-110, 20}, {110, 20}, {0, 235}});
+        circle(c, -55, -20, 95);
+        circle(c, 60, -20, 95);
+        circle(c, 0, -110, 90);
+      },
+      hex("#E9B872"));
   const PathFn cone = [](cairo_t* c) { polygon(c, {{-110, 20}, {110, 20}, {0, 235}}); };
   fillPath(cr, cone, hex("#E9B872"));
   cairo_new_path(cr);
   cone(cr);
   cairo_clip(cr);
-  strokePath(cr, [](cairo_t* c) {
-    for (int i = -4; i <= 4; ++i) {
-      cairo_move_to(c, i * 45 - 60, 20);
-      cairo_line_to(c, i * 45 + 60, 240);
-      cairo_move_to(c, i * 45 + 60, 20);
-      cairo_line_to(c, i * 45 - 60, 240);
-    }
-  }, hex("#C98E45"), 6);
+  strokePath(
+      cr,
+      [](cairo_t* c) {
+        for (int i = -4; i <= 4; ++i) {
+          cairo_move_to(c, i * 45 - 60, 20);
+          cairo_line_to(c, i * 45 + 60, 240);
+          cairo_move_to(c, i * 45 + 60, 20);
+          cairo_line_to(c, i * 45 - 60, 240);
+        }
+      },
+      hex("#C98E45"), 6);
   cairo_reset_clip(cr);
-  fillPath(cr, [](cairo_t* c) { circle(c, -55, -20, 85); }, hex("#FF8FB1"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 60, -20, 85); }, hex("#8FE3C9"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 0, -110, 80); }, hex("#FFF1C9"));
-  fillPath(cr, [](cairo_t* c) { circle(c, 10, -190, 22); }, hex("#E8334A"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, -55, -20, 85); }, hex("#FF8FB1"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 60, -20, 85); }, hex("#8FE3C9"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 0, -110, 80); }, hex("#FFF1C9"));
+  fillPath(
+      cr, [](cairo_t* c) { circle(c, 10, -190, 22); }, hex("#E8334A"));
 }
 
 void gemSticker(cairo_t* cr) {
   const PathFn gem = [](cairo_t* c) { polygon(c, {{-200, -60}, {-110, -170}, {110, -170}, {200, -60}, {0, 200}}); };
   dieCut(cr, gem, hex("#33C8E8"));
-  fillPath(cr, [](cairo_t* c) { polygon(c, {{-200, -60}, {-110, -170}, {-50, -60}}); }, hex("#8DE6F5"));
-  fillPath(cr, [](cairo_t* c) { polygon(c, {{50, -60}, {110, -170}, {200, -60}}); }, hex("#1FA3C4"));
-  strokePath(cr, [](cairo_t* c) {
-    cairo_move_to(c, -200, -60);
-    cairo_line_to(c, 200, -60);
-    cairo_move_to(c, -50, -60);
-    cairo_line_to(c, 0, 200);
-    cairo_line_to(c, 50, -60);
-  }, hex("#1486A3"), 6);
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-200, -60}, {-110, -170}, {-50, -60}});
+      },
+      hex("#8DE6F5"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{50, -60}, {110, -170}, {200, -60}});
+      },
+      hex("#1FA3C4"));
+  strokePath(
+      cr,
+      [](cairo_t* c) {
+        cairo_move_to(c, -200, -60);
+        cairo_line_to(c, 200, -60);
+        cairo_move_to(c, -50, -60);
+        cairo_line_to(c, 0, 200);
+        cairo_line_to(c, 50, -60);
+      },
+      hex("#1486A3"), 6);
 }
 
 void flameSticker(cairo_t* cr) {
@@ -375,25 +500,45 @@ void flameSticker(cairo_t* cr) {
 }
 
 void catSticker(cairo_t* cr) {
-  dieCut(cr, [](cairo_t* c) {
-    ellipse(c, 0, 30, 190, 160);
-    polygon(c, {{-175, -30}, {-150, -210}, {-50, -110}});
-    polygon(c, {{50, -110}, {150, -210}, {175, -30}});  // mirrored points, same winding as the left ear
-  }, hex("#FF9F43"));
-  fillPath(cr, [](cairo_t* c) {
-    polygon(c, {{-150, -60}, {-140, -170}, {-80, -110}});
-    polygon(c, {{150, -60}, {140, -170}, {80, -110}});
-  }, hex("#FFC6D0"));
-  fillPath(cr, [](cairo_t* c) { ellipse(c, -70, 10, 20, 32); ellipse(c, 70, 10, 20, 32); }, kInk);
-  fillPath(cr, [](cairo_t* c) { polygon(c, {{-18, 60}, {18, 60}, {0, 80}}); }, hex("#E8334A"));
-  strokePath(cr, [](cairo_t* c) {
-    for (int side : {-1, 1}) {
-      for (int k = -1; k <= 1; ++k) {
-        cairo_move_to(c, side * 50, 85 + k * 18);
-        cairo_line_to(c, side * 165, 75 + k * 30);
-      }
-    }
-  }, kInk, 5);
+  dieCut(
+      cr,
+      [](cairo_t* c) {
+        ellipse(c, 0, 30, 190, 160);
+        polygon(c, {{-175, -30}, {-150, -210}, {-50, -110}});
+        polygon(c, {{50, -110}, {150, -210}, {175, -30}});  // mirrored points, same winding as the left ear
+      },
+      hex("#FF9F43"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-150, -60}, {-140, -170}, {-80, -110}});
+        polygon(c, {{150, -60}, {140, -170}, {80, -110}});
+      },
+      hex("#FFC6D0"));
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        ellipse(c, -70, 10, 20, 32);
+        ellipse(c, 70, 10, 20, 32);
+      },
+      kInk);
+  fillPath(
+      cr,
+      [](cairo_t* c) {
+        polygon(c, {{-18, 60}, {18, 60}, {0, 80}});
+      },
+      hex("#E8334A"));
+  strokePath(
+      cr,
+      [](cairo_t* c) {
+        for (int side : {-1, 1}) {
+          for (int k = -1; k <= 1; ++k) {
+            cairo_move_to(c, side * 50, 85 + k * 18);
+            cairo_line_to(c, side * 165, 75 + k * 30);
+          }
+        }
+      },
+      kInk, 5);
 }
 
 void sparklesSticker(cairo_t* cr) {
@@ -419,7 +564,8 @@ void planetSticker(cairo_t* cr) {
   strokePath(cr, ring, kWhite, 70);
   strokePath(cr, ring, hex("#FFB347"), 26);
   dieCut(cr, planet, hex("#8E5CF7"));
-  fillPath(cr, [](cairo_t* c) { ellipse(c, -30, -50, 80, 20, -0.35); }, hex("#A985FA"));
+  fillPath(
+      cr, [](cairo_t* c) { ellipse(c, -30, -50, 80, 20, -0.35); }, hex("#A985FA"));
   // The front half of the ring passes over the planet: clip to the half below the ring's axis.
   cairo_new_path(cr);
   cairo_save(cr);
@@ -479,8 +625,9 @@ void confetti(cairo_t* cr) {
   const char* colours[] = {"#FF3B5C", "#FFC300", "#2FA8FF", "#4CD964", "#8E5CF7"};
   for (int i = 0; i < 14; ++i) {
     const double a = i * 2.4, r = 170 + (i % 3) * 25;
-    fillPath(cr, [=](cairo_t* c) { roundedRect(c, r * std::cos(a) - 12, r * std::sin(a) - 7, 24, 14, 5); },
-             hex(colours[i % 5]));
+    fillPath(
+        cr, [=](cairo_t* c) { roundedRect(c, r * std::cos(a) - 12, r * std::sin(a) - 7, 24, 14, 5); },
+        hex(colours[i % 5]));
   }
 }
 
@@ -523,7 +670,10 @@ const std::function<void(cairo_t*)> kRecipes[kStickerCount] = {
     catSticker,
     [](cairo_t* c) { wordSticker(c, kHello); },
     sparklesSticker,
-    [](cairo_t* c) { confetti(c); wordSticker(c, kParty); },
+    [](cairo_t* c) {
+      confetti(c);
+      wordSticker(c, kParty);
+    },
     planetSticker,
     [](cairo_t* c) { wordSticker(c, kXoxo); },
 };

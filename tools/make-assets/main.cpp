@@ -4,7 +4,6 @@
 // back and checked against the LUT layout before anything is written; any failure ends the run
 // with a message naming the file and exit status 1.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "SampleLibrary.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,8 +9,6 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
-
-#include <fmt/format.h>
 #include <vips/vips8>
 
 #include "foundation/Clock.h"
@@ -184,11 +183,14 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
   // Generated photos for the smart albums: 12 front camera, 6 depth, 12 long exposures.
   std::vector<Generated> generated;
   for (int i = 0; i < 12; ++i)
-    generated.push_back({fmt::format("selfie-{:02}.jpg", i), Kind::frontCamera, i % 3 == 0 ? 3024 : 1080, i % 3 == 0 ? 4032 : 1440});
+    generated.push_back(
+        {fmt::format("selfie-{:02}.jpg", i), Kind::frontCamera, i % 3 == 0 ? 3024 : 1080, i % 3 == 0 ? 4032 : 1440});
   for (int i = 0; i < 6; ++i)
-    generated.push_back({fmt::format("portrait-{:02}.jpg", i), Kind::depth, i % 2 == 0 ? 3024 : 1200, i % 2 == 0 ? 4032 : 1600});
+    generated.push_back(
+        {fmt::format("portrait-{:02}.jpg", i), Kind::depth, i % 2 == 0 ? 3024 : 1200, i % 2 == 0 ? 4032 : 1600});
   for (int i = 0; i < 12; ++i)
-    generated.push_back({fmt::format("long-exposure-{:02}.jpg", i), Kind::longExposure, i % 3 == 0 ? 4032 : 1600, i % 3 == 0 ? 3024 : 1200});
+    generated.push_back({fmt::format("long-exposure-{:02}.jpg", i), Kind::longExposure, i % 3 == 0 ? 4032 : 1600,
+                         i % 3 == 0 ? 3024 : 1200});
   int made = 0;
   for (std::size_t i = 0; i < generated.size(); ++i) {
     const auto& photo = generated[i];

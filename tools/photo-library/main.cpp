@@ -1,14 +1,14 @@
 // photo-library: the command line of the photo library. Every command takes --library DIR
 // (default: the library the extensions use) and --json for machine-readable output.
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "Progress.h"
 #include "SampleLibrary.h"
@@ -31,9 +31,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void printJson(const json& value) {
-  std::cout << value.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-}
+void printJson(const json& value) { std::cout << value.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
 
 fs::path libraryFolder(const Settings& settings) {
   return settings.library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : fs::path(settings.library);
@@ -41,16 +39,20 @@ fs::path libraryFolder(const Settings& settings) {
 
 std::string albumName(int subtype) {
   switch (subtype) {
-    case 210: return "selfies";
-    case 212: return "portrait";
-    case 215: return "long-exposure";
-    default: return std::to_string(subtype);
+    case 210:
+      return "selfies";
+    case 212:
+      return "portrait";
+    case 215:
+      return "long-exposure";
+    default:
+      return std::to_string(subtype);
   }
 }
 
 std::optional<int> parseAlbum(const std::string& text) {
   static const std::map<std::string, int> names = {
-      {"210", 210}, {"212", 212}, {"215", 215}, {"selfies", 210}, {"self-portraits", 210},
+      {"210", 210},      {"212", 212},   {"215", 215},          {"selfies", 210},       {"self-portraits", 210},
       {"portrait", 212}, {"depth", 212}, {"depth-effect", 212}, {"long-exposure", 215}, {"long-exposures", 215}};
   auto it = names.find(text);
   if (it == names.end()) return std::nullopt;
@@ -72,26 +74,36 @@ std::optional<int> parseStatus(const std::string& text) {
 
 std::string statusName(int status) {
   switch (status) {
-    case 0: return "not determined";
-    case 1: return "restricted";
-    case 2: return "denied";
-    case 3: return "authorized";
-    case 4: return "limited";
-    default: return "unknown value";
+    case 0:
+      return "not determined";
+    case 1:
+      return "restricted";
+    case 2:
+      return "denied";
+    case 3:
+      return "authorized";
+    case 4:
+      return "limited";
+    default:
+      return "unknown value";
   }
 }
 
 int reportImport(const Settings& settings, const photos::ImportSummary& summary) {
   if (settings.json) {
     json skipped = json::array();
-    for (const auto& event : summary.skippedFiles) skipped.push_back({{"file", event.file.string()}, {"reason", event.reason}});
-    printJson({{"imported", summary.imported}, {"alreadyKnown", summary.alreadyKnown}, {"skipped", summary.skipped},
+    for (const auto& event : summary.skippedFiles)
+      skipped.push_back({{"file", event.file.string()}, {"reason", event.reason}});
+    printJson({{"imported", summary.imported},
+               {"alreadyKnown", summary.alreadyKnown},
+               {"skipped", summary.skipped},
                {"skippedFiles", skipped}});
     return 0;
   }
   std::cout << fmt::format("imported {}, already known {}, skipped {}\n", summary.imported, summary.alreadyKnown,
                            summary.skipped);
-  for (const auto& event : summary.skippedFiles) std::cout << fmt::format("  skipped {}: {}\n", event.file.string(), event.reason);
+  for (const auto& event : summary.skippedFiles)
+    std::cout << fmt::format("  skipped {}: {}\n", event.file.string(), event.reason);
   return 0;
 }
 
@@ -167,8 +179,10 @@ int runList(const Settings& settings, std::size_t limit) {
                              asset.pixelHeight, date, albums.empty() ? "-" : albums,
                              fs::path(asset.originalPath).filename().string());
   }
-  if (settings.json) printJson(list);
-  else std::cout << fmt::format("{} assets in {}\n", assets->size(), library->folder().string());
+  if (settings.json)
+    printJson(list);
+  else
+    std::cout << fmt::format("{} assets in {}\n", assets->size(), library->folder().string());
   return 0;
 }
 
@@ -193,33 +207,42 @@ int runStats(const Settings& settings) {
                            stats.depthEffect, stats.longExposures);
   std::cout << fmt::format("limited access {} assets\n", stats.limitedSelection);
   std::cout << fmt::format("originals      {:.1f} MB\n", static_cast<double>(stats.bytes) / 1e6);
-  std::cout << fmt::format("authorization  {} ({})\n", stats.authorizationStatus, statusName(stats.authorizationStatus));
+  std::cout << fmt::format("authorization  {} ({})\n", stats.authorizationStatus,
+                           statusName(stats.authorizationStatus));
   return 0;
 }
 
 int runAuthorize(const Settings& settings, const std::string& text) {
   auto status = parseStatus(text);
-  if (!status) return fail("unknown status \"" + text + "\": use 0..4 or notDetermined, restricted, denied, authorized, limited");
+  if (!status)
+    return fail("unknown status \"" + text + "\": use 0..4 or notDetermined, restricted, denied, authorized, limited");
   std::string error;
   auto library = openExisting(settings, error);
   if (!library) return fail(error);
   if (auto stored = library->setAuthorizationStatus(*status); !stored) return fail(stored.error().message);
   if (*status < 0 || *status > 4)
     std::fprintf(stderr, "photo-library: warning: %d is no authorization status; the widgets stop on it\n", *status);
-  if (settings.json) printJson({{"authorizationStatus", *status}});
-  else std::cout << fmt::format("authorization {} ({})\n", *status, statusName(*status));
+  if (settings.json)
+    printJson({{"authorizationStatus", *status}});
+  else
+    std::cout << fmt::format("authorization {} ({})\n", *status, statusName(*status));
   return 0;
 }
 
 int runAlbum(const Settings& settings, const std::string& action, const std::string& albumText, const std::string& id) {
   auto subtype = parseAlbum(albumText);
-  if (!subtype) return fail("unknown album \"" + albumText + "\": use 210 (selfies), 212 (portrait) or 215 (long-exposure)");
+  if (!subtype)
+    return fail("unknown album \"" + albumText + "\": use 210 (selfies), 212 (portrait) or 215 (long-exposure)");
   std::string error;
   auto library = openExisting(settings, error);
   if (!library) return fail(error);
-  if (auto changed = library->setAlbumMember(*subtype, id, action == "add"); !changed) return fail(changed.error().message);
-  if (settings.json) printJson({{"album", *subtype}, {"localIdentifier", id}, {"member", action == "add"}});
-  else std::cout << fmt::format("{} {} album {}\n", action == "add" ? "added to" : "removed from", id, albumName(*subtype));
+  if (auto changed = library->setAlbumMember(*subtype, id, action == "add"); !changed)
+    return fail(changed.error().message);
+  if (settings.json)
+    printJson({{"album", *subtype}, {"localIdentifier", id}, {"member", action == "add"}});
+  else
+    std::cout << fmt::format("{} {} album {}\n", action == "add" ? "added to" : "removed from", id,
+                             albumName(*subtype));
   return 0;
 }
 
@@ -228,8 +251,10 @@ int runLimit(const Settings& settings, const std::string& action, const std::str
   auto library = openExisting(settings, error);
   if (!library) return fail(error);
   if (auto changed = library->setLimitedSelection(id, action == "add"); !changed) return fail(changed.error().message);
-  if (settings.json) printJson({{"localIdentifier", id}, {"limited", action == "add"}});
-  else std::cout << fmt::format("{} {} the limited-access selection\n", id, action == "add" ? "added to" : "removed from");
+  if (settings.json)
+    printJson({{"localIdentifier", id}, {"limited", action == "add"}});
+  else
+    std::cout << fmt::format("{} {} the limited-access selection\n", id, action == "add" ? "added to" : "removed from");
   return 0;
 }
 
@@ -246,7 +271,8 @@ int main(int argc, char** argv) {
 
   std::string folder;
   std::int64_t maxPixels = 0;
-  auto* import = app.add_subcommand("import", "index the photos and videos of FOLDER (recursively); creates the library");
+  auto* import =
+      app.add_subcommand("import", "index the photos and videos of FOLDER (recursively); creates the library");
   import->add_option("FOLDER", folder, "folder to import")->required();
   import->add_option("--max-pixels", maxPixels, "skip pictures with more pixels than this (default 250000000)");
 
@@ -258,7 +284,8 @@ int main(int argc, char** argv) {
 
   std::string status;
   auto* authorize = app.add_subcommand("authorize", "set the authorization status the extensions see");
-  authorize->add_option("STATUS", status, "0 notDetermined, 1 restricted, 2 denied, 3 authorized, 4 limited")->required();
+  authorize->add_option("STATUS", status, "0 notDetermined, 1 restricted, 2 denied, 3 authorized, 4 limited")
+      ->required();
 
   std::string action, album, id;
   auto* albumCommand = app.add_subcommand("album", "add an asset to a smart album or remove it, by hand");

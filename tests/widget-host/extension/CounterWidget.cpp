@@ -5,7 +5,9 @@
 #include "views/Elements.h"
 #include "widgets/SystemVersion.h"
 
-CounterEntry CounterProvider::placeholder(const widgets::Context&) const { return CounterEntry{foundation::Clock::now(), 0}; }
+CounterEntry CounterProvider::placeholder(const widgets::Context&) const {
+  return CounterEntry{foundation::Clock::now(), 0};
+}
 
 void CounterProvider::getSnapshot(const widgets::Context&, std::function<void(CounterEntry)> completion) const {
   completion(CounterEntry{foundation::Clock::now(), 0});
@@ -43,12 +45,12 @@ views::AnyView counterView(const CounterEntry& entry) {
 }  // namespace
 
 widgets::WidgetConfiguration CounterWidget::body() const {
-  auto configuration = widgets::StaticConfiguration(kind, CounterProvider(), counterView)
-                           .configurationDisplayName("Counter")
-                           .description("Counts the minutes")
-                           .supportedFamilies({widgets::WidgetFamily::accessoryRectangular,
-                                               widgets::WidgetFamily::accessoryInline,
-                                               widgets::WidgetFamily::systemSmall});
+  auto configuration =
+      widgets::StaticConfiguration(kind, CounterProvider(), counterView)
+          .configurationDisplayName("Counter")
+          .description("Counts the minutes")
+          .supportedFamilies({widgets::WidgetFamily::accessoryRectangular, widgets::WidgetFamily::accessoryInline,
+                              widgets::WidgetFamily::systemSmall});
   if (widgets::systemVersionAtLeast(17)) configuration = configuration.contentMarginsDisabled();
   return configuration;
 }

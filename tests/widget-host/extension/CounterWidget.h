@@ -15,7 +15,8 @@ struct CounterProvider {
   using Entry = CounterEntry;
   CounterEntry placeholder(const widgets::Context& context) const;
   void getSnapshot(const widgets::Context& context, std::function<void(CounterEntry)> completion) const;
-  void getTimeline(const widgets::Context& context, std::function<void(widgets::Timeline<CounterEntry>)> completion) const;
+  void getTimeline(const widgets::Context& context,
+                   std::function<void(widgets::Timeline<CounterEntry>)> completion) const;
 };
 
 struct CounterWidget {

@@ -19,7 +19,8 @@ struct FaultyProvider {
   void getSnapshot(const widgets::Context&, std::function<void(PlainEntry)>) const {}
   void getTimeline(const widgets::Context&, std::function<void(widgets::Timeline<PlainEntry>)> completion) const {
     for (int i = 0; i < 2; ++i)
-      completion(widgets::Timeline<PlainEntry>({PlainEntry{foundation::Date{1000.0 * i}}}, widgets::TimelineReloadPolicy::atEnd()));
+      completion(widgets::Timeline<PlainEntry>({PlainEntry{foundation::Date{1000.0 * i}}},
+                                               widgets::TimelineReloadPolicy::atEnd()));
   }
 };
 

@@ -36,7 +36,8 @@ void SlotsProvider::getTimeline(std::shared_ptr<SlotsIntent> configuration, cons
   for (int i = 0; i < 3; ++i)
     entries.push_back(SlotsEntry{now.addingSeconds(60.0 * i), widgets::TimelineEntryRelevance{10.0f * (i + 1), 60},
                                  configuration->slots(), "Entry " + std::to_string(i)});
-  widgets::Timeline<SlotsEntry> timeline(std::move(entries), widgets::TimelineReloadPolicy::after(now.addingSeconds(35 * 60)));
+  widgets::Timeline<SlotsEntry> timeline(std::move(entries),
+                                         widgets::TimelineReloadPolicy::after(now.addingSeconds(35 * 60)));
   foundation::logLine("TimeLine", widgets::describe(timeline));
   completion(std::move(timeline));
 }
@@ -63,7 +64,8 @@ views::AnyView slotsView(const SlotsEntry& entry, const views::Environment& envi
 }  // namespace
 
 widgets::WidgetConfiguration SlotsWidget::body() const {
-  std::vector<widgets::WidgetFamily> families = {widgets::WidgetFamily::systemSmall, widgets::WidgetFamily::systemMedium};
+  std::vector<widgets::WidgetFamily> families = {widgets::WidgetFamily::systemSmall,
+                                                 widgets::WidgetFamily::systemMedium};
   if (widgets::systemVersionAtLeast(17)) families.push_back(widgets::WidgetFamily::systemLarge);
   auto configuration = widgets::IntentConfiguration<SlotsIntent>(kind, SlotsProvider(), slotsView)
                            .configurationDisplayName(foundation::NSLocalizedString("Slots"))
