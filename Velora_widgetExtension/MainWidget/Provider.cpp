@@ -1,9 +1,7 @@
 #include "MainWidget/Provider.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "LUTFilter/CIFilterLut.h"
+#include "PhotoManager/Authorization.h"
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
 #include "foundation/Calendar.h"
 #include "foundation/Clock.h"
@@ -13,16 +11,6 @@
 
 namespace {
 
-constexpr const char* kUnknownStatusMessage = "PHPhotoLibrary::execute - \"Unknown case\"";
-
-[[noreturn]] void stopForUnknownStatus() {
-  foundation::Log::console(kUnknownStatusMessage);
-  // The host reports the crash with what reached standard error.
-  std::fprintf(stderr, "Fatal error: %s\n", kUnknownStatusMessage);
-  std::fflush(nullptr);
-  std::abort();
-}
-
 foundation::Date reloadDate(foundation::Date now) {
   auto date =
       foundation::Calendar::current().adding(foundation::CalendarComponent::minute, Provider::kReloadMinutes, now);
@@ -31,13 +19,6 @@ foundation::Date reloadDate(foundation::Date now) {
 }
 
 }  // namespace
-
-int readAuthorizationStatus() {
-  const int status = photos::PHPhotoLibrary::authorizationStatus();
-  if (status < photos::PHAuthorizationStatusNotDetermined || status > photos::PHAuthorizationStatusLimited)
-    stopForUnknownStatus();
-  return status;
-}
 
 SimpleEntry makePlaceholderEntry() {
   SimpleEntry entry;

@@ -4,7 +4,7 @@
 // synchronously on the calling thread and calls its completion exactly once before it
 // returns; requests may overlap on several threads.
 //
-// An authorization status outside 0...4 stops the process (see readAuthorizationStatus).
+// An authorization status outside 0...4 stops the process (see PhotoManager/Authorization.h).
 #include <functional>
 #include <memory>
 
@@ -41,7 +41,3 @@ SimpleEntry makePlaceholderEntry();
 // authorization status: the entry for `configuration`, dated now. With `withRelevance` it
 // carries the manager's relevance (duration 0).
 SimpleEntry makeFullEntry(std::shared_ptr<ConfigurationIntent> configuration, bool withRelevance);
-
-// The photo library's authorization status, 0...4. Any other stored value is a fatal stop:
-// the message "PHPhotoLibrary::execute - \"Unknown case\"" is logged and the process aborts.
-int readAuthorizationStatus();

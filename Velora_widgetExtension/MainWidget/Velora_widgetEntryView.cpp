@@ -4,8 +4,8 @@
 #include <string>
 
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
-#include "MainWidget/DeepLink.h"
 #include "MainWidget/myPhotoSwiftUIView.h"
+#include "PhotoManager/DeepLink.h"
 #include "WidgetViews/HeaderBar.h"
 #include "views/Elements.h"
 
@@ -21,7 +21,7 @@ AnyView Velora_widgetEntryView::photoLayout() const {
   myPhotoSwiftUIView photo{appGroupText, entry.image, entry.title, entry.body, true, entry.isBodyVisibile};
   return photo.body()
       .ignoresSafeArea(EdgeSet::all())
-      .widgetURL(mainWidgetLink(entry.localIdentifier, entry.filterName));
+      .widgetURL(deepLinkURL(entry.localIdentifier, entry.filterName, 0));
 }
 
 AnyView Velora_widgetEntryView::messageLayout() const {

@@ -1,6 +1,8 @@
-// The manager's instance and its photo helpers: image requests, the large-photo pick, titles.
+// The manager's instance and its photo helpers: image requests, the large-photo pick, titles;
+// and the deep-link parse that keeps its last result.
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
 
+#include "PhotoManager/DeepLink.h"
 #include "foundation/Bundle.h"
 #include "foundation/Random.h"
 #include "photos/PHImageManager.h"
@@ -41,4 +43,10 @@ std::string mySinglePhotoManagerWidget::metodoRandomTitle() {
   std::vector<std::string> titles = {foundation::NSLocalizedString("Enhanced"),
                                      foundation::NSLocalizedString("Filtered")};
   return titles[static_cast<std::size_t>(foundation::Random::shared().below(2))];
+}
+
+std::map<std::string, std::string> mySinglePhotoManagerWidget::metodoPulisciURL(const std::string& stringaURL) {
+  auto parsed = parseDeepLink(stringaURL);
+  if (!parsed.empty()) myDictURLParsato = parsed;
+  return parsed;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "MainWidget/DeepLink.h"
 #include "PhotoManager/DeepLink.h"
 #include "WidgetViews/HeaderBar.h"
 #include "views/Elements.h"
@@ -36,12 +35,11 @@ std::optional<AnyView> PredictiveFiltersEntryView::photoSlot(long k) const {
   const auto index = static_cast<std::size_t>(k);
   if (index >= entry.arrImages.size() || index >= entry.arrIds.size() || index >= entry.arrFilters.size())
     return std::nullopt;
-  const std::string link = metodoDeepLink(entry.arrIds[index], entry.arrFilters[index], k);
   AnyView cell = CellaFoto{"", entry.arrImages[index]}.body();
-  // The identifiers and look names the library and the catalogue make always form a URL; a
-  // text that does not parse gets no link rather than a broken one.
-  if (!parsesAsURL(link)) return cell;
-  return Link(link, cell);
+  // The identifiers and look names the library and the catalogue make always form a URL.
+  auto link = deepLinkURL(entry.arrIds[index], entry.arrFilters[index], k);
+  if (!link) return cell;
+  return Link(*link, cell);
 }
 
 AnyView PredictiveFiltersEntryView::photoArea() const {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "LUTFilter/CIFilterLut.h"
-#include "MainWidget/Provider.h"
+#include "PhotoManager/Authorization.h"
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
 #include "dispatch/Queue.h"
 #include "foundation/Calendar.h"

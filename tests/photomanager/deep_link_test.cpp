@@ -35,11 +35,20 @@ TEST(DeepLink, ParsesLinksAndKeepsTheLastGoodOne) {
       {"Velora://x_Velora://y_z", {{"localIdentifier", "x"}, {"filter", "y"}, {"imageIndex", "z"}}},
       {"velora://a_b_c", {{"localIdentifier", "velora://a"}, {"filter", "b"}, {"imageIndex", "c"}}},
       {"Velora://id_film1.png_nope", {{"localIdentifier", "id"}, {"filter", "film1.png"}, {"imageIndex", "nope"}}},
+      // One pass from the left: a scheme that a removal brings together stays.
+      {"VeloVelora://ra://_a_b", {{"localIdentifier", "Velora://"}, {"filter", "a"}, {"imageIndex", "b"}}},
+      // A megabyte of schemes is removed like one.
+      {[] {
+         std::string link;
+         for (int i = 0; i < 120000; ++i) link += "Velora://";
+         return link + "x_y_z";
+       }(),
+       {{"localIdentifier", "x"}, {"filter", "y"}, {"imageIndex", "z"}}},
   };
   mySinglePhotoManagerWidget manager;
   Dictionary lastGood;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.link);
+    SCOPED_TRACE(c.link.substr(0, 40));
     foundation::LogCapture capture;
     EXPECT_EQ(manager.metodoPulisciURL(c.link), c.parsed);
     if (!c.parsed.empty()) lastGood = c.parsed;
