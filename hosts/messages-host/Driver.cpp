@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "capture/CameraPermission.h"
 #include "capture/VirtualCameras.h"
@@ -16,13 +17,6 @@ namespace messageshost {
 namespace {
 using foundation::Error;
 using foundation::Status;
-
-std::optional<double> number(const std::string& text) {
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size()) return std::nullopt;
-  return v;
-}
 
 // The first view of the tree (depth first, in subview order) for which `match` holds.
 std::shared_ptr<ui::UIView> findView(const std::shared_ptr<ui::UIView>& root,
@@ -51,6 +45,9 @@ bool isTappable(std::shared_ptr<ui::UIView> view) {
     if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) return false;
   return true;
 }
+
+// Rows a tray could hold; the tray itself says how many it has.
+constexpr long kLargestRow = 1'000'000;
 
 const std::map<std::string, std::string> kTapTargets = {
     {"add-stickers", "myButtonAddStickerACTION:"},
@@ -85,11 +82,11 @@ Status Driver::present(const Step& step) {
                                          : messages::MSMessagesAppPresentationStyleExpanded;
   if (auto made = ensureController(); !made) return made;
   if (step.args.size() > 1) {
-    double w = 0, h = 0;
-    char x = 0;
-    if (std::sscanf(step.args[1].c_str(), "%lf%c%lf", &w, &x, &h) != 3 || x != 'x' || !(w > 0) || !(h > 0))
-      return Error{"present: a size WxH expected, not \"" + step.args[1] + "\""};
-    presenter_->setSize(style, ui::CGSize{w, h});
+    auto size = readSize(step.args[1]);
+    if (!size)
+      return Error{"present: a size WxH expected (each side above 0 and at most " +
+                   std::to_string(static_cast<int>(kLargestSide)) + " points), not \"" + step.args[1] + "\""};
+    presenter_->setSize(style, ui::CGSize{size->width, size->height});
   }
   presenter_->present(style);
   settle();
@@ -100,17 +97,17 @@ Status Driver::present(const Step& step) {
 
 Status Driver::select(const Step& step) {
   if (!presenter_ || !presenter_->isPresented()) return Error{"select: present the extension first"};
-  auto row = step.args.empty() ? std::nullopt : number(step.args[0]);
-  if (!row || *row < 0 || *row != static_cast<long>(*row)) return Error{"select: a row number expected"};
+  auto row = step.args.size() == 1 ? readWholeNumber(step.args[0], 0, kLargestRow) : std::nullopt;
+  if (!row) return Error{"select: a row number expected"};
   auto tray = std::dynamic_pointer_cast<ui::UITableView>(
       findView(controller_->view(), [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }));
   if (!tray) return Error{"select: the extension shows no tray"};
   if (*row >= tray->numberOfRowsInSection(0))
     return Error{"select: the tray has rows 0 to " + std::to_string(tray->numberOfRowsInSection(0) - 1)};
   if (!isTappable(tray)) return Error{"select: the tray is closed (tap add-stickers to open it)"};
-  tray->tapRowAtIndexPath(ui::NSIndexPath::indexPathForRow(static_cast<long>(*row), 0));
+  tray->tapRowAtIndexPath(ui::NSIndexPath::indexPathForRow(*row, 0));
   settle();
-  last_ = {{"row", static_cast<long>(*row)}};
+  last_ = {{"row", *row}};
   return foundation::okStatus();
 }
 
@@ -160,12 +157,14 @@ Status Driver::run(const Step& step) {
     if (a.size() != 1) return Error{"language: one language tag expected"};
     foundation::Locale::setPreferredLanguages({a[0]});
   } else if (step.verb == "orientation") {
-    auto n = a.size() == 1 ? number(a[0]) : std::nullopt;
-    if (!n || *n != static_cast<long>(*n)) return Error{"orientation: a whole number expected"};
+    auto n = a.size() == 1
+                 ? readWholeNumber(a[0], ui::UIInterfaceOrientationUnknown, ui::UIInterfaceOrientationLandscapeRight)
+                 : std::nullopt;
+    if (!n) return Error{"orientation: a whole number from 0 to 4 expected"};
     if (presenter_)
-      presenter_->rotate(static_cast<long>(*n));
+      presenter_->rotate(*n);
     else
-      ui::UIApplication::sharedApplication().setStatusBarOrientation(static_cast<long>(*n));
+      ui::UIApplication::sharedApplication().setStatusBarOrientation(*n);
     settle();
   } else if (step.verb == "camera-access") {
     if (a.size() != 1 || (a[0] != "grant" && a[0] != "refuse")) return Error{"camera-access: grant or refuse expected"};
@@ -194,7 +193,8 @@ Status Driver::run(const Step& step) {
     status = tap(step);
   } else if (step.verb == "slider") {
     if (!presenter_ || !presenter_->isPresented()) return Error{"slider: present the extension first"};
-    auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
+    auto v = a.size() == 1 ? readNumber(a[0], std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max())
+                           : std::nullopt;
     if (!v) return Error{"slider: a number expected"};
     auto slider = std::dynamic_pointer_cast<ui::UISlider>(findView(
         controller_->view(), [](const auto& view) { return bool(std::dynamic_pointer_cast<ui::UISlider>(view)); }));
@@ -204,8 +204,10 @@ Status Driver::run(const Step& step) {
     settle();
     last_ = {{"value", slider->value()}};
   } else if (step.verb == "wait") {
-    auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
-    if (!v || *v < 0) return Error{"wait: a number of seconds expected"};
+    auto v = a.size() == 1 ? readNumber(a[0], 0, kLongestWait) : std::nullopt;
+    if (!v)
+      return Error{"wait: a number of seconds from 0 to " + std::to_string(static_cast<int>(kLongestWait)) +
+                   " expected"};
     dispatch::MainLoop::runFor(*v);
   } else if (step.verb == "screenshot") {
     if (a.size() != 1) return Error{"screenshot: one file name expected"};

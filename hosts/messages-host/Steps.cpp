@@ -1,5 +1,7 @@
 #include "Steps.h"
 
+#include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace messageshost {
@@ -8,19 +10,45 @@ const char* const kStepHelp = R"(Steps (one per argument or per line of --script
   device phone|tablet             device model "iPhone" (screen scale 3) or "iPad" (scale 2)
   language TAG                    first preferred language, e.g. it-IT, it, en-US
   orientation N                   interface orientation: 1 portrait, 2 upside down, 3 and 4 landscape
+                                  (0 unknown)
   camera-access grant|refuse      the answer given when the extension asks for the camera
   cameras SPEC...                 the cameras, in listing order: back=FILE, front=scene,
                                   unspecified=scene; modifiers ",broken" (cannot be opened),
                                   ",locked" (no exposure change), ",fails" (shots fail); or "none"
-  present compact|expanded [WxH]  shows the extension in that style (at that size in points)
+  present compact|expanded [WxH]  shows the extension in that style (at that size in points, each
+                                  side at most 4096)
   dismiss                         takes the extension off screen (present shows it again)
   select ROW                      taps a row of the sticker tray (0 removes the sticker)
   tap add-stickers|switch|shutter taps a control of the extension
   slider V                        moves the exposure slider to V
-  wait SECONDS                    runs the main queue for that much clock time
+  wait SECONDS                    runs the main queue for that much clock time (at most 86400)
   screenshot FILE                 writes the extension's view as a PNG
 The language counts when the extension loads (the first present); cameras and the camera-access
 answer at each appearance and permission request; the device model at each layout.)";
+
+std::optional<double> readNumber(const std::string& text, double lowest, double highest) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !(value >= lowest && value <= highest))
+    return std::nullopt;
+  return value;
+}
+
+std::optional<long> readWholeNumber(const std::string& text, long lowest, long highest) {
+  auto value = readNumber(text, static_cast<double>(lowest), static_cast<double>(highest));
+  if (!value || std::trunc(*value) != *value) return std::nullopt;
+  return static_cast<long>(*value);
+}
+
+std::optional<PointSize> readSize(const std::string& text) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto width = readNumber(text.substr(0, x), 0, kLargestSide);
+  auto height = readNumber(text.substr(x + 1), 0, kLargestSide);
+  if (!width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+  return PointSize{*width, *height};
+}
 
 std::optional<Step> parseStep(const std::string& text) {
   std::istringstream in(text);

@@ -13,6 +13,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "messages/ExtensionLoader.h"
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!report.empty()) {
-    auto written = foundation::writeFileAtomically(report, driver.report().dump(2) + "\n");
+    auto written = foundation::writeFileAtomically(report, foundation::jsonText(driver.report(), 2) + "\n");
     if (!written) {
       std::cerr << "messages-host: " << written.error().message << "\n";
       exitCode = exitCode ? exitCode : 1;

@@ -27,7 +27,7 @@ foundation::Result<views::Appearance> parseAppearance(const std::string& text) {
 foundation::Result<foundation::Date> parseNow(const std::string& text) {
   if (auto date = foundation::Date::parse(text)) return *date;
   return Error{"cannot read the time \"" + text +
-               "\" (e.g. 2026-12-18T11:30, \"2026-12-18 11:30:05\", 11:30, @1766061000)"};
+               "\" (e.g. 2026-12-18T11:30, \"2026-12-18 11:30:05\", 11:30, @1766061000; years 1 to 9999)"};
 }
 
 namespace {

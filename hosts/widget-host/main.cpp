@@ -16,6 +16,7 @@
 #include "RunMode.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/Runtime.h"
 #include "widgets/SystemVersion.h"
@@ -129,7 +130,9 @@ int listCommand(const Common& common) {
                        {"intent", intentClass ? nlohmann::json(*intentClass) : nullptr},
                        {"contentMarginsDisabled", widget.marginsDisabled()}});
   }
-  std::cout << nlohmann::json{{"systemVersion", widgets::systemVersion()}, {"widgets", widgets}}.dump(2) << std::endl;
+  std::cout << foundation::jsonText(nlohmann::json{{"systemVersion", widgets::systemVersion()}, {"widgets", widgets}},
+                                    2)
+            << std::endl;
   return 0;
 }
 
@@ -145,7 +148,8 @@ int renderCommand(const Common& common, const Shown& shown, const std::string& o
   auto report = outcomeJson(requested->widget, requested->outcome, requested->settings, *drawn);
   report["systemVersion"] = widgets::systemVersion();
   report["now"] = foundation::Clock::now().iso8601();
-  auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "report.json", report.dump(2) + "\n");
+  auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "report.json",
+                                                 foundation::jsonText(report, 2) + "\n");
   if (!written) return fail(written.error().message);
   Log::diagnostic("widget-host: drew " + std::to_string(drawn->size()) + " entries into " + out);
   return requested->outcome.ok() ? 0 : 1;
@@ -174,7 +178,7 @@ int callCommand(const Common& common, const std::string& className, const std::s
   foundation::Arguments values;
   for (const auto& argument : arguments) values.push_back(foundation::Value::fromArgument(argument));
   foundation::Value result = foundation::Runtime::shared().send(className, selector, values);
-  std::cout << result.toJson().dump() << std::endl;
+  std::cout << foundation::jsonText(result.toJson()) << std::endl;
   if (result.isError()) return fail(result.errorMessage());
   return 0;
 }
@@ -212,7 +216,8 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
                    {"nextReload", record.nextReload.iso8601()}});
   }
   if (!out.empty()) {
-    auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "run.json", log.dump(2) + "\n");
+    auto written =
+        foundation::writeFileAtomically(std::filesystem::path(out) / "run.json", foundation::jsonText(log, 2) + "\n");
     if (!written) return fail(written.error().message);
   }
   Log::diagnostic("widget-host: " + std::to_string(records->size()) + " timeline requests answered");

@@ -1,5 +1,6 @@
 #include "foundation/Date.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,15 @@
 namespace foundation {
 namespace {
 
+// The whole second at or before `seconds`, held to the years Date::parse accepts so the
+// conversion is defined for any value (NaN reads as the epoch).
+std::time_t wholeSeconds(double seconds) {
+  if (std::isnan(seconds)) return 0;
+  return static_cast<std::time_t>(std::clamp(std::floor(seconds), Date::kEarliestSeconds, Date::kLatestSeconds));
+}
+
 std::tm utcParts(double seconds) {
-  std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+  std::time_t t = wholeSeconds(seconds);
   std::tm parts{};
   gmtime_r(&t, &parts);
   return parts;
@@ -29,7 +37,7 @@ std::string format(const std::tm& parts, const char* pattern) {
 std::string Date::description() const { return format(utcParts(secondsSince1970), "%Y-%m-%d %H:%M:%S +0000"); }
 
 std::string Date::localDescription() const {
-  std::time_t t = static_cast<std::time_t>(std::floor(secondsSince1970));
+  std::time_t t = wholeSeconds(secondsSince1970);
   std::tm parts{};
   localtime_r(&t, &parts);
   return format(parts, "%Y-%m-%d %H:%M:%S %z");
@@ -95,7 +103,8 @@ std::optional<Date> Date::parse(const std::string& text) {
   if (!text.empty() && text[0] == '@') {
     char* end = nullptr;
     double seconds = std::strtod(text.c_str() + 1, &end);
-    if (text.size() == 1 || *end != '\0' || !std::isfinite(seconds)) return std::nullopt;
+    if (text.size() == 1 || *end != '\0' || !(seconds >= kEarliestSeconds && seconds <= kLatestSeconds))
+      return std::nullopt;
     return Date{seconds};
   }
 
@@ -112,7 +121,7 @@ std::optional<Date> Date::parse(const std::string& text) {
     offset = text.substr(*next);
     if (!offset.empty() && !offsetFrom(offset)) return std::nullopt;
   } else {
-    std::time_t today = static_cast<std::time_t>(Clock::now().secondsSince1970);
+    std::time_t today = wholeSeconds(Clock::now().secondsSince1970);
     localtime_r(&today, &parts);
     auto next = timeAt(text, 0, parts);
     if (!next || *next != text.size()) return std::nullopt;
@@ -121,13 +130,17 @@ std::optional<Date> Date::parse(const std::string& text) {
       parts.tm_min > 59 || parts.tm_sec > 60)
     return std::nullopt;
 
+  double seconds = 0;
   if (offset.empty()) {
     parts.tm_isdst = -1;
     std::time_t local = std::mktime(&parts);
     if (local == static_cast<std::time_t>(-1)) return std::nullopt;
-    return Date{static_cast<double>(local)};
+    seconds = static_cast<double>(local);
+  } else {
+    seconds = static_cast<double>(timegm(&parts) - *offsetFrom(offset));
   }
-  return Date{static_cast<double>(timegm(&parts) - *offsetFrom(offset))};
+  if (seconds < kEarliestSeconds || seconds > kLatestSeconds) return std::nullopt;
+  return Date{seconds};
 }
 
 }  // namespace foundation

@@ -20,9 +20,14 @@ struct Date {
   // ISO 8601 in UTC with milliseconds, for machine-readable reports.
   std::string iso8601() const;
 
+  // The instants parse accepts: 0001-01-01 00:00:00 UTC to 9999-12-31 23:59:59 UTC.
+  static constexpr double kEarliestSeconds = -62135596800.0;
+  static constexpr double kLatestSeconds = 253402300799.0;
+
   // Parses what people type for --now: "2026-12-18T11:30", "2026-12-18 11:30:05",
   // "11:30" (today, local time), an explicit offset ("...+01:00", "Z"), or "@1766061000".
-  // Times without an offset are local time (TZ honoured).
+  // Times without an offset are local time (TZ honoured). Instants outside the years 1 to
+  // 9999 are refused.
   static std::optional<Date> parse(const std::string& text);
 };
 

@@ -80,7 +80,12 @@ nlohmann::json Value::toJson() const {
   return nullptr;
 }
 
-Value Value::fromJson(const nlohmann::json& json) {
+namespace {
+
+// Arrays and dictionaries nest at most this deep in a value read from JSON.
+constexpr int kDeepestValue = 512;
+
+Value fromJsonAtDepth(const nlohmann::json& json, int depth) {
   switch (json.type()) {
     case nlohmann::json::value_t::null:
       return Value();
@@ -93,25 +98,39 @@ Value Value::fromJson(const nlohmann::json& json) {
       return Value(json.get<double>());
     case nlohmann::json::value_t::string:
       return Value(json.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      Array items;
-      for (const auto& item : json) items.push_back(fromJson(item));
-      return Value(std::move(items));
-    }
-    case nlohmann::json::value_t::object: {
-      Dictionary items;
-      for (const auto& [key, item] : json.items()) items.emplace(key, fromJson(item));
-      return Value(std::move(items));
-    }
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+      break;
     default:
       return Value();
   }
+  if (depth >= kDeepestValue) return Value::error("the value nests more than 512 levels deep");
+  if (json.is_array()) {
+    Value::Array items;
+    for (const auto& item : json) {
+      items.push_back(fromJsonAtDepth(item, depth + 1));
+      if (items.back().isError()) return items.back();
+    }
+    return Value(std::move(items));
+  }
+  Value::Dictionary items;
+  for (const auto& [key, item] : json.items()) {
+    auto read = fromJsonAtDepth(item, depth + 1);
+    if (read.isError()) return read;
+    items.emplace(key, std::move(read));
+  }
+  return Value(std::move(items));
 }
+
+}  // namespace
+
+Value Value::fromJson(const nlohmann::json& json) { return fromJsonAtDepth(json, 0); }
 
 Value Value::fromArgument(const std::string& text) {
   auto parsed = nlohmann::json::parse(text, nullptr, false);
   if (parsed.is_discarded()) return Value(text);
-  return fromJson(parsed);
+  Value value = fromJson(parsed);
+  return value.isError() ? Value(text) : value;
 }
 
 }  // namespace foundation

@@ -57,9 +57,11 @@ class Value {
   // JSON form: null, true, 12, 1.5, "text", [...], {...}; an object becomes
   // {"class": name, "description": ...}; an error {"error": message}.
   nlohmann::json toJson() const;
-  // From JSON as a person types it on a command line (objects are dictionaries).
+  // From JSON as a person types it on a command line (objects are dictionaries). JSON whose
+  // arrays and objects nest more than 512 levels deep gives an error value.
   static Value fromJson(const nlohmann::json& json);
-  // Parses a command-line argument: JSON when it parses (4, true, "x", [1]), else the text.
+  // Parses a command-line argument: JSON when it parses (4, true, "x", [1]) within the depth
+  // fromJson reads, else the text.
   static Value fromArgument(const std::string& text);
 
  private:

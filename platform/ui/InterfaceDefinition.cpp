@@ -1,5 +1,8 @@
 #include "ui/InterfaceDefinition.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -66,36 +69,65 @@ bool isKnownClass(const std::string& name) {
   return classes().count(name) > 0;
 }
 
-// Checks one view and its subviews and prototypes; the first problem found, if any.
-std::optional<std::string> check(const json& v, const std::string& path) {
+// Views nest at most this deep; numbers stay within this magnitude (points, seconds, values).
+constexpr std::size_t kDeepestView = 64;
+constexpr double kLargestNumber = 1e6;
+
+bool isNumber(const json& v) {
+  if (!v.is_number()) return false;
+  double n = v.get<double>();
+  return n >= -kLargestNumber && n <= kLargestNumber;
+}
+
+// A whole number from `lowest` to `highest`.
+bool isWholeNumber(const json& v, long lowest, long highest) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest);
+    auto n = v.get<std::int64_t>();
+    return n >= lowest && n <= highest;
+  }
+  return false;
+}
+
+bool isNamed(const json& v, const auto& table) { return v.is_string() && table.count(v.get<std::string>()) > 0; }
+
+const char* const kNumberExpected = ": a number from -1000000 to 1000000 expected";
+
+// Checks the fields of one view; the first problem found, if any. Subviews and prototypes
+// are checked by the caller.
+std::optional<std::string> checkFields(const json& v, const std::string& path) {
   if (!v.is_object()) return path + ": a view must be an object";
   if (!v.contains("class") || !v["class"].is_string()) return path + ": \"class\" is missing";
   if (!isKnownClass(v["class"].get<std::string>())) return path + ": unknown class " + v["class"].dump();
   if (v.contains("frame")) {
     const json& f = v["frame"];
-    if (!f.is_array() || f.size() != 4) return path + ".frame: four numbers expected";
-    for (const auto& n : f)
-      if (!n.is_number()) return path + ".frame: four numbers expected";
+    if (!f.is_array() || f.size() != 4 || !std::all_of(f.begin(), f.end(), isNumber))
+      return path + ".frame: four numbers from -1000000 to 1000000 expected";
   }
   for (const char* key : {"backgroundColor", "textColor", "titleColor"})
     if (v.contains(key) && (!v[key].is_string() || !UIColor::fromString(v[key].get<std::string>())))
       return path + "." + key + ": a colour \"#RRGGBB\", \"#RRGGBBAA\", clear, white or black expected";
   for (const char* key : {"alpha", "cornerRadius", "minimumValue", "maximumValue", "value", "rowHeight",
                           "sectionHeaderHeight", "sectionFooterHeight"})
-    if (v.contains(key) && !v[key].is_number()) return path + "." + key + ": a number expected";
+    if (v.contains(key) && !isNumber(v[key])) return path + "." + key + kNumberExpected;
+  for (const char* key :
+       {"hidden", "opaque", "clipsToBounds", "userInteractionEnabled", "enabled", "animating", "hidesWhenStopped"})
+    if (v.contains(key) && !v[key].is_boolean()) return path + "." + key + ": true or false expected";
+  if (v.contains("tag") &&
+      !isWholeNumber(v["tag"], std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()))
+    return path + ".tag: a whole number expected";
+  if (v.contains("numberOfLines") && !isWholeNumber(v["numberOfLines"], 0, 10000))
+    return path + ".numberOfLines: a whole number from 0 to 10000 expected";
   for (const char* key : {"outlet", "text", "image", "reuseIdentifier"})
     if (v.contains(key) && !v[key].is_string()) return path + "." + key + ": a text expected";
   if (v.contains("autoresizing")) {
     if (!v["autoresizing"].is_array()) return path + ".autoresizing: a list expected";
     for (const auto& a : v["autoresizing"])
-      if (!a.is_string() || !kAutoresizing.count(a.get<std::string>()))
-        return path + ".autoresizing: unknown value " + a.dump();
+      if (!isNamed(a, kAutoresizing)) return path + ".autoresizing: unknown value " + a.dump();
   }
-  if (v.contains("contentMode") &&
-      (!v["contentMode"].is_string() || !kContentModes.count(v["contentMode"].get<std::string>())))
+  if (v.contains("contentMode") && !isNamed(v["contentMode"], kContentModes))
     return path + ".contentMode: unknown value " + v["contentMode"].dump();
-  if (v.contains("textAlignment") &&
-      (!v["textAlignment"].is_string() || !kAlignments.count(v["textAlignment"].get<std::string>())))
+  if (v.contains("textAlignment") && !isNamed(v["textAlignment"], kAlignments))
     return path + ".textAlignment: unknown value " + v["textAlignment"].dump();
   if (v.contains("titles")) {
     if (!v["titles"].is_object()) return path + ".titles: an object expected";
@@ -107,20 +139,45 @@ std::optional<std::string> check(const json& v, const std::string& path) {
     if (!v["actions"].is_array()) return path + ".actions: a list expected";
     for (const auto& a : v["actions"])
       if (!a.is_object() || !a.contains("selector") || !a["selector"].is_string() || !a.contains("event") ||
-          !a["event"].is_string() || !kEvents.count(a["event"].get<std::string>()))
+          !isNamed(a["event"], kEvents))
         return path + ".actions: each action needs a known \"event\" and a \"selector\"";
   }
-  if (v.contains("font") && (!v["font"].is_object() || (v["font"].contains("size") && !v["font"]["size"].is_number())))
-    return path + ".font: {\"family\", \"size\", \"bold\"} expected";
-  for (const char* list : {"subviews", "prototypes"}) {
-    if (!v.contains(list)) continue;
-    if (!v[list].is_array()) return path + "." + list + ": a list expected";
-    for (std::size_t i = 0; i < v[list].size(); ++i)
-      if (auto problem = check(v[list][i], path + "." + list + "[" + std::to_string(i) + "]")) return problem;
-    if (std::string(list) == "prototypes")
-      for (std::size_t i = 0; i < v[list].size(); ++i)
-        if (!v[list][i].contains("reuseIdentifier"))
-          return path + ".prototypes[" + std::to_string(i) + "]: \"reuseIdentifier\" is missing";
+  if (v.contains("font")) {
+    const json& f = v["font"];
+    if (!f.is_object() || (f.contains("family") && !f["family"].is_string()) ||
+        (f.contains("size") && (!isNumber(f["size"]) || f["size"].get<double>() <= 0)) ||
+        (f.contains("bold") && !f["bold"].is_boolean()))
+      return path + ".font: {\"family\": text, \"size\": a number above 0, \"bold\": true or false} expected";
+  }
+  for (const char* list : {"subviews", "prototypes"})
+    if (v.contains(list) && !v[list].is_array()) return path + "." + list + ": a list expected";
+  if (v.contains("prototypes"))
+    for (std::size_t i = 0; i < v["prototypes"].size(); ++i)
+      if (!v["prototypes"][i].is_object() || !v["prototypes"][i].contains("reuseIdentifier"))
+        return path + ".prototypes[" + std::to_string(i) + "]: \"reuseIdentifier\" is missing";
+  return std::nullopt;
+}
+
+// Checks a view and every view below it, depth first in document order, without recursion;
+// the first problem found, if any.
+std::optional<std::string> check(const json& root, const std::string& rootPath) {
+  struct Pending {
+    const json* view;
+    std::string path;
+    std::size_t depth;
+  };
+  std::vector<Pending> pending{{&root, rootPath, 1}};
+  while (!pending.empty()) {
+    Pending at = std::move(pending.back());
+    pending.pop_back();
+    if (at.depth > kDeepestView) return at.path + ": views nest more than " + std::to_string(kDeepestView) + " deep";
+    if (auto problem = checkFields(*at.view, at.path)) return problem;
+    for (const char* list : {"prototypes", "subviews"}) {
+      if (!at.view->contains(list)) continue;
+      const json& children = (*at.view)[list];
+      for (std::size_t i = children.size(); i-- > 0;)
+        pending.push_back({&children[i], at.path + "." + list + "[" + std::to_string(i) + "]", at.depth + 1});
+    }
   }
   return std::nullopt;
 }
@@ -272,7 +329,7 @@ std::shared_ptr<UIView> makeViewOfClass(const std::string& name) {
 
 foundation::Result<InterfaceDefinition> InterfaceDefinition::fromJson(
     nlohmann::json root, std::string origin, std::shared_ptr<const foundation::Bundle> bundle) {
-  if (!root.is_object() || root.value("format", 0) != 1)
+  if (!root.is_object() || !root.contains("format") || root["format"] != 1)
     return foundation::Error{origin + ": not an interface definition of format 1"};
   if (!root.contains("controller") || !root["controller"].is_object())
     return foundation::Error{origin + ": \"controller\" is missing"};

@@ -125,15 +125,25 @@ TEST(UserDefaults, UnreadableSuiteFilesAreRefusedAndLeftUntouched) {
   }
 }
 
+std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 TEST(UserDefaults, UndecodableStoredValueReadsAsAnError) {
   TempHome home;
   auto suite = NSUserDefaults::initWithSuiteName(kSuite);
   ASSERT_TRUE(suite);
-  runSql(*NSUserDefaults::suiteFile(kSuite), "INSERT INTO defaults (key, value) VALUES ('broken', '[\"unterminated');");
-  LogCapture capture;
-  EXPECT_TRUE(suite->valueForKey("broken").isError());
-  EXPECT_FALSE(suite->arrayForKey("broken"));
-  EXPECT_FALSE(capture.diagnostics().empty());
+  // Another program may store anything; a value nested deeper than a reader can follow is as
+  // unreadable as broken text.
+  for (const std::string& stored : {std::string("[\"unterminated"), nestedArrays(20000), nestedArrays(513)}) {
+    runSql(*NSUserDefaults::suiteFile(kSuite),
+           "INSERT OR REPLACE INTO defaults (key, value) VALUES ('broken', '" + stored + "');");
+    LogCapture capture;
+    EXPECT_TRUE(suite->valueForKey("broken").isError()) << stored.substr(0, 20);
+    EXPECT_FALSE(suite->arrayForKey("broken"));
+    EXPECT_FALSE(capture.diagnostics().empty());
+  }
+  runSql(*NSUserDefaults::suiteFile(kSuite),
+         "INSERT OR REPLACE INTO defaults (key, value) VALUES ('deep', '" + nestedArrays(512) + "');");
+  EXPECT_TRUE(suite->arrayForKey("deep"));
 }
 
 TEST(UserDefaults, UpdateAndAppendAreReadModifyWrite) {

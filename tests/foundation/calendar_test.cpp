@@ -83,7 +83,12 @@ TEST_F(CalendarInZone, ParsesWhatPeopleTypeAndRefusesTheRest) {
   EXPECT_EQ(at("2026-12-18 11:30:05").description(), "2026-12-18 11:30:05 +0000");
   EXPECT_EQ(at("2026-12-18T11:30+01:00").description(), "2026-12-18 10:30:00 +0000");
   EXPECT_EQ(at("@0").description(), "1970-01-01 00:00:00 +0000");
-  for (const char* bad : {"", "tomorrow", "2026-13-01T00:00", "2026-12-18T25:00", "11:75", "2026-12-18"})
+  EXPECT_EQ(at("@253402300799").description(), "9999-12-31 23:59:59 +0000");
+  EXPECT_TRUE(Date::parse("@-62135596800"));
+  // Instants beyond the years 1 to 9999 have no whole second to show and are refused.
+  for (const char* bad :
+       {"", "tomorrow", "2026-13-01T00:00", "2026-12-18T25:00", "11:75", "2026-12-18", "@", "@1e300", "@2e43", "@-1e20",
+        "@253402300800", "@nan", "@inf", "0000-12-31T23:00Z", "0001-01-01T00:00+01:00"})
     EXPECT_FALSE(Date::parse(bad)) << bad;
 }
 

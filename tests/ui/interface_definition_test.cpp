@@ -111,6 +111,22 @@ TEST(InterfaceDefinition, RefusesMalformedDefinitionsNamingThePlace) {
       {definition({{"class", "UIView"}, {"backgroundColor", "red"}}), "backgroundColor"},
       {definition({{"class", "UITableView"}, {"prototypes", {{{"class", "UITableViewCell"}}}}}), "reuseIdentifier"},
       {definition({{"class", "UIButton"}, {"actions", {{{"event", "shake"}, {"selector", "x:"}}}}}), "actions"},
+      // Values of the wrong type or out of range name their field.
+      {json{{"format", "1"}, {"controller", {{"class", "C"}, {"view", {{"class", "UIView"}}}}}}, "format 1"},
+      {definition({{"class", "UIView"}, {"hidden", "yes"}}), "controller.view.hidden"},
+      {definition({{"class", "UIView"}, {"opaque", 1}}), "controller.view.opaque"},
+      {definition({{"class", "UIButton"}, {"enabled", nullptr}}), "controller.view.enabled"},
+      {definition({{"class", "UIView"}, {"tag", "7"}}), "controller.view.tag"},
+      {definition({{"class", "UIView"}, {"tag", 1e300}}), "controller.view.tag"},
+      {definition({{"class", "UIView"}, {"tag", 1.5}}), "controller.view.tag"},
+      {definition({{"class", "UILabel"}, {"numberOfLines", "2"}}), "controller.view.numberOfLines"},
+      {definition({{"class", "UILabel"}, {"numberOfLines", -1}}), "controller.view.numberOfLines"},
+      {definition({{"class", "UIView"}, {"alpha", 1e300}}), "controller.view.alpha"},
+      {definition({{"class", "UISlider"}, {"value", 1e300}}), "controller.view.value"},
+      {definition({{"class", "UIView"}, {"frame", {0, 0, 1e300, 10}}}), "controller.view.frame"},
+      {definition({{"class", "UILabel"}, {"font", {{"size", "big"}}}}), "controller.view.font"},
+      {definition({{"class", "UILabel"}, {"font", {{"bold", 1}}}}), "controller.view.font"},
+      {definition({{"class", "UIView"}, {"subviews", {5}}}), "controller.view.subviews[0]"},
   };
   for (const auto& c : cases) {
     auto loaded = InterfaceDefinition::fromJson(c.document, "file.json", nullptr);
@@ -118,6 +134,18 @@ TEST(InterfaceDefinition, RefusesMalformedDefinitionsNamingThePlace) {
     EXPECT_NE(loaded.error().message.find(c.mentions), std::string::npos) << loaded.error().message;
     EXPECT_NE(loaded.error().message.find("file.json"), std::string::npos);
   }
+}
+
+TEST(InterfaceDefinition, RefusesViewsNestedTooDeep) {
+  const auto nested = [](int depth) {
+    json view = {{"class", "UIView"}};
+    for (int i = 1; i < depth; ++i) view = {{"class", "UIView"}, {"subviews", json::array({std::move(view)})}};
+    return definition(std::move(view));
+  };
+  EXPECT_TRUE(InterfaceDefinition::fromJson(nested(64), "file.json", nullptr).ok());
+  auto deep = InterfaceDefinition::fromJson(nested(20000), "file.json", nullptr);
+  ASSERT_FALSE(deep.ok());
+  EXPECT_NE(deep.error().message.find("nest"), std::string::npos) << deep.error().message;
 }
 
 }  // namespace

@@ -152,6 +152,21 @@ TEST_F(WidgetHostCli, CallSendsToTheRuntimeTheExtensionPublishedTo) {
   EXPECT_NE(unknown.err.find("NoSuchClass"), std::string::npos);
 }
 
+TEST_F(WidgetHostCli, CallTakesAndWritesAnyText) {
+  // Bytes that are not UTF-8 are written as U+FFFD.
+  HostRun greet = host("call " + kModule + " TestGreeter greetingFor: 'Velora://\xc3_film1_2'");
+  ASSERT_EQ(greet.status, 0) << greet.err;
+  EXPECT_EQ(lastLine(greet.out), "\"hello Velora://\xef\xbf\xbd_film1_2\"");
+
+  // JSON nested deeper than a value holds is taken as the text it is.
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(20000, '}');
+  HostRun nested = host("call " + kModule + " TestGreeter greetingFor: '" + deep + "'");
+  ASSERT_EQ(nested.status, 0) << nested.err;
+  EXPECT_EQ(lastLine(nested.out), nlohmann::json("hello " + deep).dump());
+}
+
 TEST_F(WidgetHostCli, ProvidersThatBreakTheContractAreReported) {
   std::string faulty = (kExtensions / "FaultyWidgets.so").string();
   struct Case {
@@ -196,6 +211,7 @@ TEST_F(WidgetHostCli, BadInputGivesOneClearMessageAndAFailingStatus) {
                 "does not support the family systemLarge"},
            Case{render + "--kind Slots --family systemSmall --request later", "unknown request"},
            Case{render + "--kind Slots --family systemSmall --now yesterday", "cannot read the time \"yesterday\""},
+           Case{render + "--kind Slots --family systemSmall --now @1e300", "cannot read the time \"@1e300\""},
            Case{render + "--kind Slots --family systemSmall --param slots", "name=value"},
            Case{render + "--kind Slots --family systemSmall --param colour=4", "has no parameter \"colour\""},
            Case{render + "--kind Slots --family systemSmall --param slots=many", "takes a whole number"},

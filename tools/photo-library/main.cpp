@@ -12,6 +12,7 @@
 
 #include "Progress.h"
 #include "SampleLibrary.h"
+#include "foundation/JsonText.h"
 #include "photos/Importer.h"
 #include "photos/Library.h"
 #include "photos/PHPhotoLibrary.h"
@@ -31,7 +32,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void printJson(const json& value) { std::cout << value.dump(2, ' ', false, json::error_handler_t::replace) << "\n"; }
+void printJson(const json& value) { std::cout << foundation::jsonText(value, 2) << "\n"; }
 
 fs::path libraryFolder(const Settings& settings) {
   return settings.library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : fs::path(settings.library);
