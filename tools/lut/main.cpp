@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 
 #include "ContactSheet.h"
 #include "CubeFile.h"
@@ -140,9 +139,7 @@ int main(int argc, char** argv) {
 
   std::string look, in, out;
   int cell = 200, columns = 9, level = lut::kLookHaldLevel, quality = 90;
-  lut::Interpolation interpolation = lut::Interpolation::trilinear;
-  const std::map<std::string, lut::Interpolation> interpolations{{"trilinear", lut::Interpolation::trilinear},
-                                                                 {"tetrahedral", lut::Interpolation::tetrahedral}};
+  std::string interpolation = "trilinear";
   Status status = foundation::okStatus();
 
   auto* applyCommand = app.add_subcommand("apply", "Apply a look to a photo");
@@ -154,12 +151,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 100))
       ->capture_default_str();
   applyCommand->add_option("--interp", interpolation, "Interpolation between the cube's entries")
-      ->transform(CLI::CheckedTransformer(interpolations, CLI::ignore_case))
-      ->default_str("trilinear");
+      ->check(CLI::IsMember({"trilinear", "tetrahedral"}))
+      ->capture_default_str();
   applyCommand->footer(
       "The result keeps the photo's metadata (date, camera, place; EXIF and XMP) with its orientation applied,\n"
       "and its colours are sRGB. trilinear is what the widgets use.");
-  applyCommand->callback([&] { status = apply(look, in, out, bundle, quality, interpolation); });
+  applyCommand->callback([&] {
+    status = apply(look, in, out, bundle, quality,
+                   interpolation == "tetrahedral" ? lut::Interpolation::tetrahedral : lut::Interpolation::trilinear);
+  });
 
   auto* sheetCommand = app.add_subcommand("sheet", "A contact sheet of a photo under all 54 looks, captioned");
   sheetCommand->add_option("IN", in, "The photo")->required();
