@@ -2,6 +2,7 @@
 // alpha, or RGB when opaque; JPEG: RGB over black), wrapped as a libvips memory image and saved
 // to a buffer.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -62,13 +63,27 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
   return out;
 }
 
+// Attaches the metadata blocks, with the orientation reset: the pixels are as shown.
+void attach(VipsImage* image, const ImageMetadata* metadata) {
+  if (!metadata) return;
+  if (!metadata->exif.empty()) {
+    vips_image_set_blob_copy(image, VIPS_META_EXIF_NAME, metadata->exif.data(), metadata->exif.size());
+  }
+  if (!metadata->xmp.empty()) {
+    vips_image_set_blob_copy(image, VIPS_META_XMP_NAME, metadata->xmp.data(), metadata->xmp.size());
+  }
+  vips_image_set_int(image, VIPS_META_ORIENTATION, 1);
+}
+
 template <class Save>
-Result<Bytes> save(const char* format, const Bytes& samples, int width, int height, int bands, Save saveToBuffer) {
+Result<Bytes> save(const char* format, const Bytes& samples, int width, int height, int bands, Save saveToBuffer,
+                   const ImageMetadata* metadata = nullptr) {
   ensureVipsStarted();
   VipsImagePtr image(
       vips_image_new_from_memory(samples.data(), samples.size(), width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
   image->Type = VIPS_INTERPRETATION_sRGB;
+  attach(image.get(), metadata);
   void* buffer = nullptr;
   std::size_t length = 0;
   if (saveToBuffer(image.get(), &buffer, &length) != 0) {
@@ -80,7 +95,65 @@ Result<Bytes> save(const char* format, const Bytes& samples, int width, int heig
   return bytes;
 }
 
+int jpegQuality(double quality) {
+  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
+  return std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
+}
+
 }  // namespace
+
+std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") return ImageFormat::png;
+  if (extension == ".jpg" || extension == ".jpeg") return ImageFormat::jpeg;
+  if (extension == ".tif" || extension == ".tiff") return ImageFormat::tiff;
+  if (extension == ".webp") return ImageFormat::webp;
+  return std::nullopt;
+}
+
+Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const EncodeOptions& options) {
+  if (image.isEmpty()) return Error{"cannot encode the image: it is empty"};
+  const PixelBuffer& pixels = *image.pixels();
+  const int q = jpegQuality(options.quality);
+  const ImageMetadata* metadata = options.metadata;
+  // JPEG keeps no alpha; the others keep it where the image has any.
+  const int bands = format == ImageFormat::jpeg || isOpaque(pixels) ? 3 : 4;
+  const Bytes samples = storedSamples(pixels, bands);
+  switch (format) {
+    case ImageFormat::png:
+      return save(
+          "PNG", samples, pixels.width, pixels.height, bands,
+          [](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_pngsave_buffer(in, buffer, length, "compression", 6, nullptr);
+          },
+          metadata);
+    case ImageFormat::jpeg:
+      return save(
+          "JPEG", samples, pixels.width, pixels.height, bands,
+          [q](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_jpegsave_buffer(in, buffer, length, "Q", q, nullptr);
+          },
+          metadata);
+    case ImageFormat::tiff:
+      return save(
+          "TIFF", samples, pixels.width, pixels.height, bands,
+          [](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_tiffsave_buffer(in, buffer, length, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE,
+                                        nullptr);
+          },
+          metadata);
+    case ImageFormat::webp:
+      return save(
+          "WebP", samples, pixels.width, pixels.height, bands,
+          [q, lossless = options.lossless](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_webpsave_buffer(in, buffer, length, "Q", q, "lossless", lossless ? TRUE : FALSE, nullptr);
+          },
+          metadata);
+  }
+  return Error{"cannot encode the image: unknown format"};
+}
 
 Result<Bytes> encodePNG(const UIImage& image, int compression) {
   if (image.isEmpty()) return Error{"cannot encode PNG: the image is empty"};
@@ -96,8 +169,7 @@ Result<Bytes> encodePNG(const UIImage& image, int compression) {
 
 Result<Bytes> encodeJPEG(const UIImage& image, double quality) {
   if (image.isEmpty()) return Error{"cannot encode JPEG: the image is empty"};
-  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-  const int q = std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
+  const int q = jpegQuality(quality);
   const PixelBuffer& pixels = *image.pixels();
   // Premultiplied colour is the colour composited over black, so the colour bands are taken as
   // they are.
