@@ -18,6 +18,11 @@ class CALayer;
 // A transparent context starts clear, an opaque one opaque black, and an opaque one reads
 // back fully opaque whatever was drawn. The pixels are the image's own layout, drawn by Cairo
 // with red and blue traded: drawing of one's own sets its colours with ui::setSourceColor.
+//
+// While only the toolkit draws into it (cairo() and surface() were never asked for), makeImage
+// shares the context's pixels with the image instead of copying them, and drawing that goes on
+// afterwards draws into a copy. Once cairo() or surface() has been handed out, every image is
+// a copy, since their holder may draw at any time.
 class CGContext {
  public:
   CGContext(CGSize size, bool opaque, double scale);
@@ -28,18 +33,23 @@ class CGContext {
   bool isValid() const { return drawing_ != nullptr; }
   // For drawing of one's own, in points (the context's scale is applied); owned by the
   // context. Null for an invalid context.
-  cairo_t* cairo() const;
-  cairo_surface_t* surface() const;
+  cairo_t* cairo();
+  cairo_surface_t* surface();
   CGSize size() const { return size_; }
   double scale() const { return scale_; }
   int pixelWidth() const;
   int pixelHeight() const;
-  // A copy of the pixels drawn so far as an image at the context's scale (premultiplied
-  // RGBA); drawing may go on without changing it.
+  // The pixels drawn so far as an image at the context's scale (premultiplied RGBA); drawing
+  // may go on without changing it.
   imaging::Image makeImage();
 
  private:
   friend class CALayer;
+  friend class UIView;
+
+  // The toolkit's own way in: the state over pixels of the context's own (copied first when an
+  // image shares them). Null for an invalid context.
+  cairo_t* drawingState();
 
   // The pixels and the Cairo surface and state over them; null for an invalid context.
   struct Drawing;

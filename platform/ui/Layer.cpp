@@ -5,7 +5,6 @@
 #include <typeinfo>
 
 #include "foundation/Clock.h"
-#include "graphics/Bands.h"
 #include "graphics/Handles.h"
 #include "ui/Animation.h"
 #include "ui/ContextDrawing.h"
@@ -182,7 +181,7 @@ void CALayer::prepareTreeFor(const cairo_matrix_t& matrix) const {
 }
 
 void CALayer::renderInContext(CGContext& context) const {
-  cairo_t* cr = context.cairo();
+  cairo_t* cr = context.drawingState();
   if (!cr) return;
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
@@ -197,13 +196,10 @@ void CALayer::renderInContext(CGContext& context) const {
   const bool unclipped = std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= context.pixelWidth() &&
                          std::max(y1, y2) >= context.pixelHeight();
   if (unclipped) {
-    cairo_surface_t* target = context.surface();
-    cairo_surface_flush(target);
-    graphics::drawInBands(context.drawing_->pixels, matrix, [&](cairo_t* band) {
+    context.drawing_->canvas.drawInBands(matrix, [&](cairo_t* band) {
       cairo_translate(band, -bounds_.x, -bounds_.y);
       renderContent(band);
     });
-    cairo_surface_mark_dirty(target);
     return;
   }
   cairo_save(cr);

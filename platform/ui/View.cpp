@@ -100,7 +100,7 @@ void UIView::drawLayerInContext(CALayer&, cairo_t* cr) { drawRect(cr, bounds());
 bool UIView::drawViewHierarchyInRect(const CGRect& rect, bool) {
   CGContext* context = UIGraphicsGetCurrentContext();
   if (!context) return false;
-  cairo_t* cr = context->cairo();
+  cairo_t* cr = context->drawingState();
   if (!cr) return false;
   CGRect b = bounds();
   cairo_save(cr);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Canvas.h"
 #include "graphics/Color.h"
 #include "graphics/Opacity.h"
-#include "graphics/Surfaces.h"
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
 #include "views/render/Draw.h"
@@ -99,16 +99,14 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
 
   // One target per render; Cairo draws straight into its bytes, in the platform's order
   // (see graphics/Surfaces.h).
-  auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
-  auto finish = [&]() { return imaging::UIImage::withPixels(pixels, scale); };
+  graphics::Canvas target(width, height);
+  if (!target.isValid()) return refused("Cairo could not draw into the target");
+  auto finish = [&]() { return imaging::UIImage::withPixels(target.share(), scale); };
 
   std::unique_ptr<engine::Tree> tree = engine::layoutTree(root, size);
   if (tree->error) return refused(*tree->error, finish());
 
-  graphics::Surface surface = graphics::drawingSurface(*pixels);
-  graphics::Context context = surface ? graphics::makeContext(surface.get()) : nullptr;
-  if (!context) return refused("Cairo could not draw into the target", finish());
-  cairo_t* cr = context.get();
+  cairo_t* cr = target.state();
   cairo_scale(cr, scale, scale);
 
   paint::Canvas canvas;
@@ -134,12 +132,10 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
     canvas.ontoClear = first;
   }
   if (tree->root) paint::draw(cr, canvas, *tree->root);
-  context.reset();
-  cairo_surface_flush(surface.get());
-  surface.reset();
-  paint::cutCorners(*pixels, canvas.cornerRadius * scale);
-
-  if (request.monochrome) paint::tintMonochrome(*pixels);
+  target.editPixels([&](imaging::PixelBuffer& pixels) {
+    paint::cutCorners(pixels, canvas.cornerRadius * scale);
+    if (request.monochrome) paint::tintMonochrome(pixels);
+  });
 
   LayoutResult laidOut = engine::readBack(*tree);
   RenderResult result;
