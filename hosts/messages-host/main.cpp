@@ -14,6 +14,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
+#include "imaging/Start.h"
 #include "messages/ExtensionLoader.h"
 
 namespace {
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   app.add_option("--report", report, "write a JSON report of the steps and the attachments here");
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "messages-host: " << started.error().message << "\n";
+    return 1;
+  }
 
   std::vector<messageshost::Step> steps;
   if (!script.empty()) {

@@ -18,6 +18,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Runtime.h"
+#include "imaging/Start.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
@@ -312,6 +313,7 @@ int main(int argc, char** argv) {
   gallery->add_option("--out", out, "the output folder")->required();
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) return fail(started.error().message);
 
   int status = 0;
   if (*list)

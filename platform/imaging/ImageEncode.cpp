@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -64,7 +65,8 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
 
 template <class Save>
 Result<Bytes> save(const char* format, const Bytes& samples, int width, int height, int bands, Save saveToBuffer) {
-  ensureVipsStarted();
+  if (auto started = checkStarted(); !started)
+    return Error{std::string("cannot encode ") + format + ": " + started.error().message};
   VipsImagePtr image(
       vips_image_new_from_memory(samples.data(), samples.size(), width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};

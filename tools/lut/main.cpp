@@ -13,6 +13,7 @@
 #include "LookApply.h"
 #include "LutImage.h"
 #include "foundation/AtomicFile.h"
+#include "imaging/Start.h"
 
 namespace {
 
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
   checkCommand->add_option("FILE", in, "The image to check")->required();
   checkCommand->callback([&] { status = check(in); });
 
+  // Before parsing: the subcommands run as they are parsed.
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "lut: " << started.error().message << "\n";
+    return 1;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
