@@ -19,6 +19,24 @@ void setVirtualCameras(std::vector<VirtualCameraSpec> cameras) {
 }
 
 std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem) {
+  static const std::string kGst = "gst:";
+  auto gst = text.find(kGst);
+  if (gst != std::string::npos && (gst == 0 || text[gst - 1] == '=')) {
+    VirtualCameraSpec spec;
+    spec.position = AVCaptureDevicePositionUnspecified;
+    if (gst > 0) {
+      auto position = parseVirtualCamera(text.substr(0, gst) + "scene", problem);
+      if (!position) return std::nullopt;
+      spec.position = position->position;
+    }
+    spec.pipeline = text.substr(gst + kGst.size());
+    if (spec.pipeline.find_first_not_of(" \t") == std::string::npos) {
+      problem = "\"" + text + "\": no GStreamer source after gst:";
+      return std::nullopt;
+    }
+    spec.name = "GStreamer camera";
+    return spec;
+  }
   std::string main = text, modifiers;
   if (auto comma = text.find(','); comma != std::string::npos) {
     main = text.substr(0, comma);
