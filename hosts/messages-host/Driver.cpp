@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "capture/CameraPermission.h"
-#include "capture/SystemCameras.h"
 #include "capture/VideoPreviewLayer.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
@@ -60,27 +59,6 @@ const std::map<std::string, std::string> kTapTargets = {
     {"shutter", "myButtonScattaACTION:"},
 };
 }  // namespace
-
-Status setCameras(const std::vector<std::string>& texts) {
-  if (texts.empty()) return foundation::okStatus();
-  if (texts.size() == 1 && texts[0] == "none") {
-    capture::setVirtualCameras({});
-    return foundation::okStatus();
-  }
-  if (texts.size() == 1 && texts[0] == "system") {
-    capture::useSystemCameras();
-    return foundation::okStatus();
-  }
-  std::vector<capture::VirtualCameraSpec> cameras;
-  for (const auto& text : texts) {
-    std::string problem;
-    auto spec = capture::parseVirtualCamera(text, problem);
-    if (!spec) return Error{problem};
-    cameras.push_back(*spec);
-  }
-  capture::setVirtualCameras(std::move(cameras));
-  return foundation::okStatus();
-}
 
 Driver::Driver(std::filesystem::path conversationFolder)
     : conversation_(std::make_shared<messages::MSConversation>(std::move(conversationFolder))) {}
@@ -213,7 +191,7 @@ Status Driver::run(const Step& step) {
     capture::setPermissionPrompt([grant](const std::string&) { return grant; });
   } else if (step.verb == "cameras") {
     if (a.empty()) return Error{"cameras: at least one camera (or none) expected"};
-    if (auto set = setCameras(a); !set) return Error{"cameras: " + set.error().message};
+    if (auto set = capture::setCameras(a); !set) return Error{"cameras: " + set.error().message};
   } else if (step.verb == "present") {
     status = present(step);
   } else if (step.verb == "dismiss") {

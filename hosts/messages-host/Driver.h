@@ -4,7 +4,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "Steps.h"
 #include "foundation/Result.h"
@@ -12,10 +11,6 @@
 #include "messages/Presenter.h"
 
 namespace messageshost {
-
-// Sets the cameras from what a user typed (see parseVirtualCamera), in listing order; one
-// "none" for no camera, one "system" for the machine's cameras; none given changes nothing.
-foundation::Status setCameras(const std::vector<std::string>& texts);
 
 class Driver {
  public:

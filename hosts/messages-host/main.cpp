@@ -9,6 +9,7 @@
 #include "Driver.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
+#include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     foundation::Clock::set(foundation::Clock::now());
   }
   if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
-  if (auto cameras = messageshost::setCameras(cameraTexts); !cameras) {
+  if (auto cameras = capture::setCameras(cameraTexts); !cameras) {
     std::cerr << "messages-host: --camera: " << cameras.error().message << "\n";
     return 2;
   }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "capture/CameraRegistry.h"
+#include "capture/SystemCameras.h"
 
 namespace capture {
 
@@ -82,6 +83,27 @@ std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std
     start = end + 1;
   }
   return spec;
+}
+
+foundation::Status setCameras(const std::vector<std::string>& texts) {
+  if (texts.empty()) return foundation::okStatus();
+  if (texts.size() == 1 && texts[0] == "none") {
+    setVirtualCameras({});
+    return foundation::okStatus();
+  }
+  if (texts.size() == 1 && texts[0] == "system") {
+    useSystemCameras();
+    return foundation::okStatus();
+  }
+  std::vector<VirtualCameraSpec> cameras;
+  for (const auto& text : texts) {
+    std::string problem;
+    auto spec = parseVirtualCamera(text, problem);
+    if (!spec) return foundation::Error{problem};
+    cameras.push_back(*spec);
+  }
+  setVirtualCameras(std::move(cameras));
+  return foundation::okStatus();
 }
 
 }  // namespace capture

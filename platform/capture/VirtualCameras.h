@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/MediaTypes.h"
+#include "foundation/Result.h"
 
 namespace capture {
 
@@ -37,5 +38,10 @@ std::vector<VirtualCameraSpec> defaultVirtualCameras();
 // unspecified, or "front=gst:DESCRIPTION" with a position; its text is taken whole (commas
 // belong to the description).
 std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem);
+
+// Sets the cameras from what a user typed, in listing order (each as parseVirtualCamera
+// reads it); one "none" for no camera, one "system" for the machine's cameras. Nothing given
+// changes nothing. An Error names the text that is wrong.
+foundation::Status setCameras(const std::vector<std::string>& texts);
 
 }  // namespace capture
