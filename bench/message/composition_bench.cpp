@@ -35,6 +35,7 @@
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureSession.h"
 #include "capture/VirtualCameras.h"
+#include "common/ImageLibrary.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Bundle.h"
@@ -293,6 +294,7 @@ BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!bench::startImageLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
