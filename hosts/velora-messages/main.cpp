@@ -15,6 +15,7 @@
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "imaging/Start.h"
 #include "messages/Extension.h"
 #include "messages/ExtensionLoader.h"
 
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
                  "its layout changes (for scripts)");
   cli.add_option("--module", o.module, "the extension module (default: the one installed beside this program)");
   CLI11_PARSE(cli, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "velora-messages: " << started.error().message << "\n";
+    return 1;
+  }
 
   if (auto problem = velora_messages::problemWithName(o.conversation)) {
     std::cerr << "velora-messages: " << *problem << "\n";
