@@ -13,7 +13,9 @@
 #include "Gallery.h"
 #include "HostRequest.h"
 #include "Loader.h"
+#include "RunLog.h"
 #include "RunMode.h"
+#include "Serve.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -195,27 +197,26 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
     if (!parsed) return fail(parsed.error().message);
     options.family = *parsed;
   }
-  auto records = runWidgets(extension->widgets(), options);
-  if (!records) endNow(fail(records.error().message));
-  bool faults = false;
-  nlohmann::json log = nlohmann::json::array();
-  for (const auto& record : *records) {
-    faults = faults || !record.outcome.ok();
-    nlohmann::json policy = record.outcome.policy ? nlohmann::json(record.outcome.policy->description()) : nullptr;
-    log.push_back({{"kind", record.kind},
-                   {"family", std::string(widgets::familyName(record.family))},
-                   {"requestedAt", record.requestedAt.iso8601()},
-                   {"entries", record.outcome.entries.size()},
-                   {"policy", policy},
-                   {"seconds", record.outcome.seconds},
-                   {"faults", record.outcome.faults},
-                   {"nextReload", record.nextReload.iso8601()}});
-  }
+  std::unique_ptr<RunLog> runLog;
   if (!out.empty()) {
-    auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "run.json", log.dump(2) + "\n");
-    if (!written) return fail(written.error().message);
+    auto created = RunLog::create(std::filesystem::path(out) / "run.json");
+    if (!created) return fail(created.error().message);
+    runLog = std::move(*created);
   }
-  Log::diagnostic("widget-host: " + std::to_string(records->size()) + " timeline requests answered");
+  std::size_t answered = 0;
+  bool faults = false;
+  auto ran = runWidgets(extension->widgets(), options, [&](RunRecord record) {
+    ++answered;
+    faults = faults || !record.ok();
+    if (runLog) runLog->append(record);
+  });
+  if (!ran) {
+    runLog.reset();  // no half log left behind
+    endNow(fail(ran.error().message));
+  }
+  if (runLog)
+    if (auto written = runLog->finish(); !written) return fail(written.error().message);
+  Log::diagnostic("widget-host: " + std::to_string(answered) + " timeline requests answered");
   return faults ? 1 : 0;
 }
 
@@ -233,6 +234,15 @@ int galleryCommand(const Common& common, GalleryOptions options, const std::stri
   Log::diagnostic("widget-host: gallery of " + std::to_string(*pictures) + " pictures at " +
                   (std::filesystem::path(out) / "index.html").string());
   return 0;
+}
+
+int serveCommand(const Common& common, const ServeOptions& options, int socket) {
+  if (socket < 0) return fail("--socket needs the descriptor of a SOCK_SEQPACKET socket");
+  if (options.speed != 1 && common.now.empty())
+    foundation::Clock::set(foundation::Clock::now());  // --speed moves a set clock
+  auto extension = start(common);
+  if (!extension) return fail(extension.error().message);
+  serveWidgets(*extension, socket, options);
 }
 
 }  // namespace
@@ -311,6 +321,19 @@ int main(int argc, char** argv) {
   gallery->add_option("--timeout", galleryOptions.timeoutSeconds, "seconds a request may take")->capture_default_str();
   gallery->add_option("--out", out, "the output folder")->required();
 
+  ServeOptions serveOptions;
+  int serveSocket = -1;
+  auto* serve = app.add_subcommand(
+      "serve", "run the extension for another program over a socket; entries drawn into shared memory");
+  addCommon(serve, common);
+  serve->add_option("--socket", serveSocket, "the inherited descriptor of the socket to serve on")->required();
+  serve->add_option("--threads", serveOptions.threads, "host threads calling providers")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  serve->add_option("--speed", serveOptions.speed, "clock seconds per real second")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+
   CLI11_PARSE(app, argc, argv);
 
   int status = 0;
@@ -326,6 +349,8 @@ int main(int argc, char** argv) {
     status = runCommand(common, runOptions, runKind, runFamily, out);
   else if (*gallery)
     status = galleryCommand(common, galleryOptions, galleryAppearance, out);
+  else if (*serve)
+    status = serveCommand(common, serveOptions, serveSocket);
   std::fflush(nullptr);
   return status;
 }
