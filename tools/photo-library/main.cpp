@@ -14,6 +14,7 @@
 #include "DisplayName.h"
 #include "Progress.h"
 #include "SampleLibrary.h"
+#include "imaging/Start.h"
 #include "photos/Decode.h"
 #include "photos/FolderWatcher.h"
 #include "photos/Importer.h"
@@ -385,6 +386,10 @@ int main(int argc, char** argv) {
   sample->add_option("DIR", sampleFolder, "folder of the demo library")->required();
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "photo-library: " << started.error().message << "\n";
+    return 1;
+  }
 
   if (*import) return runImport(settings, folder, maxPixels);
   if (*list) return runList(settings, limit);
