@@ -21,6 +21,7 @@
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/Runtime.h"
+#include "imaging/Start.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
@@ -299,6 +300,11 @@ int main(int argc, char** argv) {
   run->add_option("--speed", runOptions.speed, "clock seconds per real second")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  run->add_option("--tick", runOptions.tick,
+                  "real seconds between looks at the schedule; 0 moves the clock straight to the next due "
+                  "request once the last ones are answered (with --now: a simulated run, as fast as it goes)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   run->add_option("--threads", runOptions.threads, "host threads calling providers")
       ->capture_default_str()
       ->check(CLI::Range(1, 64));
@@ -339,6 +345,7 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) return fail(started.error().message);
 
   int status = 0;
   if (*list)
