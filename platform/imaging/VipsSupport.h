@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "imaging/Image.h"
 
 namespace imaging::detail {
 
@@ -29,6 +32,10 @@ inline std::uint8_t premultipliedChannel(unsigned c, unsigned a) {
   unsigned t = c * a + 128;
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
+
+// Converts opaque `pixels` from the colour profile `icc` to sRGB in place, with libvips' ICC
+// transform. A profile that cannot be used leaves the pixels as they are (false).
+bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc);
 
 // `scale` when finite and positive, else 1.
 double validScale(double scale);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "codecs_fixtures.h"
@@ -192,42 +192,35 @@ Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
   return bytes;
 }
 
-// `rgba` saved as HEIC by a child process, which loads the optional codecs to do it; this
-// process has not loaded them, so decoding here shows that the decoder brings them in itself.
-// Empty when this libvips cannot write HEIC. Called before this process runs any libvips
-// operation, so the child starts with no libvips worker busy.
-Bytes heicFromAnotherProcess(std::vector<std::uint8_t>& rgba, int w, int h) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    imaging::loadOptionalCodecs();
-    const Bytes heic = savedAs(rgba, w, h, [](VipsImage* in, void** b, std::size_t* n) {
-      return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
-    });
-    std::size_t written = 0;
-    while (written < heic.size()) {
-      const ssize_t n = write(fds[1], heic.data() + written, heic.size() - written);
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    _exit(written == heic.size() ? 0 : 1);
-  }
-  close(fds[1]);
-  Bytes bytes;
-  std::uint8_t chunk[4096];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes : Bytes{};
+// `rgba` saved as HEIC by a fresh process (this test program started again for this test
+// alone), which loads the optional codecs to do it; this process has not loaded them, so
+// decoding here shows that the decoder brings them in itself. Empty when this libvips cannot
+// write HEIC.
+Bytes heicFromAnotherProcess(std::vector<std::uint8_t>& rgba, int w, int h, const std::filesystem::path& file) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The fresh process runs the test again from its start, with a folder of its own: it is told
+  // where to write through its environment.
+  setenv("VELORA_TEST_HEIC_FILE", file.c_str(), 0);
+  EXPECT_EXIT(
+      {
+        imaging::loadOptionalCodecs();
+        const Bytes heic = savedAs(rgba, w, h, [](VipsImage* in, void** b, std::size_t* n) {
+          return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
+        });
+        if (!heic.empty()) fixtures::writeFile(std::getenv("VELORA_TEST_HEIC_FILE"), heic);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("VELORA_TEST_HEIC_FILE");
+  std::ifstream in(file, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Decode, WebPAndHeicDecode) {
   std::vector<std::uint8_t> rgba(64 * 48 * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 240, rgba[i + 1] = 40, rgba[i + 2] = 20, rgba[i + 3] = 255;
-  const Bytes heic = heicFromAnotherProcess(rgba, 64, 48);
+  fixtures::TempDir dir;
+  const Bytes heic = heicFromAnotherProcess(rgba, 64, 48, dir.path() / "made.heic");
   const Bytes webp = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
     return vips_webpsave_buffer(in, b, n, "lossless", TRUE, nullptr);
   });

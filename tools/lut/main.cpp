@@ -59,7 +59,12 @@ Status importCube(const std::string& in, const std::string& out) {
   return lut::writeImage(out, lut::lutImageFromCube(lut::cubeOverUnitDomain(*parsed, lut::kLookSize)));
 }
 
+// The size is checked on the header, before anything is decoded: a file that only claims a huge
+// picture costs nothing.
 foundation::Result<lut::Cube> readLutCube(const std::string& in) {
+  VELORA_TRY(auto header, lut::readImageHeader(in));
+  if (auto tiles = lut::lutTilesAcross(header.width, header.height); !tiles)
+    return Error{in + " is not a LUT image: " + tiles.error().message};
   VELORA_TRY(auto image, lut::readImage(in));
   if (auto tiles = lut::lutTilesAcross(image); !tiles)
     return Error{in + " is not a LUT image: " + tiles.error().message};
@@ -72,6 +77,8 @@ Status exportCube(const std::string& in, const std::string& out) {
 }
 
 Status importHald(const std::string& in, const std::string& out) {
+  VELORA_TRY(auto header, lut::readImageHeader(in));
+  if (auto level = lut::haldLevel(header.width, header.height); !level) return Error{in + ": " + level.error().message};
   VELORA_TRY(auto image, lut::readImage(in));
   auto cube = lut::cubeFromHaldImage(image);
   if (!cube) return Error{in + ": " + cube.error().message};
@@ -84,6 +91,9 @@ Status exportHald(const std::string& in, const std::string& out, int level) {
 }
 
 Status check(const std::string& file) {
+  VELORA_TRY(auto header, lut::readImageHeader(file));
+  if (auto tiles = lut::lutTilesAcross(header.width, header.height); !tiles)
+    return Error{file + " is not a LUT image: " + tiles.error().message};
   VELORA_TRY(auto image, lut::readImage(file));
   auto tiles = lut::lutTilesAcross(image);
   if (!tiles) return Error{file + " is not a LUT image: " + tiles.error().message};
