@@ -2,12 +2,12 @@
 // it replaces and a bare durable SQLite commit (the floor both pay), and the read that the main
 // widget's view makes on every draw. Runs in a temporary home on the real disk.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
+#include "foundation/Sqlite.h"
 #include "foundation/UserDefaults.h"
 
 namespace {
@@ -58,12 +58,15 @@ void BM_AppendReadThenWrite(benchmark::State& state) {
 // One durable single-row commit on a WAL database with no store around it.
 void BM_SqliteDurableCommit(benchmark::State& state) {
   Home home(0);
-  sqlite3* db = nullptr;
-  sqlite3_open((home.root / "raw.sqlite").c_str(), &db);
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)",
-               nullptr, nullptr, nullptr);
-  for (auto _ : state) sqlite3_exec(db, "INSERT OR REPLACE INTO t VALUES ('k', 'v')", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  foundation::sql::OpenOptions options;
+  options.access = foundation::sql::OpenOptions::Access::readWriteCreate;
+  auto db = foundation::sql::Connection::open(home.root / "raw.sqlite", options);
+  if (!db || !(*db)->exec(
+                 "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)")) {
+    state.SkipWithError("cannot make the database");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize((*db)->exec("INSERT OR REPLACE INTO t VALUES ('k', 'v')"));
 }
 
 void BM_ReadGroupText(benchmark::State& state) {

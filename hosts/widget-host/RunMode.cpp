@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Arguments.h"
+#include "HostThreads.h"
 #include "Scheduler.h"
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
@@ -20,67 +21,6 @@ namespace {
 using foundation::Clock;
 using foundation::Log;
 using SteadyTime = std::chrono::steady_clock::time_point;
-
-// A fixed set of host threads taking tasks in order. The threads share their state with the
-// pool, so abandon() can leave a thread stuck in a provider behind without it touching freed
-// memory later.
-class HostThreads {
- public:
-  explicit HostThreads(int count) : state_(std::make_shared<State>()) {
-    for (int i = 0; i < std::max(1, count); ++i) threads_.emplace_back([state = state_] { work(*state); });
-  }
-  ~HostThreads() {
-    stop();
-    for (auto& thread : threads_)
-      if (thread.joinable()) thread.join();
-  }
-  void submit(std::function<void()> task) {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->tasks.push_back(std::move(task));
-    }
-    state_->wake.notify_one();
-  }
-  // Stops taking tasks and lets the threads go without waiting for them.
-  void abandon() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->tasks.clear();
-    }
-    stop();
-    for (auto& thread : threads_) thread.detach();
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;  // GUARDED_BY(mutex)
-    bool stopping = false;                    // GUARDED_BY(mutex)
-  };
-  static void work(State& state) {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(state.mutex);
-        state.wake.wait(lock, [&] { return state.stopping || !state.tasks.empty(); });
-        if (state.tasks.empty()) return;
-        task = std::move(state.tasks.front());
-        state.tasks.pop_front();
-      }
-      task();
-    }
-  }
-  void stop() {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->stopping = true;
-    }
-    state_->wake.notify_all();
-  }
-  std::shared_ptr<State> state_;
-  std::vector<std::thread> threads_;
-};
 
 struct Shown {
   widgets::WidgetConfiguration widget;

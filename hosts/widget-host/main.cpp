@@ -14,6 +14,7 @@
 #include "HostRequest.h"
 #include "Loader.h"
 #include "RunMode.h"
+#include "Serve.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -235,6 +236,15 @@ int galleryCommand(const Common& common, GalleryOptions options, const std::stri
   return 0;
 }
 
+int serveCommand(const Common& common, const ServeOptions& options, int socket) {
+  if (socket < 0) return fail("--socket needs the descriptor of a SOCK_SEQPACKET socket");
+  if (options.speed != 1 && common.now.empty())
+    foundation::Clock::set(foundation::Clock::now());  // --speed moves a set clock
+  auto extension = start(common);
+  if (!extension) return fail(extension.error().message);
+  serveWidgets(*extension, socket, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,6 +321,19 @@ int main(int argc, char** argv) {
   gallery->add_option("--timeout", galleryOptions.timeoutSeconds, "seconds a request may take")->capture_default_str();
   gallery->add_option("--out", out, "the output folder")->required();
 
+  ServeOptions serveOptions;
+  int serveSocket = -1;
+  auto* serve = app.add_subcommand(
+      "serve", "run the extension for another program over a socket; entries drawn into shared memory");
+  addCommon(serve, common);
+  serve->add_option("--socket", serveSocket, "the inherited descriptor of the socket to serve on")->required();
+  serve->add_option("--threads", serveOptions.threads, "host threads calling providers")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  serve->add_option("--speed", serveOptions.speed, "clock seconds per real second")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+
   CLI11_PARSE(app, argc, argv);
 
   int status = 0;
@@ -326,6 +349,8 @@ int main(int argc, char** argv) {
     status = runCommand(common, runOptions, runKind, runFamily, out);
   else if (*gallery)
     status = galleryCommand(common, galleryOptions, galleryAppearance, out);
+  else if (*serve)
+    status = serveCommand(common, serveOptions, serveSocket);
   std::fflush(nullptr);
   return status;
 }

@@ -285,9 +285,13 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
       std::unique_lock lock(state.mutex);
       double wakeAt = end;
       if (!state.delayed.empty()) wakeAt = std::min(wakeAt, state.delayed.begin()->first);
-      // Wake at least every 10 ms so conditions set by other threads are seen.
-      double wait = std::min(std::max(wakeAt - now, 0.0), 0.01);
-      state.wake.wait_for(lock, std::chrono::duration<double>(wait), [&] { return !state.ready.empty(); });
+      // With a condition, wake at least every 10 ms so conditions set by other threads are
+      // seen; without one, sleep until a task is ready or an earlier delayed task arrives.
+      double wait = std::max(wakeAt - now, 0.0);
+      if (condition) wait = std::min(wait, 0.01);
+      state.wake.wait_for(lock, std::chrono::duration<double>(wait), [&] {
+        return !state.ready.empty() || (!state.delayed.empty() && state.delayed.begin()->first < wakeAt);
+      });
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "foundation/UserDefaults.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,10 +8,10 @@
 #include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
+#include "foundation/Sqlite.h"
 
 namespace foundation {
 
@@ -85,85 +84,35 @@ struct NSUserDefaults::Store {
   std::string name;  // empty for the standard defaults
   bool persistent = false;
   std::mutex mutex;
-  sqlite3* db = nullptr;  // GUARDED_BY(mutex)
-
-  ~Store() {
-    if (db) sqlite3_close_v2(db);
-  }
+  std::unique_ptr<sql::Connection> db;  // GUARDED_BY(mutex)
 
   std::string label() const { return name.empty() ? "standard defaults" : "defaults suite " + name; }
-  std::string lastError() const { return db ? sqlite3_errmsg(db) : "no database"; }
-
-  Status exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      std::string text = message ? message : lastError();
-      sqlite3_free(message);
-      return Error{text};
-    }
-    return okStatus();
-  }
-
-  Result<long long> integerPragma(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return Error{lastError()};
-    long long result = 0;
-    int step = sqlite3_step(statement);
-    if (step == SQLITE_ROW) result = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_ROW && step != SQLITE_DONE) return Error{lastError()};
-    return result;
-  }
-
-  bool busy() const {
-    int code = sqlite3_errcode(db) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-  }
-
-  // Runs `step` again while another connection holds the lock it needs, up to the busy
-  // timeout. Some steps of opening (switching to WAL, the first read of a file another
-  // process is setting up) report "busy" at once instead of waiting.
-  template <class Step>
-  auto retryWhileBusy(Step step) -> decltype(step()) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-    for (;;) {
-      auto result = step();
-      if (result || !busy() || std::chrono::steady_clock::now() > deadline) return result;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
 
   // Brings a new or older file to the current format; refuses a newer one. The format is
   // checked before anything is written, so a file this code cannot read stays as it was.
   Status prepareSchema() {
-    auto version = retryWhileBusy([&] { return integerPragma("PRAGMA user_version"); });
+    auto version = db->retryWhileBusy([&] { return db->integer("PRAGMA user_version"); });
     if (!version) return version.error();
     if (*version > kFormat) return newerFormat(*version);
     if (persistent) {
       // WAL lets readers and one writer work at once; FULL makes each commit durable.
-      if (Status wal = retryWhileBusy([&] { return exec("PRAGMA journal_mode = WAL"); }); !wal) return wal;
-      if (Status sync = exec("PRAGMA synchronous = FULL"); !sync) return sync;
+      if (Status wal = db->retryWhileBusy([&] { return db->exec("PRAGMA journal_mode = WAL"); }); !wal) return wal;
+      if (Status sync = db->exec("PRAGMA synchronous = FULL"); !sync) return sync;
     }
     if (*version < kFormat) {
-      if (Status begun = retryWhileBusy([&] { return exec("BEGIN IMMEDIATE"); }); !begun) return begun;
+      sql::Transaction transaction(*db);
+      if (!transaction.began()) return Error{transaction.error()};
       // Another process may have set the file up meanwhile.
-      Status made = okStatus();
-      if (auto again = integerPragma("PRAGMA user_version"); !again)
-        made = again.error();
-      else if (*again > kFormat)
-        made = newerFormat(*again);
-      else
-        made = exec(
-            "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
-            "WITHOUT ROWID; PRAGMA user_version = 1");
-      if (made) made = exec("COMMIT");
-      if (!made) {
-        exec("ROLLBACK");
-        return made;
-      }
+      VELORA_TRY(auto again, db->integer("PRAGMA user_version"));
+      if (again > kFormat) return newerFormat(again);
+      VELORA_TRY(auto made, db->exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT "
+                                     "NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1"));
+      (void)made;
+      VELORA_TRY(auto committed, transaction.commit());
+      (void)committed;
     }
     // Reading the table proves the file is a suite, not merely a database.
-    if (auto rows = retryWhileBusy([&] { return integerPragma("SELECT count(*) FROM defaults"); }); !rows)
+    if (auto rows = db->retryWhileBusy([&] { return db->integer("SELECT count(*) FROM defaults"); }); !rows)
       return rows.error();
     return okStatus();
   }
@@ -172,54 +121,38 @@ struct NSUserDefaults::Store {
     return Error{"it was written by a newer version of this store (format " + std::to_string(version) + ")"};
   }
 
-  Status open(const std::string& file) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (file != ":memory:") flags |= SQLITE_OPEN_NOFOLLOW;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) return Error{lastError()};
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  Status open(const std::optional<std::filesystem::path>& file) {
+    sql::OpenOptions options;
+    options.access = sql::OpenOptions::Access::readWriteCreate;
+    options.followSymlinks = false;
+    options.busyTimeout = std::chrono::milliseconds(kBusyTimeoutMs);
+    auto connection = file ? sql::Connection::open(*file, options) : sql::Connection::openInMemory();
+    if (!connection) return connection.error();
+    db = std::move(*connection);
     return prepareSchema();
   }
 
   // REQUIRES: mutex held. Null when absent; error Value when unreadable.
   Result<Value> read(const std::string& key) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM defaults WHERE key = ?1", -1, &statement, nullptr) != SQLITE_OK)
-      return Error{lastError()};
-    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int step = sqlite3_step(statement);
-    Result<Value> result = Value();
-    if (step == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      int length = sqlite3_column_bytes(statement, 0);
-      result = text ? decode(std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)))
-                    : Value::error("the stored value is unreadable");
-    } else if (step != SQLITE_DONE) {
-      result = Error{lastError()};
-    }
-    sqlite3_finalize(statement);
-    return result;
+    VELORA_TRY(auto statement, db->prepare("SELECT value FROM defaults WHERE key = ?1"));
+    statement.bind(1, std::string_view(key));
+    if (statement.step()) return decode(statement.text(0));
+    if (statement.failure() != sql::Failure::none) return Error{statement.error()};
+    return Value();
   }
 
   // REQUIRES: mutex held. A null value removes the key.
   Status write(const std::string& key, const Value& value) {
-    sqlite3_stmt* statement = nullptr;
-    std::string encoded;
     if (value.isNull()) {
-      if (sqlite3_prepare_v2(db, "DELETE FROM defaults WHERE key = ?1", -1, &statement, nullptr) != SQLITE_OK)
-        return Error{lastError()};
-    } else {
-      if (!isStorable(value)) return Error{"objects and errors cannot be stored in defaults"};
-      VELORA_TRY(encoded, encode(value));
-      if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO defaults (key, value) VALUES (?1, ?2)", -1, &statement,
-                             nullptr) != SQLITE_OK)
-        return Error{lastError()};
-      sqlite3_bind_text(statement, 2, encoded.data(), static_cast<int>(encoded.size()), SQLITE_TRANSIENT);
+      VELORA_TRY(auto statement, db->prepare("DELETE FROM defaults WHERE key = ?1"));
+      statement.bind(1, std::string_view(key));
+      return statement.run();
     }
-    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int step = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) return Error{lastError()};
-    return okStatus();
+    if (!isStorable(value)) return Error{"objects and errors cannot be stored in defaults"};
+    VELORA_TRY(auto encoded, encode(value));
+    VELORA_TRY(auto statement, db->prepare("INSERT OR REPLACE INTO defaults (key, value) VALUES (?1, ?2)"));
+    statement.bind(1, std::string_view(key)).bind(2, std::string_view(encoded));
+    return statement.run();
   }
 
   Error failed(const std::string& what, const std::string& key, const Error& error) {
@@ -235,7 +168,7 @@ NSUserDefaults::~NSUserDefaults() = default;
 const std::shared_ptr<NSUserDefaults>& NSUserDefaults::standardUserDefaults() {
   static const std::shared_ptr<NSUserDefaults> defaults = [] {
     auto store = std::make_unique<Store>();
-    if (Status opened = store->open(":memory:"); !opened)
+    if (Status opened = store->open(std::nullopt); !opened)
       Log::diagnostic("standard defaults: cannot start: " + opened.error().message);
     return std::make_shared<NSUserDefaults>(std::move(store));
   }();
@@ -274,7 +207,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::initWithSuiteName(const std::str
   auto store = std::make_unique<Store>();
   store->name = suiteName;
   store->persistent = true;
-  if (Status opened = store->open(file->string()); !opened) {
+  if (Status opened = store->open(*file); !opened) {
     Log::diagnostic("defaults suite " + suiteName + ": cannot open " + file->string() + ": " + opened.error().message +
                     "; the file is left as it is");
     return nullptr;
@@ -319,25 +252,16 @@ Result<NSUserDefaults::Update> NSUserDefaults::update(const std::string& key, co
   std::lock_guard lock(store_->mutex);
   // BEGIN IMMEDIATE takes the write lock before the read, so no other process can write the
   // key between this read and this write.
-  if (Status begun = store_->retryWhileBusy([&] { return store_->exec("BEGIN IMMEDIATE"); }); !begun)
-    return store_->failed("update", key, begun.error());
+  sql::Transaction transaction(*store_->db);
+  if (!transaction.began()) return store_->failed("update", key, Error{transaction.error()});
   auto current = store_->read(key);
-  if (!current) {
-    store_->exec("ROLLBACK");
-    return store_->failed("update", key, current.error());
-  }
+  if (!current) return store_->failed("update", key, current.error());
   Update outcome{*current, false};
   if (std::optional<Value> next = updater(*current)) {
-    if (Status written = store_->write(key, *next); !written) {
-      store_->exec("ROLLBACK");
-      return store_->failed("update", key, written.error());
-    }
+    if (Status written = store_->write(key, *next); !written) return store_->failed("update", key, written.error());
     outcome = {*next, true};
   }
-  if (Status committed = store_->exec("COMMIT"); !committed) {
-    store_->exec("ROLLBACK");
-    return store_->failed("update", key, committed.error());
-  }
+  if (Status committed = transaction.commit(); !committed) return store_->failed("update", key, committed.error());
   return outcome;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Image codecs: decoding the formats the platform reads (JPEG, PNG, HEIC/HEIF and WebP, known
-// by their content, never by a file's name) to the platform image, and encoding the platform
-// image as PNG or JPEG. Every function is thread-safe and reports failure as an Error naming
-// the file (or "image data") and the reason; none throws.
+// Image codecs: decoding the formats the platform reads (JPEG, PNG, HEIC/HEIF, WebP, and TIFF,
+// which the lut tool writes LUT images in; known by their content, never by a file's name) to the platform image, and
+// encoding the platform image as PNG or JPEG. Every function is thread-safe and reports failure as an Error naming the
+// file (or "image data") and the reason; none throws.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,9 +15,9 @@
 namespace imaging {
 
 // The formats the decoders read.
-enum class DecodedFormat { jpeg, png, heif, webp };
+enum class DecodedFormat { jpeg, png, heif, webp, tiff };
 
-// "JPEG", "PNG", "HEIF", "WebP".
+// "JPEG", "PNG", "HEIF", "WebP", "TIFF".
 const char* formatName(DecodedFormat format);
 
 // The format `bytes` (the start of a file: 32 bytes are enough) are in, or nullopt when they are
@@ -66,6 +66,36 @@ foundation::Result<std::vector<std::uint8_t>> encodePNG(const UIImage& image, in
 // is round(quality * 100) clamped to 1..100. JPEG has no alpha, so the image is composited over
 // black. The empty image is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeJPEG(const UIImage& image, double quality);
+
+// The file formats an image can be written in.
+enum class ImageFormat { png, jpeg, tiff, webp };
+
+// The format a file name asks for by its extension (.png, .jpg / .jpeg, .tif / .tiff, .webp, in
+// any case); nullopt for any other name.
+std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file);
+
+// The metadata blocks that travel from an original to an edited copy of it.
+struct ImageMetadata {
+  std::vector<std::uint8_t> exif;  // the EXIF block as the file holds it, or empty
+  std::vector<std::uint8_t> xmp;   // the XMP packet, or empty
+};
+
+// The EXIF and XMP of an image file (empty blocks where it has none), read from its header
+// without decoding pixels.
+foundation::Result<ImageMetadata> readImageMetadata(const std::filesystem::path& file);
+
+struct EncodeOptions {
+  double quality = 0.85;                    // JPEG and lossy WebP, 0..1 as encodeJPEG takes it
+  bool lossless = false;                    // WebP only: lossless
+  const ImageMetadata* metadata = nullptr;  // written along (orientation set to "as shown")
+};
+
+// The image in `format`. The colours are written as sRGB values. With metadata, its EXIF and
+// XMP are written along where the format holds them (JPEG, PNG and WebP; TIFF keeps the XMP),
+// with the EXIF orientation set to 1: the pixels are already as they are shown. The empty image
+// is an Error.
+foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
+                                                          const EncodeOptions& options = {});
 
 // Starts libvips once per process (thread-safe), with its built-in codecs only (JPEG, PNG, WebP,
 // TIFF, GIF, ...). Leaves the operation cache off so memory does not grow with the number of

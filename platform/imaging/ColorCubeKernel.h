@@ -37,6 +37,13 @@ class ColorCubeKernel {
   // The same with a chosen form; a form the processor lacks falls back to portable.
   void apply(const std::uint8_t* in, std::uint8_t* out, std::size_t count, ColorCubePath path) const;
 
+  // Maps `count` pixels as apply() does, but interpolates inside the one tetrahedron of the
+  // colour's cell that holds it (four entries on the cell's path from its lowest to its highest
+  // corner) instead of over all eight corners. Keeps neutral greys on the cube's grey axis
+  // where trilinear blends them with off-axis entries. A plain loop, for tools: the filter's
+  // path is apply().
+  void applyTetrahedral(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
+
   // The fastest form this processor runs.
   static ColorCubePath bestPath();
   static bool supported(ColorCubePath path);

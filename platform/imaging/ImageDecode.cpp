@@ -1,9 +1,8 @@
-// Decoding: the format is told by the content first, and only the four formats read here go
-// on. JPEGs go through libjpeg-turbo (JpegDecode.cpp), plain PNGs through libpng (PngDecode.cpp);
-// everything else, and what those leave, through libvips: opened lazily (header only) with that
-// format's own loader, the pixel limit checked, then one pipeline to sRGB 8-bit with 3 or 4
-// bands, pulled a strip at a time into the reducer, premultiplying as it comes. Every path fits
-// the picture with the same area reduction and turns it upright the same way.
+// Decoding: the format is told by the content first, and only the formats read here go on. JPEGs go through
+// libjpeg-turbo (JpegDecode.cpp), plain PNGs through libpng (PngDecode.cpp); everything else, and what those leave,
+// through libvips: opened lazily (header only) with that format's own loader, the pixel limit checked, then one
+// pipeline to sRGB 8-bit with 3 or 4 bands, pulled a strip at a time into the reducer, premultiplying as it comes.
+// Every path fits the picture with the same area reduction and turns it upright the same way.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +47,9 @@ VipsImagePtr load(DecodedFormat format, VipsSource* source) {
       break;
     case DecodedFormat::heif:
       status = vips_heifload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+    case DecodedFormat::tiff:
+      status = vips_tiffload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
       break;
   }
   if (status != 0) return nullptr;
@@ -201,7 +203,7 @@ Result<ImageHeader> headerWithVips(const std::string& what, DecodedFormat format
 }
 
 std::string notReadHere(const std::string& what) {
-  return what + ": not an image this program reads (JPEG, PNG, HEIF or WebP)";
+  return what + ": not an image this program reads (JPEG, PNG, HEIF, WebP or TIFF)";
 }
 
 SourceMaker memorySource(std::span<const std::uint8_t> bytes) {
@@ -258,6 +260,15 @@ std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t
 }
 
 double validScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
+
+VipsImagePtr openImageFile(const std::filesystem::path& file) {
+  const auto format = sniffDecodedFormat(fileStart(file));
+  if (!format) {
+    vips_error("imaging", "%s", notReadHere(file.string()).c_str());
+    return nullptr;
+  }
+  return open(*format, fileSource(file));
+}
 
 bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc) {
   ensureVipsStarted();

@@ -2,6 +2,7 @@
 // alpha, or RGB when opaque; JPEG: RGB over black), wrapped as a libvips memory image and saved
 // to a buffer.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -62,49 +63,132 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
   return out;
 }
 
+// Attaches the metadata blocks, with the orientation reset: the pixels are as shown.
+void attach(VipsImage* image, const ImageMetadata* metadata) {
+  if (!metadata) return;
+  if (!metadata->exif.empty()) {
+    vips_image_set_blob_copy(image, VIPS_META_EXIF_NAME, metadata->exif.data(), metadata->exif.size());
+  }
+  if (!metadata->xmp.empty()) {
+    vips_image_set_blob_copy(image, VIPS_META_XMP_NAME, metadata->xmp.data(), metadata->xmp.size());
+  }
+  vips_image_set_int(image, VIPS_META_ORIENTATION, 1);
+}
+
+// Wraps `bytes` (width x height pixels of `bands` samples, read during the call only) as a
+// libvips image and saves it with `saveToBuffer`. With `colourBands` below `bands`, only the
+// first ones are saved: libvips drops the rest strip by strip, without a copy of the picture.
 template <class Save>
-Result<Bytes> save(const char* format, const Bytes& samples, int width, int height, int bands, Save saveToBuffer) {
+Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int height, int bands, int colourBands,
+                   Save saveToBuffer, const ImageMetadata* metadata) {
   ensureVipsStarted();
-  VipsImagePtr image(
-      vips_image_new_from_memory(samples.data(), samples.size(), width, height, bands, VIPS_FORMAT_UCHAR));
+  const std::size_t length = static_cast<std::size_t>(width) * height * bands;
+  VipsImagePtr image(vips_image_new_from_memory(bytes, length, width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
   image->Type = VIPS_INTERPRETATION_sRGB;
+  if (colourBands < bands) {
+    VipsImage* colour = nullptr;
+    if (vips_extract_band(image.get(), &colour, 0, "n", colourBands, nullptr) != 0) {
+      return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
+    }
+    image.reset(colour);
+  }
+  attach(image.get(), metadata);
   void* buffer = nullptr;
-  std::size_t length = 0;
-  if (saveToBuffer(image.get(), &buffer, &length) != 0) {
+  std::size_t size = 0;
+  if (saveToBuffer(image.get(), &buffer, &size) != 0) {
     return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
   }
   const auto* begin = static_cast<const std::uint8_t*>(buffer);
-  Bytes bytes(begin, begin + length);
+  Bytes out(begin, begin + size);
   g_free(buffer);
-  return bytes;
+  return out;
+}
+
+// The pixels as a format stores them: JPEG takes the colour bands of the premultiplied pixels as
+// they are (the colour over black) straight from the image; the others get straight alpha, or
+// RGB when every pixel is opaque.
+template <class Save>
+Result<Bytes> saveImage(const char* format, const PixelBuffer& pixels, bool keepsAlpha, Save saveToBuffer,
+                        const ImageMetadata* metadata = nullptr) {
+  if (!keepsAlpha) return save(format, pixels.bytes.data(), pixels.width, pixels.height, 4, 3, saveToBuffer, metadata);
+  const int bands = isOpaque(pixels) ? 3 : 4;
+  const Bytes samples = storedSamples(pixels, bands);
+  return save(format, samples.data(), pixels.width, pixels.height, bands, bands, saveToBuffer, metadata);
+}
+
+int jpegQuality(double quality) {
+  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
+  return std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
 }
 
 }  // namespace
 
+std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".png") return ImageFormat::png;
+  if (extension == ".jpg" || extension == ".jpeg") return ImageFormat::jpeg;
+  if (extension == ".tif" || extension == ".tiff") return ImageFormat::tiff;
+  if (extension == ".webp") return ImageFormat::webp;
+  return std::nullopt;
+}
+
+Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const EncodeOptions& options) {
+  if (image.isEmpty()) return Error{"cannot encode the image: it is empty"};
+  const PixelBuffer& pixels = *image.pixels();
+  const int q = jpegQuality(options.quality);
+  const ImageMetadata* metadata = options.metadata;
+  switch (format) {
+    case ImageFormat::png:
+      return saveImage(
+          "PNG", pixels, true,
+          [](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_pngsave_buffer(in, buffer, length, "compression", 6, nullptr);
+          },
+          metadata);
+    case ImageFormat::jpeg:
+      return saveImage(
+          "JPEG", pixels, false,
+          [q](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_jpegsave_buffer(in, buffer, length, "Q", q, nullptr);
+          },
+          metadata);
+    case ImageFormat::tiff:
+      return saveImage(
+          "TIFF", pixels, true,
+          [](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_tiffsave_buffer(in, buffer, length, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE,
+                                        nullptr);
+          },
+          metadata);
+    case ImageFormat::webp:
+      return saveImage(
+          "WebP", pixels, true,
+          [q, lossless = options.lossless](VipsImage* in, void** buffer, std::size_t* length) {
+            return vips_webpsave_buffer(in, buffer, length, "Q", q, "lossless", lossless ? TRUE : FALSE, nullptr);
+          },
+          metadata);
+  }
+  return Error{"cannot encode the image: unknown format"};
+}
+
 Result<Bytes> encodePNG(const UIImage& image, int compression) {
   if (image.isEmpty()) return Error{"cannot encode PNG: the image is empty"};
-  const PixelBuffer& pixels = *image.pixels();
-  const int bands = isOpaque(pixels) ? 3 : 4;
   const int level = std::clamp(compression, 0, 9);
-  return save("PNG", storedSamples(pixels, bands), pixels.width, pixels.height, bands,
-              [level](VipsImage* in, void** buffer, std::size_t* length) {
-                return vips_pngsave_buffer(in, buffer, length, "compression", level, "interlace", FALSE, "filter",
-                                           VIPS_FOREIGN_PNG_FILTER_NONE, "strip", TRUE, nullptr);
-              });
+  return saveImage("PNG", *image.pixels(), true, [level](VipsImage* in, void** buffer, std::size_t* length) {
+    return vips_pngsave_buffer(in, buffer, length, "compression", level, "interlace", FALSE, "filter",
+                               VIPS_FOREIGN_PNG_FILTER_NONE, "strip", TRUE, nullptr);
+  });
 }
 
 Result<Bytes> encodeJPEG(const UIImage& image, double quality) {
   if (image.isEmpty()) return Error{"cannot encode JPEG: the image is empty"};
-  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-  const int q = std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
-  const PixelBuffer& pixels = *image.pixels();
-  // Premultiplied colour is the colour composited over black, so the colour bands are taken as
-  // they are.
-  return save("JPEG", storedSamples(pixels, 3), pixels.width, pixels.height, 3,
-              [q](VipsImage* in, void** buffer, std::size_t* length) {
-                return vips_jpegsave_buffer(in, buffer, length, "Q", q, "strip", TRUE, nullptr);
-              });
+  const int q = jpegQuality(quality);
+  return saveImage("JPEG", *image.pixels(), false, [q](VipsImage* in, void** buffer, std::size_t* length) {
+    return vips_jpegsave_buffer(in, buffer, length, "Q", q, "strip", TRUE, nullptr);
+  });
 }
 
 }  // namespace imaging

@@ -1,5 +1,5 @@
-// Formats by content: the signatures of the four formats the decoders read. Anything else
-// (text formats such as PGM, TIFF, GIF, SVG, PDF, ...) is refused before any loader sees it.
+// Formats by content: the signatures of the formats the decoders read. Anything else
+// (text formats such as PGM, GIF, SVG, PDF, ...) is refused before any loader sees it.
 #include <cstring>
 
 #include "imaging/Codecs.h"
@@ -16,6 +16,8 @@ const char* formatName(DecodedFormat format) {
       return "HEIF";
     case DecodedFormat::webp:
       return "WebP";
+    case DecodedFormat::tiff:
+      return "TIFF";
   }
   return "?";
 }
@@ -28,6 +30,10 @@ std::optional<DecodedFormat> sniffDecodedFormat(std::span<const std::uint8_t> by
   if (startsWith(0, "\xFF\xD8\xFF")) return DecodedFormat::jpeg;
   if (startsWith(0, "\x89PNG\r\n\x1A\n")) return DecodedFormat::png;
   if (startsWith(0, "RIFF") && startsWith(8, "WEBP")) return DecodedFormat::webp;
+  // Classic TIFF, either byte order: the mark, then 42.
+  if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
+                            (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42)))
+    return DecodedFormat::tiff;
   // ISO media files: a "ftyp" box whose major brand is one of still images (HEIC, AVIF).
   if (startsWith(4, "ftyp")) {
     for (const char* brand : {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis"}) {

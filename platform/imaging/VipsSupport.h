@@ -4,6 +4,7 @@
 #include <vips/vips.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,11 @@ struct VipsObjectUnref {
 };
 using VipsImagePtr = std::unique_ptr<VipsImage, VipsObjectUnref>;
 using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
+
+// The picture in `file` opened lazily (header only, pixels on demand, top to bottom) with its
+// format's own loader; null, with libvips' error recorded, when it is in none of the formats
+// decoded here or cannot be opened. The file's name is never parsed for loader options.
+VipsImagePtr openImageFile(const std::filesystem::path& file);
 
 // Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
 std::string takeVipsError(const char* fallback = "libvips gave no reason");

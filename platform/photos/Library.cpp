@@ -90,7 +90,7 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-Library::Library(fs::path folder, std::unique_ptr<sql::Connection> connection)
+Library::Library(fs::path folder, std::unique_ptr<foundation::sql::Connection> connection)
     : folder_(std::move(folder)), folderText_(folder_.string()), connection_(std::move(connection)) {}
 
 Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode mode) {
@@ -112,7 +112,19 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
     fs::create_directories(absolute / kDerivativesName, ec);
     if (ec) return Error{"cannot create the photo library " + absolute.string() + ": " + ec.message()};
   }
-  VELORA_TRY(auto connection, sql::Connection::open(index, mode == OpenMode::create));
+  foundation::sql::OpenOptions options;
+  options.access = mode == OpenMode::create ? foundation::sql::OpenOptions::Access::readWriteCreate
+                                            : foundation::sql::OpenOptions::Access::readWrite;
+  auto opened = foundation::sql::Connection::open(index, options);
+  if (!opened) return Error{"cannot open " + index.string() + ": " + opened.error().message};
+  auto connection = std::move(*opened);
+  // The journal mode needs a lock; a busy database is retried by the busy timeout. Reads map
+  // the file instead of copying pages through read calls; the cache keeps a large index warm
+  // between fetches.
+  auto journal = connection->exec(
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+      "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;");
+  if (!journal) return Error{"cannot open " + index.string() + ": " + journal.error().message};
   std::shared_ptr<Library> library(new Library(absolute, std::move(connection)));
   VELORA_TRY(auto migrated, library->migrate());
   (void)migrated;
@@ -127,7 +139,7 @@ Status Library::migrate() {
     return Error{"the photo library " + folder_.string() + " was made by a newer version (schema " +
                  std::to_string(version) + ", this one reads " + std::to_string(kSchemaVersion) + ")"};
   if (version < 0) return Error{"not a photo library: " + (folder_ / kIndexName).string() + " is no SQLite database"};
-  sql::Transaction transaction(*connection_);
+  foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began())
     return Error{"cannot prepare the photo library " + folder_.string() + ": " + transaction.error()};
   // Another process may have migrated while we waited for the write lock.
@@ -169,7 +181,7 @@ Status Library::setAuthorizationStatus(int status) {
   return statement.run();
 }
 
-AssetRecord Library::readRecord(const sql::Statement& statement) const {
+AssetRecord Library::readRecord(const foundation::sql::Statement& statement) const {
   AssetRecord record;
   record.localIdentifier = statement.text(0);
   record.mediaType = static_cast<int>(statement.integer(1));
@@ -334,7 +346,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 
   std::lock_guard lock(mutex_);
-  sql::Transaction transaction(*connection_);
+  foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
   {
     // A file whose content changed in place replaces the asset that was indexed from it.

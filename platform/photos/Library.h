@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "foundation/Result.h"
+#include "foundation/Sqlite.h"
 #include "photos/AssetRecord.h"
-#include "photos/Sqlite.h"
 
 namespace photos {
 
@@ -81,14 +81,14 @@ class Library {
   std::uint64_t fetchCount() const { return fetches_.load(); }
 
  private:
-  Library(std::filesystem::path folder, std::unique_ptr<sql::Connection> connection);
+  Library(std::filesystem::path folder, std::unique_ptr<foundation::sql::Connection> connection);
   foundation::Status migrate();
-  AssetRecord readRecord(const sql::Statement& statement) const;
+  AssetRecord readRecord(const foundation::sql::Statement& statement) const;
 
   std::filesystem::path folder_;
   std::string folderText_;
   std::mutex mutex_;
-  std::unique_ptr<sql::Connection> connection_;  // GUARDED_BY(mutex_)
+  std::unique_ptr<foundation::sql::Connection> connection_;  // GUARDED_BY(mutex_)
   std::atomic<std::uint64_t> fetches_{0};
 };
 

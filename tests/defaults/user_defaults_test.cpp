@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +6,7 @@
 
 #include "defaults/TempHome.h"
 #include "foundation/Log.h"
+#include "foundation/Sqlite.h"
 #include "foundation/UserDefaults.h"
 
 using foundation::LogCapture;
@@ -19,14 +19,12 @@ const std::string kSuite = "group.com.velora.extension";
 
 // Runs `sql` on `file` with a connection of the test's own, as another program would.
 void runSql(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  std::string text = message ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << text;
+  foundation::sql::OpenOptions options;
+  options.access = foundation::sql::OpenOptions::Access::readWriteCreate;
+  auto db = foundation::sql::Connection::open(file, options);
+  ASSERT_TRUE(db) << db.error().message;
+  auto ran = (*db)->exec(sql);
+  ASSERT_TRUE(ran) << ran.error().message;
 }
 
 TEST(UserDefaults, ValuesRoundTripBetweenObjectsOfOneSuite) {

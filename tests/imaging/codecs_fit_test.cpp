@@ -157,7 +157,7 @@ TEST(DecodeFormats, OnlyTheFormatsReadHereAreDecoded) {
       {"binary PPM", std::string("P6\n1 1\n255\n") + std::string("\x10\x20\x30", 3)},
       {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
       {"GIF", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13)},
-      {"TIFF", std::string("II*\x00\x08\x00\x00\x00", 8)},
+      {"BigTIFF", std::string("II+\x00\x08\x00\x00\x00", 8)},
       {"text", "hello world"},
   };
   for (const Case& c : cases) {

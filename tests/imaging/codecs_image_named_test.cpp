@@ -53,14 +53,34 @@ TEST_F(ImageNamedTest, UndecodableFileIsNoImageAndSaysWhy) {
   EXPECT_NE(lines[0].find("broken.png"), std::string::npos) << lines[0];
 }
 
-TEST_F(ImageNamedTest, EveryCallReadsTheFileAnew) {
-  imaging::Image before = imaging::imageNamed("logo", *bundle_);
+TEST_F(ImageNamedTest, AnUnchangedFileIsDecodedOnceAndAChangedOneAgain) {
+  imaging::Image first = imaging::imageNamed("logo", *bundle_);
+  imaging::Image again = imaging::imageNamed("logo.png", *bundle_);
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first, again);  // the same decoded image, shared
+
   auto red = fixtures::makeImage(3, 3, [](int, int) { return std::array<std::uint8_t, 4>{255, 0, 0, 255}; });
   fixtures::writeFile(bundleRoot() / "logo.png", *imaging::encodePNG(*red));
   imaging::Image after = imaging::imageNamed("logo", *bundle_);
-  ASSERT_TRUE(before && after);
-  EXPECT_EQ(before->pixelWidth(), 6);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(first->pixelWidth(), 6);
   EXPECT_EQ(after->pixelWidth(), 3);
+}
+
+TEST_F(ImageNamedTest, TheCacheKeepsOnlyTheLastFewImages) {
+  auto image = fixtures::makeImage(2, 2, [](int, int) { return std::array<std::uint8_t, 4>{1, 2, 3, 255}; });
+  const auto png = imaging::encodePNG(*image);
+  ASSERT_TRUE(png);
+  const std::size_t files = imaging::kNamedImageCacheSize + 1;
+  for (std::size_t i = 0; i < files; ++i)
+    fixtures::writeFile(bundleRoot() / ("look" + std::to_string(i) + ".png"), *png);
+  imaging::Image oldest = imaging::imageNamed("look0", *bundle_);
+  EXPECT_EQ(imaging::imageNamed("look0", *bundle_), oldest);
+  for (std::size_t i = 1; i < files; ++i) ASSERT_TRUE(imaging::imageNamed("look" + std::to_string(i), *bundle_));
+  // Pushed out by the newer ones: decoded anew.
+  imaging::Image reloaded = imaging::imageNamed("look0", *bundle_);
+  ASSERT_TRUE(reloaded);
+  EXPECT_NE(reloaded, oldest);
 }
 
 TEST_F(ImageNamedTest, MainBundleIsUsedByDefault) {

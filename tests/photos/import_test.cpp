@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "common/Installed.h"
+#include "foundation/Sqlite.h"
 #include "photos/LibraryFixture.h"
 
 extern char** environ;
@@ -145,18 +145,11 @@ TEST(Import, MissingFolderIsAnErrorNotAnEmptyImport) {
   EXPECT_NE(summary.error().message.find("does not exist"), std::string::npos);
 }
 
-int runQuery(const fs::path& index, const char* sql, std::string& result) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return -1;
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  if (rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(statement, 0);
-    result = text ? reinterpret_cast<const char*>(text) : "";
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rc;
+foundation::Result<std::string> runQuery(const fs::path& index, const char* sql) {
+  VELORA_TRY(auto db, foundation::sql::Connection::open(index, {}));
+  VELORA_TRY(auto statement, db->prepare(sql));
+  if (!statement.step()) return foundation::Error{"no row: " + statement.error()};
+  return statement.text(0);
 }
 
 TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
@@ -195,9 +188,9 @@ TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
   int status = 0;
   ::waitpid(child, &status, 0);
 
-  std::string check;
-  ASSERT_EQ(runQuery(index, "PRAGMA integrity_check", check), SQLITE_OK);
-  EXPECT_EQ(check, "ok");
+  auto check = runQuery(index, "PRAGMA integrity_check");
+  ASSERT_TRUE(check) << check.error().message;
+  EXPECT_EQ(*check, "ok");
   auto library = Library::open(folder / "library", Library::OpenMode::existing);
   ASSERT_TRUE(library) << library.error().message;
   std::int64_t indexed = (*library)->countAssets(std::nullopt, false);

@@ -2,7 +2,6 @@
 // authorization and fetch options, against fixture libraries imported for real.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "foundation/Log.h"
+#include "foundation/Sqlite.h"
 #include "photos/LibraryFixture.h"
 #include "photos/PHAsset.h"
 #include "photos/PHAssetCollection.h"
@@ -247,10 +247,10 @@ TEST_F(LibraryTest, MissingOrForeignFoldersAreClearlyNoLibrary) {
 }
 
 void execute(const std::filesystem::path& index, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(index.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  auto db = foundation::sql::Connection::open(index, {});
+  ASSERT_TRUE(db) << db.error().message;
+  auto ran = (*db)->exec(sql);
+  EXPECT_TRUE(ran) << ran.error().message;
 }
 
 TEST_F(LibraryTest, OlderIndexesAreUpdatedAndNewerOnesRefused) {

@@ -1,7 +1,6 @@
 #include "ImageFiles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -28,12 +27,26 @@ foundation::Result<imaging::Image> readThumbnail(const std::filesystem::path& fi
   return imaging::decodeImageFile(file, {.fitWidth = width, .fitHeight = std::numeric_limits<int>::max()});
 }
 
-foundation::Status writeImage(const std::filesystem::path& file, const imaging::Image& image) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  auto encoded =
-      extension == ".jpg" || extension == ".jpeg" ? imaging::encodeJPEG(*image, 0.85) : imaging::encodePNG(*image, 6);
+foundation::Status checkOutputName(const std::filesystem::path& file, bool lut) {
+  const auto format = imaging::imageFormatForFile(file);
+  if (!format) {
+    return Error{file.string() + ": cannot tell the format from the name; use .png, .jpg, .tif or .webp"};
+  }
+  if (lut && *format == imaging::ImageFormat::jpeg) {
+    return Error{file.string() + ": JPEG would change a LUT image's colours; use .png, .tif or .webp"};
+  }
+  return foundation::okStatus();
+}
+
+foundation::Status writeImage(const std::filesystem::path& file, const imaging::Image& image,
+                              const WriteOptions& options) {
+  if (auto refused = checkOutputName(file, options.lut); !refused) return refused;
+  const imaging::ImageFormat format = *imaging::imageFormatForFile(file);
+  imaging::EncodeOptions encode;
+  encode.quality = options.quality;
+  encode.lossless = options.lut;
+  encode.metadata = options.metadata;
+  auto encoded = imaging::encodeImage(*image, format, encode);
   if (!encoded) return Error{file.string() + ": " + encoded.error().message};
   return foundation::writeFileAtomically(file, *encoded);
 }

@@ -8,22 +8,79 @@
 #include "imaging/CIContext.h"
 #include "imaging/CIFilter.h"
 #include "imaging/CIImage.h"
+#include "imaging/CIPixelOperation.h"
 #include "imaging/Codecs.h"
+#include "imaging/ColorCubeKernel.h"
 
 namespace lut {
 
 using foundation::Error;
 
-foundation::Result<imaging::Image> loadLook(const std::string& look, const std::filesystem::path& bundle) {
-  std::filesystem::path file = look;
-  if (look.find('/') == std::string::npos && !std::filesystem::is_regular_file(file)) {
-    file = bundle / (std::filesystem::path(look).has_extension() ? look : look + ".png");
-    if (!std::filesystem::is_regular_file(file)) {
-      return Error{"no look named \"" + look + "\": " + file.string() +
-                   " does not exist (a look is a bundle name such as "
-                   "film7.png, or a LUT image file)"};
-    }
+namespace {
+
+// The cube as the colour-cube filter takes it: four floats per entry, alpha 1; malloc'd, as
+// the data object frees it.
+float* filterCube(const Cube& cube) {
+  const std::size_t entries = cube.rgb.size() / 3;
+  auto* floats = static_cast<float*>(std::malloc(entries * 4 * sizeof(float)));
+  if (!floats) return nullptr;
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::memcpy(floats + 4 * i, cube.rgb.data() + 3 * i, 3 * sizeof(float));
+    floats[4 * i + 3] = 1.0f;
   }
+  return floats;
+}
+
+class TetrahedralOperation : public imaging::CIPixelOperation {
+ public:
+  explicit TetrahedralOperation(std::shared_ptr<const imaging::ColorCubeKernel> kernel) : kernel_(std::move(kernel)) {}
+  void apply(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const override {
+    kernel_->applyTetrahedral(in, out, count);
+  }
+
+ private:
+  std::shared_ptr<const imaging::ColorCubeKernel> kernel_;
+};
+
+imaging::CIImageRef trilinear(const Cube& cube, const imaging::CIImageRef& input) {
+  float* floats = filterCube(cube);
+  if (!floats) return nullptr;
+  auto data = foundation::Data::withBytesNoCopy(floats, cube.rgb.size() / 3 * 4 * sizeof(float), true);
+  auto filter = imaging::CIFilter::filterWithName("CIColorCube");
+  filter->setValue(foundation::Value(std::static_pointer_cast<foundation::Object>(data)), "inputCubeData");
+  filter->setValue(foundation::Value(cube.size), "inputCubeDimension");
+  filter->setValue(imaging::toValue(input), imaging::kCIInputImageKey);
+  return filter->outputImage();
+}
+
+imaging::CIImageRef tetrahedral(const Cube& cube, const imaging::CIImageRef& input) {
+  std::unique_ptr<float, decltype(&std::free)> floats(filterCube(cube), std::free);
+  if (!floats) return nullptr;
+  auto kernel = imaging::ColorCubeKernel::make(floats.get(), cube.size);
+  if (!kernel) return nullptr;
+  return imaging::CIImage::applying(input, std::make_shared<TetrahedralOperation>(std::move(kernel)));
+}
+
+}  // namespace
+
+foundation::Result<std::filesystem::path> lookFile(const std::string& look, const std::filesystem::path& bundle) {
+  std::filesystem::path file = look;
+  if (look.find('/') != std::string::npos || std::filesystem::is_regular_file(file)) return file;
+  file = bundle / (std::filesystem::path(look).has_extension() ? look : look + ".png");
+  if (!std::filesystem::is_regular_file(file)) {
+    return Error{"no look named \"" + look + "\": " + file.string() +
+                 " does not exist (a look is a bundle name such as film7.png, or a LUT image file)"};
+  }
+  return file;
+}
+
+foundation::Result<imaging::Image> loadLook(const std::string& look, const std::filesystem::path& bundle) {
+  VELORA_TRY(auto file, lookFile(look, bundle));
+  // The size is checked on the header first: a file that only claims a huge picture is refused
+  // before any of it is decoded.
+  VELORA_TRY(auto header, imaging::readImageHeader(file));
+  if (auto tiles = lutTilesAcross(header.width, header.height); !tiles)
+    return Error{file.string() + " is not a LUT image: " + tiles.error().message};
   auto image = imaging::decodeImageFile(file);
   if (!image) return Error{image.error().message};
   auto tiles = lutTilesAcross(*image);
@@ -31,24 +88,15 @@ foundation::Result<imaging::Image> loadLook(const std::string& look, const std::
   return std::move(*image);
 }
 
-foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, const imaging::Image& photo) {
+foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, const imaging::Image& photo,
+                                             Interpolation interpolation) {
   if (!photo || photo->isEmpty()) return Error{"the photo has no pixels"};
   if (auto tiles = lutTilesAcross(lutImage); !tiles) return Error{"not a LUT image: " + tiles.error().message};
   const Cube cube = cubeFromLutImage(lutImage);
-  const std::size_t entries = cube.rgb.size() / 3;
-  auto* bytes = static_cast<float*>(std::malloc(entries * 4 * sizeof(float)));
-  if (!bytes) return Error{"out of memory for the colour cube"};
-  for (std::size_t i = 0; i < entries; ++i) {
-    std::memcpy(bytes + 4 * i, cube.rgb.data() + 3 * i, 3 * sizeof(float));
-    bytes[4 * i + 3] = 1.0f;
-  }
-  auto data = foundation::Data::withBytesNoCopy(bytes, entries * 4 * sizeof(float), true);
-  auto filter = imaging::CIFilter::filterWithName("CIColorCube");
-  filter->setValue(foundation::Value(std::static_pointer_cast<foundation::Object>(data)), "inputCubeData");
-  filter->setValue(foundation::Value(cube.size), "inputCubeDimension");
-  filter->setValue(imaging::toValue(imaging::CIImage::withImage(photo)), imaging::kCIInputImageKey);
-  const imaging::CIImageRef output = filter->outputImage();
-  if (!output) return Error{"the colour-cube filter gave no output"};
+  const imaging::CIImageRef input = imaging::CIImage::withImage(photo);
+  const imaging::CIImageRef output =
+      interpolation == Interpolation::tetrahedral ? tetrahedral(cube, input) : trilinear(cube, input);
+  if (!output) return Error{"the colour cube could not be made"};
   static const auto context = imaging::CIContext::make();
   const imaging::CGImageRef bitmap = context->createCGImage(output, output->extent());
   if (!bitmap) return Error{"the look could not be rendered"};

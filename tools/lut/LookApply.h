@@ -9,12 +9,21 @@
 
 namespace lut {
 
-// The LUT image for LOOK: a file path when LOOK names an existing file or holds a '/', else a
-// name in `bundle` ("film7.png"; ".png" is added when LOOK has no extension). Errors say which
-// file was looked for and why it is not a usable LUT image.
+// The file for LOOK: LOOK itself when it names an existing file or holds a '/', else a name in
+// `bundle` ("film7.png"; ".png" is added when LOOK has no extension). Errors say which file was
+// looked for.
+foundation::Result<std::filesystem::path> lookFile(const std::string& look, const std::filesystem::path& bundle);
+
+// The LUT image for LOOK (found as lookFile says); errors say why it is not a usable LUT image.
 foundation::Result<imaging::Image> loadLook(const std::string& look, const std::filesystem::path& bundle);
 
+// How colours between the cube's entries are found: trilinear over the cell's eight corners
+// (the widgets' filter), or tetrahedral over the four corners of the tetrahedron that holds the
+// colour (greys stay on the grey axis).
+enum class Interpolation { trilinear, tetrahedral };
+
 // `photo` with the LUT image's look; an error for a photo without pixels or an invalid LUT.
-foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, const imaging::Image& photo);
+foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, const imaging::Image& photo,
+                                             Interpolation interpolation = Interpolation::trilinear);
 
 }  // namespace lut

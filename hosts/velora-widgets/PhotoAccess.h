@@ -1,0 +1,21 @@
+#pragma once
+// The platform's photo-access prompt: allow full access, select photos (a picker of the
+// library's photos sets the limited-access set) or don't allow. The answer is stored in the
+// library as its authorization status. UI thread only.
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace board {
+
+// The stored authorization status of the library in `folder`; 0 when it holds none.
+int photoAccessStatus(const std::filesystem::path& folder);
+
+// Asks, stores the answer and calls `answered` with a message for the person (empty when
+// there is nothing to say).
+void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder,
+                    std::function<void(const std::string& message)> answered);
+
+}  // namespace board

@@ -1,0 +1,199 @@
+#include "WidgetTile.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "views/Render.h"
+
+namespace board {
+
+namespace {
+
+void roundedRectangle(cairo_t* cr, double width, double height, double radius) {
+  if (radius <= 0) {
+    cairo_rectangle(cr, 0, 0, width, height);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, width - radius, radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, width - radius, height - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, radius, height - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, radius, radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
+WidgetTile::WidgetTile(double width, double height, double cornerRadius, bool accessory, bool editable,
+                       Handlers handlers)
+    : area_(gtk_drawing_area_new()),
+      width_(width),
+      height_(height),
+      cornerRadius_(cornerRadius),
+      accessory_(accessory),
+      handlers_(std::move(handlers)),
+      status_(std::pair<std::string, std::string>{"Loading…", ""}) {
+  g_object_ref_sink(area_);
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_), static_cast<int>(std::lround(width)));
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_), static_cast<int>(std::lround(height)));
+  gtk_widget_set_halign(area_, GTK_ALIGN_START);
+  gtk_widget_set_valign(area_, GTK_ALIGN_START);
+  gtk_widget_add_css_class(area_, "board-widget");
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), draw, this, nullptr);
+
+  GtkGesture* click = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
+  g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick*, int, double x, double y, gpointer self) {
+                     static_cast<WidgetTile*>(self)->clicked(x, y);
+                   }),
+                   this);
+  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(click));
+
+  // The context menu: its actions live on the tile's own group.
+  GSimpleActionGroup* group = g_simple_action_group_new();
+  struct Named {
+    const char* name;
+    TileAction action;
+  };
+  for (Named named : {Named{"edit", TileAction::edit}, Named{"earlier", TileAction::moveEarlier},
+                      Named{"later", TileAction::moveLater}, Named{"remove", TileAction::remove}}) {
+    GSimpleAction* action = g_simple_action_new(named.name, nullptr);
+    if (named.action == TileAction::edit) g_simple_action_set_enabled(action, editable);
+    g_object_set_data(G_OBJECT(action), "tile-action", GINT_TO_POINTER(static_cast<int>(named.action) + 1));
+    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
+                       int code = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(activated), "tile-action")) - 1;
+                       static_cast<WidgetTile*>(self)->handlers_.act(static_cast<TileAction>(code));
+                     }),
+                     this);
+    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
+    g_object_unref(action);
+  }
+  gtk_widget_insert_action_group(area_, "tile", G_ACTION_GROUP(group));
+  g_object_unref(group);
+
+  GMenu* menu = g_menu_new();
+  g_menu_append(menu, "Edit Widget…", "tile.edit");
+  g_menu_append(menu, "Move Earlier", "tile.earlier");
+  g_menu_append(menu, "Move Later", "tile.later");
+  g_menu_append(menu, "Remove Widget", "tile.remove");
+  GtkWidget* popover = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
+  g_object_unref(menu);
+  gtk_widget_set_parent(popover, area_);
+  gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+  g_object_set_data(G_OBJECT(area_), "tile-menu", popover);
+
+  GtkGesture* secondary = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
+  auto pressed = +[](GtkGestureClick*, int, double x, double y, gpointer shownMenu) {
+    GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(shownMenu), &at);
+    gtk_popover_popup(GTK_POPOVER(shownMenu));
+  };
+  g_signal_connect(secondary, "pressed", G_CALLBACK(pressed), popover);
+  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(secondary));
+}
+
+WidgetTile::~WidgetTile() {
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
+  if (auto* popover = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(area_), "tile-menu")))
+    gtk_widget_unparent(popover);
+  if (GtkWidget* parent = gtk_widget_get_parent(area_)) {
+    if (GTK_IS_FLOW_BOX_CHILD(parent))
+      gtk_flow_box_remove(GTK_FLOW_BOX(gtk_widget_get_parent(parent)), parent);
+    else
+      gtk_widget_unparent(area_);
+  }
+  g_object_unref(area_);
+}
+
+void WidgetTile::setEntries(std::vector<DrawnEntry> entries, double now) {
+  entries_ = std::move(entries);
+  status_.reset();
+  current_ = entries_.size();
+  showEntryAt(now);
+}
+
+void WidgetTile::setStatus(std::string title, std::string detail) {
+  status_ = std::pair{std::move(title), std::move(detail)};
+  gtk_widget_queue_draw(area_);
+}
+
+void WidgetTile::showEntryAt(double now) {
+  std::size_t chosen = 0;
+  for (std::size_t index = 0; index < entries_.size(); ++index)
+    if (entries_[index].date <= now) chosen = index;
+  if (chosen != current_) {
+    current_ = chosen;
+    gtk_widget_queue_draw(area_);
+  }
+}
+
+std::optional<double> WidgetTile::nextEntryDate(double now) const {
+  std::optional<double> next;
+  for (const auto& entry : entries_)
+    if (entry.date > now && (!next || entry.date < *next)) next = entry.date;
+  return next;
+}
+
+std::optional<std::string> WidgetTile::urlAt(double x, double y) const {
+  const DrawnEntry* entry = shownEntry();
+  if (!entry) return std::nullopt;
+  views::RenderResult regions;
+  regions.widgetURL = entry->widgetURL;
+  for (const auto& link : entry->links)
+    regions.links.push_back({link.url, imaging::Rect{link.x, link.y, link.width, link.height}});
+  return views::urlAt(regions, imaging::Point{x, y});
+}
+
+void WidgetTile::clicked(double x, double y) {
+  if (auto url = urlAt(x, y)) handlers_.open(*url);
+}
+
+void WidgetTile::draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self) {
+  auto* tile = static_cast<WidgetTile*>(self);
+  const DrawnEntry* entry = tile->shownEntry();
+  if (!entry || !entry->pixels) return tile->drawCard(cr, width, height);
+  const auto& pixels = *entry->pixels;
+  if (tile->accessory_) {
+    roundedRectangle(cr, width, height, std::max(tile->cornerRadius_, 6.0));
+    cairo_set_source_rgb(cr, 0.12, 0.13, 0.16);
+    cairo_fill(cr);
+  }
+  // Cairo only reads the shared pixels: they are the source of this one paint.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, pixels.width(), pixels.height(), pixels.stride());
+  cairo_surface_set_device_scale(surface, entry->scale, entry->scale);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_surface_destroy(surface);
+}
+
+void WidgetTile::drawCard(cairo_t* cr, int width, int height) const {
+  GdkRGBA text{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(area_), &text);
+  roundedRectangle(cr, width, height, cornerRadius_);
+  cairo_set_source_rgba(cr, text.red, text.green, text.blue, 0.08);
+  cairo_fill(cr);
+  if (!status_) return;
+  PangoLayout* layout = gtk_widget_create_pango_layout(area_, nullptr);
+  char* title = g_markup_escape_text(status_->first.c_str(), -1);
+  char* detail = g_markup_escape_text(status_->second.c_str(), -1);
+  std::string markup = std::string("<b>") + title + "</b>" +
+                       (status_->second.empty() ? "" : "\n<small>" + std::string(detail) + "</small>");
+  g_free(title);
+  g_free(detail);
+  pango_layout_set_markup(layout, markup.c_str(), -1);
+  double margin = std::min(12.0, height / 6.0);
+  pango_layout_set_width(layout, static_cast<int>((width - 2 * margin) * PANGO_SCALE));
+  pango_layout_set_height(layout, static_cast<int>((height - 2 * margin) * PANGO_SCALE));
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  cairo_set_source_rgba(cr, text.red, text.green, text.blue, 0.85);
+  cairo_move_to(cr, margin, margin);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+}
+
+}  // namespace board

@@ -1,0 +1,63 @@
+#pragma once
+// One widget on the board: a drawing area at its family's size in points showing the entry
+// that is due, drawn from the extension process's pixels at the surface's scale (one image
+// pixel per device pixel, never stretched), or a card saying why there is nothing to show. A
+// click opens the link under the pointer; the context menu edits, moves or removes it.
+// UI thread only.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExtensionProcess.h"
+
+namespace board {
+
+enum class TileAction { edit, moveEarlier, moveLater, remove };
+
+class WidgetTile {
+ public:
+  struct Handlers {
+    std::function<void(const std::string& url)> open;
+    std::function<void(TileAction action)> act;
+  };
+  // `width` and `height` in points; `cornerRadius` 0 for a family drawn without a container.
+  // A lock-screen family (`accessory`) is drawn white on the dark backdrop of a lock screen.
+  WidgetTile(double width, double height, double cornerRadius, bool accessory, bool editable, Handlers handlers);
+  ~WidgetTile();
+  WidgetTile(const WidgetTile&) = delete;
+  WidgetTile& operator=(const WidgetTile&) = delete;
+
+  GtkWidget* widget() const { return area_; }
+
+  // New entries; the one due at `now` is shown.
+  void setEntries(std::vector<DrawnEntry> entries, double now);
+  // A card instead of the entries: "Loading…", or why the widget is unavailable or broken.
+  void setStatus(std::string title, std::string detail);
+  // Shows the entry due at `now` (the last one whose date has come; the first before any has).
+  void showEntryAt(double now);
+  // The date of the next entry after `now`, if any.
+  std::optional<double> nextEntryDate(double now) const;
+  bool showsEntry() const { return !status_ && current_ < entries_.size(); }
+  // The pixels shown (for tests and measurements); null when a card is shown.
+  const DrawnEntry* shownEntry() const { return showsEntry() ? &entries_[current_] : nullptr; }
+  const std::optional<std::pair<std::string, std::string>>& status() const { return status_; }
+
+ private:
+  static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  void drawCard(cairo_t* cr, int width, int height) const;
+  void clicked(double x, double y);
+  std::optional<std::string> urlAt(double x, double y) const;
+
+  GtkWidget* area_;
+  double width_, height_, cornerRadius_;
+  bool accessory_;
+  Handlers handlers_;
+  std::vector<DrawnEntry> entries_;
+  std::size_t current_ = 0;
+  std::optional<std::pair<std::string, std::string>> status_;
+};
+
+}  // namespace board

@@ -1,0 +1,86 @@
+// velora-widgets: the widget board. Shows the widget extension's widgets on the desktop, kept
+// current as their timelines say; the extension itself runs in a process of its own.
+#include <adwaita.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+
+#include "BoardWindow.h"
+#include "InstalledPaths.h"
+#include "foundation/Date.h"
+#include "photos/PHPhotoLibrary.h"
+
+namespace {
+
+struct Program {
+  board::BoardOptions options;
+  std::unique_ptr<board::BoardWindow> window;
+};
+
+std::optional<double> parseStart(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  if (text[0] == '@') return std::stod(text.substr(1));
+  auto date = foundation::Date::parse(text);
+  if (!date) return std::nullopt;
+  return date->secondsSince1970;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The widget board: the Velora widgets on your desktop, live, opening their links when clicked."};
+  std::string boardFile, module, library, widgetHost, now;
+  double speed = 1, timeout = 30;
+  app.add_option("--board", boardFile, "the board file (default: $XDG_CONFIG_HOME/velora/board.json)");
+  app.add_option("--library", library, "the photo library folder the widgets show");
+  app.add_option("--module", module, "the widget extension module (default: the installed one)");
+  app.add_option("--widget-host", widgetHost,
+                 "the widget-host program that runs the extension (default: beside this one)");
+  app.add_option("--now", now, "start a simulated clock at this time (2026-12-18T11:30 or @seconds)");
+  app.add_option("--speed", speed, "clock seconds per real second (a simulated clock)")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--timeout", timeout, "seconds a widget may take to answer before its extension is restarted")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  CLI11_PARSE(app, argc, argv);
+
+  auto paths = board::installedPaths(argv[0]);
+  Program program;
+  program.options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
+  program.options.module = module.empty() ? paths.widgetModule : std::filesystem::path(module);
+  program.options.widgetHost = widgetHost.empty() ? paths.widgetHost : std::filesystem::path(widgetHost);
+  program.options.library =
+      library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
+  program.options.speed = speed;
+  program.options.timeoutSeconds = timeout;
+  if (!now.empty()) {
+    program.options.now = parseStart(now);
+    if (!program.options.now) {
+      std::fprintf(stderr, "velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)\n", now.c_str());
+      return 2;
+    }
+  }
+  for (const auto& [what, path] : {std::pair{"widget extension", program.options.module},
+                                   std::pair{"widget-host program", program.options.widgetHost}})
+    if (!std::filesystem::exists(path)) {
+      std::fprintf(stderr, "velora-widgets: no %s at %s\n", what, path.c_str());
+      return 2;
+    }
+
+  AdwApplication* application = adw_application_new("org.velora.Widgets", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* started, gpointer data) {
+                     auto* running = static_cast<Program*>(data);
+                     if (!running->window)
+                       running->window =
+                           std::make_unique<board::BoardWindow>(ADW_APPLICATION(started), running->options);
+                     running->window->present();
+                   }),
+                   &program);
+  char* name = argv[0];
+  int status = g_application_run(G_APPLICATION(application), 1, &name);
+  program.window.reset();
+  g_object_unref(application);
+  return status;
+}

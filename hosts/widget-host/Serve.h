@@ -1,0 +1,25 @@
+#pragma once
+// The serving mode: the extension in a process of its own, as the platform runs it. A program
+// (the widget board) starts `widget-host serve MODULE --socket FD` with one end of a
+// SOCK_SEQPACKET socket pair and asks over it for the bundle's widgets and for requests
+// (ServeProtocol.h). Each request runs on one of the host threads: the provider is called,
+// every entry is drawn for the asked family, scale and appearance, and the pixels go back in
+// shared memory. The main queue runs on the calling thread meanwhile and sleeps until its next
+// due task. The process ends when the peer closes its end.
+#include "Loader.h"
+
+namespace widgethost {
+
+struct ServeOptions {
+  int threads = 4;  // host threads calling providers
+  // Clock seconds per real second, for a set clock (--now): it then moves from its start at
+  // this speed, stepped in ticks of `tick` real seconds, and delayed tasks fire on its time.
+  double speed = 1;
+  double tick = 0.1;
+};
+
+// REQUIRES: called on the main thread. Does not return: the process ends (status 0) when the
+// peer closes the socket, or 3 when the socket fails.
+[[noreturn]] void serveWidgets(const LoadedExtension& extension, int socket, const ServeOptions& options);
+
+}  // namespace widgethost

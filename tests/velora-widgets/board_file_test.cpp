@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "BoardFile.h"
+#include "foundation/AtomicFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using board::Board;
+using board::BoardWidget;
+
+class BoardFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/board-file-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+  fs::path dir;
+};
+
+TEST_F(BoardFile, SavesAndLoadsTheSameBoardMakingItsFolder) {
+  Board board{{{"Velora_widget", "systemSmall", nlohmann::json::object()},
+               {"PredictiveFilters", "systemLarge", {{"parameter", 2}}},
+               {"Lockscreen", "accessoryInline", nlohmann::json::object()}}};
+  fs::path file = dir / "velora" / "board.json";
+  ASSERT_TRUE(board::saveBoard(board, file).ok());
+  auto loaded = board::loadBoard(file);
+  ASSERT_TRUE(loaded.board.has_value()) << loaded.problem.value_or("");
+  EXPECT_FALSE(loaded.problem);
+  EXPECT_EQ(*loaded.board, board);
+  EXPECT_EQ(loaded.board->widgets[1].assignments(), std::vector<std::string>{"parameter=2"});
+}
+
+TEST_F(BoardFile, AMissingFileIsAFirstStart) {
+  auto loaded = board::loadBoard(dir / "board.json");
+  EXPECT_FALSE(loaded.board);
+  EXPECT_FALSE(loaded.problem);
+  auto first = board::defaultBoard({{"A", {"systemMedium", "systemSmall"}}, {"B", {}}, {"C", {"accessoryInline"}}});
+  EXPECT_EQ(
+      first,
+      (Board{{{"A", "systemMedium", nlohmann::json::object()}, {"C", "accessoryInline", nlohmann::json::object()}}}));
+}
+
+// A damaged board is moved aside, never overwritten, and the message says why.
+TEST_F(BoardFile, ADamagedFileIsKeptAsideWithAMessage) {
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {"{\"widgets\": [", "not valid JSON"},
+      {"[1, 2]", "not a JSON object"},
+      {"{\"version\": 2, \"widgets\": []}", "version 2"},
+      {"{\"widgets\": {}}", "no \"widgets\" list"},
+      {"{\"widgets\": [{\"family\": \"systemSmall\"}]}", "widget 1 has no \"kind\""},
+      {"{\"widgets\": [{\"kind\": \"A\", \"family\": \"systemSmall\"}, {\"kind\": \"B\"}]}",
+       "widget 2 (B) has no \"family\""},
+      {"{\"widgets\": [{\"kind\": \"A\", \"family\": \"systemSmall\", \"parameters\": 3}]}", "must be an object"},
+  };
+  fs::path file = dir / "board.json";
+  int round = 0;
+  for (const auto& item : cases) {
+    write(file, item.text);
+    auto loaded = board::loadBoard(file);
+    EXPECT_FALSE(loaded.board) << item.text;
+    ASSERT_TRUE(loaded.problem) << item.text;
+    EXPECT_NE(loaded.problem->find(item.says), std::string::npos) << *loaded.problem;
+    EXPECT_FALSE(fs::exists(file));
+    fs::path aside =
+        round == 0 ? dir / "board.json.damaged" : dir / ("board.json.damaged-" + std::to_string(round + 1));
+    EXPECT_NE(loaded.problem->find(aside.string()), std::string::npos) << *loaded.problem;
+    EXPECT_EQ(*foundation::readWholeFile(aside), item.text);
+    ++round;
+  }
+}
+
+TEST_F(BoardFile, TheDefaultPathFollowsXdgConfigHome) {
+  const char* saved = getenv("XDG_CONFIG_HOME");
+  std::string kept = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  EXPECT_EQ(board::defaultBoardPath(), dir / "velora" / "board.json");
+  setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  EXPECT_NE(board::defaultBoardPath().string().find(".config/velora/board.json"), std::string::npos);
+  if (saved)
+    setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

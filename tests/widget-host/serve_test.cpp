@@ -1,0 +1,180 @@
+// The serving mode, spoken to as the board speaks to it: a real `widget-host serve` process on
+// one end of a socket pair, the test on the other.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Drawing.h"
+#include "Loader.h"
+#include "ServeProtocol.h"
+#include "foundation/Clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using widgethost::receivePacket;
+using widgethost::sendPacket;
+
+const fs::path kExtensions = TEST_EXTENSIONS_DIR;
+constexpr double kNow = 1797600000;  // 2026-12-18, a fixed clock for both processes
+
+class Served {
+ public:
+  explicit Served(const fs::path& module) {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    socket_ = pair[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string now = "@" + std::to_string(static_cast<long long>(kNow));
+    std::vector<std::string> arguments = {WIDGET_HOST, "serve", module.string(), "--socket", "3", "--now", now};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, WIDGET_HOST, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+  }
+  ~Served() {
+    if (socket_ >= 0) ::close(socket_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  widgethost::Packet ask(const json& message) {
+    EXPECT_TRUE(sendPacket(socket_, message).ok());
+    auto packet = receivePacket(socket_);
+    EXPECT_TRUE(packet.ok() && packet->has_value());
+    return packet.ok() && packet->has_value() ? std::move(**packet) : widgethost::Packet{};
+  }
+  // Closes our end and gives the process's exit status.
+  int closeAndWait() {
+    ::close(socket_);
+    socket_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+
+ private:
+  int socket_ = -1;
+  pid_t pid_ = 0;
+};
+
+json request(const std::string& kind, const std::string& family, const std::string& what, double scale = 2,
+             const std::string& appearance = "light") {
+  return {{"op", "request"},         {"slot", 7},       {"kind", kind},
+          {"family", family},        {"request", what}, {"scale", scale},
+          {"appearance", appearance}};
+}
+
+// The entry's pixels as premultiplied RGBA, read back from the shared memory.
+std::vector<std::uint8_t> rgbaOf(const widgethost::Packet& packet, std::size_t index) {
+  const json& entry = packet.message["entries"][index];
+  auto mapped = widgethost::SharedPixels::map(packet.fds.at(index), entry["width"], entry["height"]);
+  EXPECT_TRUE(mapped.ok()) << (mapped.ok() ? "" : mapped.error().message);
+  if (!mapped) return {};
+  std::vector<std::uint8_t> rgba(mapped->data(), mapped->data() + mapped->height() * mapped->stride());
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+  return rgba;
+}
+
+TEST(Serve, ListsTheBundleWithTheIntentsParameters) {
+  Served served(kExtensions / "TestWidgets.so");
+  auto answer = served.ask({{"op", "list"}});
+  ASSERT_EQ(answer.message["op"], "widgets");
+  const json& widgets = answer.message["widgets"];
+  ASSERT_EQ(widgets.size(), 2u);
+  EXPECT_EQ(widgets[0]["kind"], "Slots");
+  EXPECT_EQ(widgets[0]["intent"], "SlotsIntent");
+  ASSERT_FALSE(widgets[0]["parameters"].empty());
+  EXPECT_EQ(widgets[1]["kind"], "Counter");
+  EXPECT_TRUE(widgets[1]["parameters"].empty());
+  EXPECT_EQ(served.closeAndWait(), 0);  // the process ends with its peer
+}
+
+// The pixels handed over are those the host draws for the same entry, and redraws follow the
+// asked appearance and scale.
+TEST(Serve, HandsOverTheHostsDrawingOfEachEntry) {
+  Served served(kExtensions / "TestWidgets.so");
+  auto answer = served.ask(request("Counter", "accessoryRectangular", "timeline"));
+  ASSERT_EQ(answer.message["op"], "outcome") << answer.message.dump();
+  EXPECT_EQ(answer.message["faults"], json::array());
+  EXPECT_EQ(answer.message["policy"]["kind"], "atEnd");
+  const json& entries = answer.message["entries"];
+  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(answer.fds.size(), 5u);
+  EXPECT_EQ(entries[0]["width"], 320);
+  EXPECT_EQ(entries[0]["height"], 144);
+
+  foundation::Clock::set(foundation::Date{kNow});
+  auto extension = widgethost::loadExtension(kExtensions / "TestWidgets.so");
+  ASSERT_TRUE(extension.ok()) << extension.error().message;
+  auto widget = widgethost::findWidget(*extension, "Counter");
+  ASSERT_TRUE(widget.ok());
+  widgets::Context context{widgets::WidgetFamily::accessoryRectangular, {160, 72}, false};
+  auto local = widget->definition().timeline(nullptr, context);
+  ASSERT_EQ(local.entries.size(), 5u);
+  // Dates from the extension process's clock, which set out from kNow and runs.
+  EXPECT_GE(entries[0]["date"].get<double>(), kNow);
+  EXPECT_LT(entries[0]["date"].get<double>(), kNow + 30);
+  EXPECT_DOUBLE_EQ(entries[4]["date"].get<double>() - entries[0]["date"].get<double>(), 240);
+  for (std::size_t index : {0u, 4u}) {
+    auto drawn = widgethost::drawEntry(*widget, local.entries[index],
+                                       {widgets::WidgetFamily::accessoryRectangular, 2, views::Appearance::light});
+    EXPECT_EQ(rgbaOf(answer, index), drawn.image->pixels()->bytes) << "entry " << index;
+  }
+
+  auto redrawn = served.ask({{"op", "redraw"}, {"slot", 7}, {"scale", 3}, {"appearance", "dark"}});
+  ASSERT_EQ(redrawn.message["entries"].size(), 5u);
+  EXPECT_EQ(redrawn.message["entries"][0]["width"], 480);
+  EXPECT_EQ(redrawn.message["entries"][0]["date"], entries[0]["date"]);
+}
+
+TEST(Serve, ReportsFaultyProvidersAndRefusesBadRequests) {
+  Served served(kExtensions / "FaultyWidgets.so");
+  struct Case {
+    json message;
+    std::string op;
+    std::string says;  // in a fault or the error message
+  } cases[] = {
+      {request("Faulty", "systemSmall", "timeline"), "outcome", "completion"},
+      {request("Faulty", "systemSmall", "snapshot"), "outcome", "completion"},
+      {request("Clock", "systemSmall", "timeline"), "error", "no widget of kind \"Clock\""},
+      {request("Faulty", "systemLarge", "timeline"), "error", "does not support"},
+      {request("Faulty", "systemSmall", "forever"), "error", "forever"},
+      {{{"op", "redraw"}, {"slot", 99}}, "error", "nothing to redraw"},
+      {{{"op", "shout"}}, "error", "unknown operation"},
+  };
+  for (const auto& item : cases) {
+    auto answer = served.ask(item.message);
+    EXPECT_EQ(answer.message["op"], item.op) << item.message.dump();
+    std::string text = item.op == "error" ? answer.message.value("message", "") : answer.message["faults"].dump();
+    EXPECT_NE(text.find(item.says), std::string::npos) << item.message.dump() << " -> " << answer.message.dump();
+  }
+}
+
+TEST(ServeProtocol, RefusesPixelsThatAreNotSealedOrTooSmall) {
+  std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+  auto shared = widgethost::sharePixels(rgba.data(), 4, 4);
+  ASSERT_TRUE(shared.ok());
+  EXPECT_TRUE(widgethost::SharedPixels::map(*shared, 4, 4).ok());
+  EXPECT_FALSE(widgethost::SharedPixels::map(*shared, 8, 8).ok());
+  widgethost::UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
+  ASSERT_EQ(::ftruncate(unsealed.get(), 64), 0);
+  EXPECT_FALSE(widgethost::SharedPixels::map(unsealed, 4, 4).ok());
+}
+
+}  // namespace
