@@ -90,13 +90,25 @@ imaging::Image photo(int width, int height) {
   throw std::runtime_error("no photograph found under /usr/share/backgrounds");
 }
 
-std::filesystem::path scratchDirectory() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() / ("lut-bench-" + std::to_string(getpid()));
+namespace {
+
+// A folder of the process's own, removed with everything in it when the process ends normally.
+struct ScratchDirectory {
+  ScratchDirectory() : path(std::filesystem::temp_directory_path() / ("lut-bench-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(path);
-    return path;
-  }();
-  return dir;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+std::filesystem::path scratchDirectory() {
+  static const ScratchDirectory dir;
+  return dir.path;
 }
 
 }  // namespace lutbench

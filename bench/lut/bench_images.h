@@ -16,7 +16,8 @@ const std::vector<float>& lookCube();
 // A real photograph scaled and cropped to width x height (premultiplied RGBA8, opaque).
 imaging::Image photo(int width, int height);
 
-// Where the benchmark writes its scratch files (the .cube for ffmpeg, LUT PNGs).
+// Where the benchmark writes its scratch files (the .cube for ffmpeg, LUT PNGs); removed with
+// its files when the process ends normally.
 std::filesystem::path scratchDirectory();
 
 }  // namespace lutbench

@@ -14,9 +14,21 @@
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
+#include "foundation/TemporaryDirectory.h"
 #include "messages/ExtensionLoader.h"
 
 namespace {
+// Removes the process's temporary directory (where the extension writes its shots) when main
+// returns; a process that is killed leaves it for the system's cleaning of /tmp.
+class TemporaryDirectoryRemoval {
+ public:
+  ~TemporaryDirectoryRemoval() {
+    std::string folder = foundation::NSTemporaryDirectory();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+};
+
 std::filesystem::path defaultModule() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -48,6 +60,7 @@ int main(int argc, char** argv) {
   app.add_option("--report", report, "write a JSON report of the steps and the attachments here");
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
+  TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
 
   std::vector<messageshost::Step> steps;
   if (!script.empty()) {
@@ -100,5 +113,9 @@ int main(int argc, char** argv) {
   auto attachments = driver.report()["attachments"];
   std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
             << " attachment(s); open " << (conversation / "index.html").string() << "\n";
+  if (std::size_t failed = driver.failedInsertions()) {
+    std::cerr << "messages-host: " << failed << " picture(s) could not be inserted into the conversation\n";
+    exitCode = exitCode ? exitCode : 1;
+  }
   return exitCode;
 }

@@ -13,6 +13,7 @@
 #include "Gallery.h"
 #include "HostRequest.h"
 #include "Loader.h"
+#include "RunLog.h"
 #include "RunMode.h"
 #include "Serve.h"
 #include "foundation/AtomicFile.h"
@@ -196,27 +197,26 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
     if (!parsed) return fail(parsed.error().message);
     options.family = *parsed;
   }
-  auto records = runWidgets(extension->widgets(), options);
-  if (!records) endNow(fail(records.error().message));
-  bool faults = false;
-  nlohmann::json log = nlohmann::json::array();
-  for (const auto& record : *records) {
-    faults = faults || !record.outcome.ok();
-    nlohmann::json policy = record.outcome.policy ? nlohmann::json(record.outcome.policy->description()) : nullptr;
-    log.push_back({{"kind", record.kind},
-                   {"family", std::string(widgets::familyName(record.family))},
-                   {"requestedAt", record.requestedAt.iso8601()},
-                   {"entries", record.outcome.entries.size()},
-                   {"policy", policy},
-                   {"seconds", record.outcome.seconds},
-                   {"faults", record.outcome.faults},
-                   {"nextReload", record.nextReload.iso8601()}});
-  }
+  std::unique_ptr<RunLog> runLog;
   if (!out.empty()) {
-    auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "run.json", log.dump(2) + "\n");
-    if (!written) return fail(written.error().message);
+    auto created = RunLog::create(std::filesystem::path(out) / "run.json");
+    if (!created) return fail(created.error().message);
+    runLog = std::move(*created);
   }
-  Log::diagnostic("widget-host: " + std::to_string(records->size()) + " timeline requests answered");
+  std::size_t answered = 0;
+  bool faults = false;
+  auto ran = runWidgets(extension->widgets(), options, [&](RunRecord record) {
+    ++answered;
+    faults = faults || !record.ok();
+    if (runLog) runLog->append(record);
+  });
+  if (!ran) {
+    runLog.reset();  // no half log left behind
+    endNow(fail(ran.error().message));
+  }
+  if (runLog)
+    if (auto written = runLog->finish(); !written) return fail(written.error().message);
+  Log::diagnostic("widget-host: " + std::to_string(answered) + " timeline requests answered");
   return faults ? 1 : 0;
 }
 

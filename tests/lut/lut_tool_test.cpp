@@ -112,6 +112,7 @@ TEST_F(LutTool, TheOutputFormatFollowsTheNameOrTheNameIsRefused) {
     const ToolRun result = run({"apply", "film0", path("photo.png"), path(format.name)});
     ASSERT_EQ(result.exitCode, 0) << format.name << ": " << result.out;
     EXPECT_EQ(firstBytes(dir_ / format.name, format.magic.size()), format.magic) << format.name;
+    if (format.magic == "II*") continue;  // written for other programs; the platform reads no TIFF
     auto decoded = imaging::decodeImageFile(dir_ / format.name);
     ASSERT_TRUE(decoded) << format.name;
     EXPECT_EQ((*decoded)->pixelWidth(), 64) << format.name;
