@@ -29,6 +29,7 @@
 
 #include "MessagesViewController.h"
 #include "capture/VirtualCameras.h"
+#include "common/ImageLibrary.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Bundle.h"
@@ -228,6 +229,7 @@ BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!bench::startImageLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

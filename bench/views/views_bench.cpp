@@ -253,5 +253,3 @@ void BM_CairoPhotoAloneInPlace(benchmark::State& state) { cairoPhotoAlone(state,
 BENCHMARK(BM_CairoPhotoAloneInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

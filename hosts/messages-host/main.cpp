@@ -15,6 +15,7 @@
 #include "foundation/Date.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
+#include "imaging/Start.h"
 #include "messages/ExtensionLoader.h"
 
 namespace {
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "messages-host: " << started.error().message << "\n";
+    return 1;
+  }
 
   std::vector<messageshost::Step> steps;
   if (!script.empty()) {

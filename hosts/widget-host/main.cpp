@@ -20,6 +20,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Runtime.h"
+#include "imaging/Start.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) return fail(started.error().message);
 
   int status = 0;
   if (*list)

@@ -14,6 +14,7 @@
 #include "imaging/JpegDecode.h"
 #include "imaging/PngDecode.h"
 #include "imaging/Reduce.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -56,18 +57,16 @@ VipsImagePtr load(DecodedFormat format, VipsSource* source) {
   return VipsImagePtr(image);
 }
 
+// Null, with libvips' error recorded, when the picture cannot be opened or the image library
+// was not started.
 VipsImagePtr open(DecodedFormat format, const SourceMaker& makeSource) {
-  ensureVipsStarted();
+  if (auto started = checkStarted(); !started) {
+    vips_error("imaging", "%s", started.error().message.c_str());
+    return nullptr;
+  }
   VipsSourcePtr source = makeSource();
   if (!source) return nullptr;
-  VipsImagePtr image = load(format, source.get());
-  if (!image && loadOptionalCodecs()) {
-    // The format's loader is one of the optional codecs (HEIF): try again with them in.
-    vips_error_clear();
-    source = makeSource();
-    if (source) image = load(format, source.get());
-  }
-  return image;
+  return load(format, source.get());
 }
 
 int orientationOf(VipsImage* image) {
@@ -271,7 +270,7 @@ VipsImagePtr openImageFile(const std::filesystem::path& file) {
 }
 
 bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc) {
-  ensureVipsStarted();
+  if (!checkStarted()) return false;
   VipsImagePtr image(vips_image_new_from_memory(pixels.bytes.data(), pixels.bytes.size(), pixels.width, pixels.height,
                                                 4, VIPS_FORMAT_UCHAR));
   if (!image) return false;

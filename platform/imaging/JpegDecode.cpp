@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/Reduce.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging::detail {
@@ -180,7 +181,10 @@ std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, con
   r.reducer.reset();
   // The colour profile and the orientation are applied to the fitted picture: both are exact on
   // its pixels, and it is the smaller one.
-  if (!r.icc.empty()) convertToSRGB(*r.pixels, r.icc);
+  if (!r.icc.empty()) {
+    if (auto started = checkStarted(); !started) return Result<Image>(Error{what + ": " + started.error().message});
+    convertToSRGB(*r.pixels, r.icc);
+  }
   if (r.orientation != 1) *r.pixels = oriented(*r.pixels, r.orientation);
   return Result<Image>(UIImage::withPixels(std::move(r.pixels), validScale(options.scale)));
 }

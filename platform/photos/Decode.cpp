@@ -1,9 +1,6 @@
 #include "photos/Decode.h"
 
-#include <glib.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include "imaging/Codecs.h"
 
@@ -32,18 +29,6 @@ imaging::Image overWhite(const imaging::Image& image) {
 }
 
 }  // namespace
-
-void ensureVips() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    imaging::ensureVipsStarted();
-    // Failures come back as errors to the caller; libvips' own warnings would only repeat
-    // them on standard error.
-    g_log_set_handler(
-        "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-  });
-}
 
 Result<imaging::Image> decodeFitted(const std::string& file, int width, int height) {
   return imaging::decodeImageFile(file, {.fitWidth = std::max(0, width), .fitHeight = std::max(0, height)});

@@ -4,8 +4,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "codecs_fixtures.h"
@@ -176,7 +174,6 @@ TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
 // `rgba` (w x h) saved by libvips with `save`; empty when this libvips cannot write the format.
 template <class Save>
 Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
-  imaging::ensureVipsStarted();
   VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), w, h, 4, VIPS_FORMAT_UCHAR);
   image->Type = VIPS_INTERPRETATION_sRGB;
   void* buffer = nullptr;
@@ -192,35 +189,12 @@ Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
   return bytes;
 }
 
-// `rgba` saved as HEIC by a fresh process (this test program started again for this test
-// alone), which loads the optional codecs to do it; this process has not loaded them, so
-// decoding here shows that the decoder brings them in itself. Empty when this libvips cannot
-// write HEIC.
-Bytes heicFromAnotherProcess(std::vector<std::uint8_t>& rgba, int w, int h, const std::filesystem::path& file) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The fresh process runs the test again from its start, with a folder of its own: it is told
-  // where to write through its environment.
-  setenv("VELORA_TEST_HEIC_FILE", file.c_str(), 0);
-  EXPECT_EXIT(
-      {
-        imaging::loadOptionalCodecs();
-        const Bytes heic = savedAs(rgba, w, h, [](VipsImage* in, void** b, std::size_t* n) {
-          return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
-        });
-        if (!heic.empty()) fixtures::writeFile(std::getenv("VELORA_TEST_HEIC_FILE"), heic);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  unsetenv("VELORA_TEST_HEIC_FILE");
-  std::ifstream in(file, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(Decode, WebPAndHeicDecode) {
   std::vector<std::uint8_t> rgba(64 * 48 * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 240, rgba[i + 1] = 40, rgba[i + 2] = 20, rgba[i + 3] = 255;
-  fixtures::TempDir dir;
-  const Bytes heic = heicFromAnotherProcess(rgba, 64, 48, dir.path() / "made.heic");
+  const Bytes heic = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
+    return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
+  });
   const Bytes webp = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
     return vips_webpsave_buffer(in, b, n, "lossless", TRUE, nullptr);
   });
@@ -239,7 +213,6 @@ TEST(Decode, WebPAndHeicDecode) {
   EXPECT_NEAR(centre[1], 40, 12);
   EXPECT_NEAR(centre[2], 20, 12);
   EXPECT_EQ(centre[3], 255);
-  EXPECT_FALSE(imaging::loadOptionalCodecs()) << "the HEIC decode should have loaded the optional codecs itself";
 }
 
 TEST(Decode, ConcurrentDecodesGiveTheSamePixels) {

@@ -12,7 +12,6 @@ namespace fixtures {
 
 Bytes vipsEncode(const std::string& format, const void* samples, int width, int height, int bands, bool sixteenBit,
                  int orientation) {
-  imaging::ensureVipsStarted();
   const std::size_t size = static_cast<std::size_t>(width) * height * bands * (sixteenBit ? 2 : 1);
   VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands,
                                                      sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
@@ -35,8 +34,6 @@ Bytes vipsEncode(const std::string& format, const void* samples, int width, int 
 
 Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width, int height, int bands,
                        const Bytes& icc) {
-  imaging::ensureVipsStarted();
-  if (format == "heif") imaging::loadOptionalCodecs();
   const std::size_t size = static_cast<std::size_t>(width) * height * bands;
   VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands, VIPS_FORMAT_UCHAR);
   if (!image) throw std::runtime_error(vips_error_buffer());
@@ -59,7 +56,6 @@ Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width
 }
 
 Bytes builtInProfile(const char* name) {
-  imaging::ensureVipsStarted();
   VipsBlob* blob = nullptr;
   if (vips_profile_load(name, &blob, nullptr) != 0 || !blob) throw std::runtime_error(vips_error_buffer());
   std::size_t length = 0;

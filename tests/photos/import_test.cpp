@@ -91,9 +91,9 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
 }
 
 TEST(Import, HeicPhotosFromAPhoneGoIn) {
-  // Phones save HEIC, which only libvips' optional codecs read; the import must bring them in.
+  // Phones save HEIC, which only libvips' optional codec modules read.
   TempFolder folder;
-  VELORA_REQUIRE_INSTALLED(fixture::writeHeicFromAnotherProcess(folder / "photos/IMG_0001.heic", 80, 60, 90),
+  VELORA_REQUIRE_INSTALLED(fixture::writeHeic(folder / "photos/IMG_0001.heic", 80, 60, 90),
                            "a HEIC encoder for libvips (libheif's) to make the fixture");
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
   EXPECT_EQ(built.summary.imported, 2u);

@@ -12,6 +12,7 @@
 
 #include "Progress.h"
 #include "SampleLibrary.h"
+#include "imaging/Start.h"
 #include "photos/Importer.h"
 #include "photos/Library.h"
 #include "photos/PHPhotoLibrary.h"
@@ -302,6 +303,10 @@ int main(int argc, char** argv) {
   sample->add_option("DIR", sampleFolder, "folder of the demo library")->required();
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "photo-library: " << started.error().message << "\n";
+    return 1;
+  }
 
   if (*import) return runImport(settings, folder, maxPixels);
   if (*list) return runList(settings, limit);
