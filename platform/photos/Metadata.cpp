@@ -11,6 +11,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 
 namespace photos {
 
@@ -106,40 +107,59 @@ std::optional<foundation::Date> parseMetadataDate(const std::string& text, const
   return foundation::Date{static_cast<double>(local)};
 }
 
+namespace {
+
+// The containers whose EXIF and XMP exiv2 reads here. Its video readers, which also take HEIF
+// files for QuickTime movies, can loop without end on a damaged box size, and hold nothing
+// read here; HEIF is read with libheif.
+bool isReadWithExiv2(std::span<const std::uint8_t> bytes) {
+  try {
+    const int type = Exiv2::ImageFactory::getType(bytes.data(), static_cast<long>(bytes.size()));
+    return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png || type == Exiv2::ImageType::tiff ||
+           type == Exiv2::ImageType::webp;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes) {
   initialiseExiv2();
   PhotoMetadata metadata;
-  try {
-    auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-    image->readMetadata();
-    const Exiv2::ExifData& exif = image->exifData();
-    metadata.dateTimeOriginal = parseMetadataDate(exifText(exif, "Exif.Photo.DateTimeOriginal"),
-                                                  exifText(exif, "Exif.Photo.OffsetTimeOriginal"));
-    metadata.containerDate =
-        parseMetadataDate(exifText(exif, "Exif.Image.DateTime"), exifText(exif, "Exif.Photo.OffsetTime"));
-
-    for (const char* key : {"Exif.Photo.LensModel", "Exif.Photo.LensMake", "Exif.Image.Make", "Exif.Image.Model"})
-      if (lower(exifText(exif, key)).find("front") != std::string::npos) metadata.frontCamera = true;
-
+  if (isReadWithExiv2(bytes)) {
     try {
-      auto exposure = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime"));
-      if (exposure != exif.end()) {
-        Exiv2::Rational value = exposure->toRational();
-        if (value.second > 0) metadata.exposureTime = static_cast<double>(value.first) / value.second;
+      auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+      image->readMetadata();
+      const Exiv2::ExifData& exif = image->exifData();
+      metadata.dateTimeOriginal = parseMetadataDate(exifText(exif, "Exif.Photo.DateTimeOriginal"),
+                                                    exifText(exif, "Exif.Photo.OffsetTimeOriginal"));
+      metadata.containerDate =
+          parseMetadataDate(exifText(exif, "Exif.Image.DateTime"), exifText(exif, "Exif.Photo.OffsetTime"));
+
+      for (const char* key : {"Exif.Photo.LensModel", "Exif.Photo.LensMake", "Exif.Image.Make", "Exif.Image.Model"})
+        if (lower(exifText(exif, key)).find("front") != std::string::npos) metadata.frontCamera = true;
+
+      try {
+        auto exposure = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime"));
+        if (exposure != exif.end()) {
+          Exiv2::Rational value = exposure->toRational();
+          if (value.second > 0) metadata.exposureTime = static_cast<double>(value.first) / value.second;
+        }
+      } catch (const std::exception&) {
+      }
+
+      const Exiv2::XmpData& xmp = image->xmpData();
+      for (const auto& datum : xmp) {
+        const std::string key = datum.key();
+        if (key.rfind("Xmp.GDepth.", 0) == 0 || key.rfind("Xmp.apdi.", 0) == 0 || key.rfind("Xmp.depthData.", 0) == 0)
+          metadata.depth = true;
+        if (!metadata.containerDate && key == "Xmp.xmp.CreateDate")
+          metadata.containerDate = parseMetadataDate(datum.toString());
       }
     } catch (const std::exception&) {
+      // No readable metadata: the photo is classified into no album and dated by its file.
     }
-
-    const Exiv2::XmpData& xmp = image->xmpData();
-    for (const auto& datum : xmp) {
-      const std::string key = datum.key();
-      if (key.rfind("Xmp.GDepth.", 0) == 0 || key.rfind("Xmp.apdi.", 0) == 0 || key.rfind("Xmp.depthData.", 0) == 0)
-        metadata.depth = true;
-      if (!metadata.containerDate && key == "Xmp.xmp.CreateDate")
-        metadata.containerDate = parseMetadataDate(datum.toString());
-    }
-  } catch (const std::exception&) {
-    // No readable metadata: the photo is classified into no album and dated by its file.
   }
   if (!metadata.depth && isHeif(bytes)) metadata.depth = heifHasDepth(bytes);
   return metadata;
