@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "capture/CameraPermission.h"
+#include "capture/VideoPreviewLayer.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
@@ -79,11 +80,27 @@ Driver::Driver(std::filesystem::path conversationFolder)
   useDevice(kDevices[0]);
 }
 
+namespace {
+// Live cameras shown by `layer` and its sublayers.
+void liveCameras(const ui::CALayer& layer, std::vector<std::shared_ptr<capture::AVCaptureDevice>>& out) {
+  if (auto* preview = dynamic_cast<const capture::AVCaptureVideoPreviewLayer*>(&layer))
+    if (preview->session() && preview->session()->isRunning())
+      if (auto device = preview->session()->videoDevice()) out.push_back(device);
+  for (const auto& sub : layer.sublayers()) liveCameras(*sub, out);
+}
+}  // namespace
+
 void Driver::settle() {
   // What the step set going (session queue, framework queues, the main queue) runs now; the
   // clock moves on by a millisecond for it.
   dispatch::MainLoop::runFor(0.001);
   dispatch::MainLoop::runUntilIdle();
+  // A camera streams in real time whatever the host's clock says: a shown camera's first
+  // picture is waited for (the moment access is granted it starts).
+  if (!controller_ || !controller_->isViewLoaded()) return;
+  std::vector<std::shared_ptr<capture::AVCaptureDevice>> cameras;
+  liveCameras(*controller_->view()->layer(), cameras);
+  for (const auto& camera : cameras) camera->waitForPicture(capture::AVCaptureSession::kFirstPictureSeconds);
 }
 
 double Driver::finishWhatIsDue() {
@@ -150,6 +167,7 @@ Status Driver::select(const Step& step) {
 }
 
 Status Driver::shutter() {
+  settle();
   std::size_t before = conversation_->attachments().size();
   std::size_t failedBefore = conversation_->failedInsertions().size();
   std::size_t requests = controller_->requestedPresentationStyles().size();
@@ -213,16 +231,7 @@ Status Driver::run(const Step& step) {
     capture::setPermissionPrompt([grant](const std::string&) { return grant; });
   } else if (step.verb == "cameras") {
     if (a.empty()) return Error{"cameras: at least one camera (or none) expected"};
-    std::vector<capture::VirtualCameraSpec> cameras;
-    if (!(a.size() == 1 && a[0] == "none")) {
-      for (const auto& text : a) {
-        std::string problem;
-        auto spec = capture::parseVirtualCamera(text, problem);
-        if (!spec) return Error{"cameras: " + problem};
-        cameras.push_back(*spec);
-      }
-    }
-    capture::setVirtualCameras(std::move(cameras));
+    if (auto set = capture::setCameras(a); !set) return Error{"cameras: " + set.error().message};
   } else if (step.verb == "present") {
     status = present(step);
   } else if (step.verb == "dismiss") {
@@ -247,6 +256,7 @@ Status Driver::run(const Step& step) {
     auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
     if (!v || *v < 0) return Error{"wait: a number of seconds expected"};
     dispatch::MainLoop::runFor(*v);
+    settle();
   } else if (step.verb == "screenshot") {
     if (a.size() != 1) return Error{"screenshot: one file name expected"};
     if (!presenter_) return Error{"screenshot: present the extension first"};

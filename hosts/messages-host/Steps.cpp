@@ -12,7 +12,9 @@ const char* const kStepHelp = R"(Steps (one per argument or per line of --script
   camera-access grant|refuse      the answer given when the extension asks for the camera
   cameras SPEC...                 the cameras, in listing order: back=FILE, front=scene,
                                   unspecified=scene; modifiers ",broken" (cannot be opened),
-                                  ",locked" (no exposure change), ",fails" (shots fail); or "none"
+                                  ",locked" (no exposure change), ",fails" (shots fail); or "none",
+                                  or "system" (the machine's cameras); a GStreamer source, whose
+                                  description has blanks, goes in --camera "gst:..."
   present compact|expanded [WxH]  shows the extension in that style (at that size in points)
   dismiss                         takes the extension off screen (present shows it again)
   select ROW                      taps a row of the sticker tray (0 removes the sticker)

@@ -10,6 +10,7 @@
 #include "Driver.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
+#include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   std::filesystem::path conversation = "conversation";
   std::filesystem::path script, report, permissionStore;
   std::string now;
-  std::vector<std::string> stepTexts;
+  std::vector<std::string> stepTexts, cameraTexts;
   app.add_option("--module", module, "the extension module (default: the build's extensions/Velora-Camera-Message.so)");
   app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
   app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
                  "default: the current time. The clock then moves only through wait steps");
   app.add_option("--permission-store", permissionStore,
                  "keep camera-permission answers in this file across runs (default: in memory, this run only)");
+  app.add_option("--camera", cameraTexts,
+                 "a camera, in listing order (repeat for more): back=FILE, front=scene, \"gst:videotestsrc "
+                 "pattern=ball\" (a GStreamer source), \"system\" (the machine's cameras) or \"none\"; "
+                 "default: a back and a front camera showing a generated scene")
+      ->allow_extra_args(false);
   app.add_option("--report", report, "write a JSON report of the steps and the attachments here");
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
@@ -92,6 +98,10 @@ int main(int argc, char** argv) {
     foundation::Clock::set(foundation::Clock::now());
   }
   if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
+  if (auto cameras = capture::setCameras(cameraTexts); !cameras) {
+    std::cerr << "messages-host: --camera: " << cameras.error().message << "\n";
+    return 2;
+  }
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
