@@ -7,7 +7,8 @@
 
 namespace ui {
 
-UIImageView::UIImageView() = default;
+// As on the platform, an image view lets touches through to what lies under it.
+UIImageView::UIImageView() { setUserInteractionEnabled(false); }
 
 UIImageView::~UIImageView() {
   if (surface_) cairo_surface_destroy(surface_);
