@@ -296,6 +296,11 @@ int main(int argc, char** argv) {
   run->add_option("--speed", runOptions.speed, "clock seconds per real second")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  run->add_option("--tick", runOptions.tick,
+                  "real seconds between looks at the schedule; 0 moves the clock straight to the next due "
+                  "request once the last ones are answered (with --now: a simulated run, as fast as it goes)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   run->add_option("--threads", runOptions.threads, "host threads calling providers")
       ->capture_default_str()
       ->check(CLI::Range(1, 64));
