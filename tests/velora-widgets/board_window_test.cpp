@@ -258,10 +258,8 @@ TEST_F(BoardWindow, AHungProviderIsReportedAndTheRestGoesOn) {
   writeBoard({{{"kind", "Hangs"}, {"family", "systemSmall"}}, {{"kind", "Slots"}, {"family", "systemSmall"}}});
   auto slots = rendered("Slots", "systemSmall");
   start(kTestModule, {"--now", kNow, "--timeout", "2"});
-  ASSERT_TRUE(waitFor([&] { return errors().find("did not return within 2 s") != std::string::npos; }, 20)) << errors();
-  EXPECT_NE(errors().find("Hangs systemSmall: the timeline request of Hangs did not return within 2 s"),
-            std::string::npos)
-      << errors();
+  const std::string reported = "Hangs systemSmall: the timeline request of Hangs did not return within 2 s";
+  ASSERT_TRUE(waitFor([&] { return errors().find(reported) != std::string::npos; }, 20)) << errors();
   EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
   EXPECT_TRUE(alive());
 }
