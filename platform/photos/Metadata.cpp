@@ -94,14 +94,14 @@ std::optional<foundation::Date> parseMetadataDate(const std::string& text, const
 
 namespace {
 
-// The containers whose EXIF and XMP exiv2 reads here. Its video readers, which also take HEIF
-// files for QuickTime movies, can loop without end on a damaged box size, and hold nothing
-// read here; HEIF is read with libheif.
+// The containers whose EXIF and XMP exiv2 reads here: JPEG, PNG, TIFF, WebP and HEIF (as ISO
+// media files). Its video readers, which take a HEIF file its ISO media reader refuses for a
+// QuickTime movie, can loop without end on a damaged box size, and hold nothing read here.
 bool isReadWithExiv2(std::span<const std::uint8_t> bytes) {
   try {
     const int type = Exiv2::ImageFactory::getType(bytes.data(), static_cast<long>(bytes.size()));
     return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png || type == Exiv2::ImageType::tiff ||
-           type == Exiv2::ImageType::webp;
+           type == Exiv2::ImageType::webp || type == Exiv2::ImageType::bmff;
   } catch (const std::exception&) {
     return false;
   }
