@@ -24,11 +24,12 @@ function(velora_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# velora_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest.
+# velora_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest, with the
+# shared test main (tests/common/TestMain.cpp).
 function(velora_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velora_test_main GTest::gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VELORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

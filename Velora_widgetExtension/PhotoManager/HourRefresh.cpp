@@ -18,10 +18,15 @@ photos::PHFetchResult<photos::PHAsset> mySinglePhotoManagerWidget::fetchNewestIm
 }
 
 void mySinglePhotoManagerWidget::metodoRefreshForHour() {
+  std::lock_guard lock(hourRefreshMutex_);
   if (myBoolIsWorking.exchange(true)) {
     logLine("return working");
     return;
   }
+  refreshForHour();
+}
+
+void mySinglePhotoManagerWidget::refreshForHour() {
   int hour = foundation::Calendar::current().hour(foundation::Clock::now()).value_or(-1);
   switch (hour) {
     case 11:

@@ -5,10 +5,15 @@
 #include "foundation/Random.h"
 
 void mySinglePhotoManagerWidget::metodoPredictiveBatch() {
+  std::lock_guard lock(predictiveBatchMutex_);
   if (myBoolIsWorkingPredictive.exchange(true)) {
     foundation::logLine("return working");
     return;
   }
+  predictiveBatch();
+}
+
+void mySinglePhotoManagerWidget::predictiveBatch() {
   auto assets = fetchNewestImages();
   if (assets.count() <= 2) {
     myArrMultipleImages.clear();

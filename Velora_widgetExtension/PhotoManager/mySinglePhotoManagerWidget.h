@@ -5,13 +5,16 @@
 //
 // One process-wide instance through shared() (safe against concurrent first use, lives as
 // long as the process); a fresh one through the constructor (the runtime's "init").
-// Every operation runs synchronously on the caller's thread. The busy flags are tested and
-// set in one atomic step, so of two refreshes that start together exactly one does the
-// work; they are never cleared, so each kind of refresh works once per instance. The other
-// fields have no lock: they are written by the one refresh that works and read afterwards.
+// Every operation runs synchronously on the caller's thread. Each kind of refresh works once
+// per instance: its busy flag is raised by the one refresh that works and never cleared. A
+// refresh that starts while the working one of its kind is still running waits for it, so
+// every caller reads that refresh's result once its own call returns, and never a field
+// being written. The fields have no lock of their own: the refreshes write them, and callers
+// read them after the refresh they called has returned.
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,13 +48,15 @@ class mySinglePhotoManagerWidget : public foundation::Object {
   std::map<std::string, std::string> myDictURLParsato;  // last deep link parsed
 
   // Fills the single-photo fields for the theme of the current hour, once per instance;
-  // later calls log "return working" and change nothing.
+  // later calls log "return working" and change nothing (waiting first for a refresh still
+  // running on another thread).
   void metodoRefreshForHour();
   // A random large photo of the newest 1000 images, loaded at 612 x 612, with the generic texts.
   void metodoGenericWidget();
   // The smart-album refresh of `subtype` (210, 212, 215); the generic refresh decides the photo.
   void metodoSmartAlbumWidget(int subtype);
-  // Up to three random large photos at 256 x 256 and four LUT names, once per instance.
+  // Up to three random large photos at 256 x 256 and four LUT names, once per instance;
+  // later calls as for metodoRefreshForHour.
   void metodoPredictiveBatch();
 
   // The asset's image at side x side pixels (aspect fit, fast resize), or the empty image.
@@ -69,6 +74,13 @@ class mySinglePhotoManagerWidget : public foundation::Object {
   std::string className() const override { return "mySinglePhotoManagerWidget"; }
 
  private:
+  void refreshForHour();
+  void predictiveBatch();
   photos::PHFetchResult<photos::PHAsset> fetchNewestImages();
   void searchSmartAlbums(const photos::PHFetchResult<photos::PHAssetCollection>& collections);
+
+  // Held by the working refresh of each kind for as long as it runs, and taken by every later
+  // call before it looks at the busy flag.
+  std::mutex hourRefreshMutex_;
+  std::mutex predictiveBatchMutex_;
 };

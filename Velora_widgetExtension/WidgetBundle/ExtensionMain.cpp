@@ -1,13 +1,12 @@
 // The extension's entry point, the one symbol the module exports. It publishes the
 // extension's classes to the object runtime, then runs the bundle's main routine, which finds
-// the module's resource bundle and hands VeloraBundle to the host.
+// the module's resource bundle and hands VeloraBundle to the host. It only registers: the
+// host's main has started the image library and owns every process-wide setting.
 #include "AppGroup/Publish.h"
 #include "Intents/Publish.h"
 #include "LUTFilter/Publish.h"
 #include "PhotoManager/Publish.h"
 #include "WidgetBundle/VeloraBundle.h"
-#include "foundation/ProcessMemory.h"
-#include "imaging/Codecs.h"
 #include "widgets/WidgetBundle.h"
 
 namespace {
@@ -16,11 +15,6 @@ const char moduleAnchor = 0;
 }  // namespace
 
 extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
-  // The extension's process keeps its image buffers for the next request (the first ones on
-  // huge pages), and the image library starts with the extension, not inside the first request
-  // the host makes.
-  foundation::tuneHeapForImageBuffers();
-  imaging::ensureVipsStarted();
   publishLUTFilterToRuntime();
   publishIntentsToRuntime();
   publishPhotoManagerToRuntime();

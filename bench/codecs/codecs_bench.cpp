@@ -33,7 +33,6 @@ void BM_DecodeImageData(benchmark::State& state) {
 
 void BM_BareVipsLoad(benchmark::State& state) {
   const auto png = lutPNG(static_cast<int>(state.range(0)));
-  imaging::ensureVipsStarted();
   for (auto _ : state) {
     VipsImage* image =
         vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
@@ -81,5 +80,3 @@ BENCHMARK(BM_EncodeLutPNG)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "foundation/Bundle.h"
-#include "foundation/ProcessMemory.h"
-#include "imaging/Codecs.h"
 
 namespace bench {
 
@@ -32,14 +30,6 @@ inline void useBuildBundle() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   std::filesystem::path bundle = self.parent_path().parent_path() / "extensions" / "Velora-widget.bundle";
   foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(bundle));
-}
-
-// What the widget extension's entry does when the host starts it, before any request: its
-// allocator policy and the image library. The benchmarks call it in the child that times a
-// first request and in the process that times the parts, so both run alike.
-inline void startAsTheExtensionDoes() {
-  foundation::tuneHeapForImageBuffers();
-  imaging::ensureVipsStarted();
 }
 
 }  // namespace bench

@@ -69,7 +69,6 @@ imaging::Image photo(int width, int height) {
   std::lock_guard<std::mutex> lock(mutex);
   auto& image = made[{width, height}];
   if (image) return image;
-  imaging::ensureVipsStarted();
   for (const char* file : kPhotoCandidates) {
     if (!std::filesystem::exists(file)) continue;
     vips::VImage scaled = vips::VImage::thumbnail(file, width,

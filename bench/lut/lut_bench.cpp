@@ -233,5 +233,3 @@ BENCHMARK(BM_Look_step2_pixel_data)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step3_fill_cube)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step4_kernel_table)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step5_render)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -36,6 +36,7 @@
 #include "LUTFilter/FilterCatalogue.h"
 #include "MainWidget/Provider.h"
 #include "common/FirstRequestChild.h"
+#include "common/ImageLibrary.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Bundle.h"
@@ -77,7 +78,6 @@ imaging::Image request612(const photos::PHAsset& asset);
 // The child: one first request, timed alone, then its parts; reported through the pipe.
 int runChild(int fd) {
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();
@@ -107,7 +107,6 @@ int runChild(int fd) {
 // call with the look, each timed; the asset is fetched (the library opened) before.
 int runPartsChild(int fd, const char* identifier, const char* look) {
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   foundation::LogCapture quiet;
   ChildReport report;
   auto fetched = photos::PHAsset::fetchAssetsWithLocalIdentifiers({identifier});
@@ -282,12 +281,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the host's main does, before the extension's first request.
+  if (!bench::startImageLibrary()) return 1;
   if (argc >= 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) {
     if (argc == 6 && std::strcmp(argv[3], "parts") == 0) return runPartsChild(std::atoi(argv[2]), argv[4], argv[5]);
     return runChild(std::atoi(argv[2]));
   }
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                  : benchmark::ConsoleReporter::OO_Tabular);

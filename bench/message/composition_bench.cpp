@@ -9,26 +9,33 @@
 // work freed (malloc_trim), so that path_peak_MB, the process's peak resident size while the
 // measure runs (VmHWM reset at its start), shows what the path itself needs on top.
 //
-// The camera is fed from VELORA_BENCH_PHOTO when set, else from the generated scene, which
-// moves with the clock so that every shot is a new picture. A camera fed from a file delivers
-// the same photo while its picture and bias stay the same, so with a photo the "RepeatedStill"
-// path is the capture handler's own work plus the queue hops from the tap; "NewPicture"
-// changes the exposure before each shot, so the camera also encodes and decodes a new photo
-// inside the measure.
+// The headline, "FreshFrame", shoots with a live GStreamer camera (1280 x 720 at 30 frames a
+// second, cut to a 540 x 720 portrait picture), each shot on a frame no shot used before, as
+// a user's shots are. The other paths shoot with the virtual camera, fed from
+// VELORA_BENCH_PHOTO when set, else from the generated scene (which moves with the clock). A
+// camera fed from a file delivers the same photo while its picture and bias stay the same, so
+// with a photo the "RepeatedStill" path is the capture handler's own work plus the queue hops
+// from the tap; "NewPicture" changes the exposure before each shot, so the camera also encodes
+// and decodes a new photo inside the measure.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "MessagesViewController.h"
+#include "capture/CaptureDevice.h"
+#include "capture/CaptureSession.h"
 #include "capture/VirtualCameras.h"
+#include "common/ImageLibrary.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Bundle.h"
@@ -43,6 +50,10 @@
 #include "ui/ImageWithData.h"
 
 namespace {
+
+// A webcam-like live source: 30 frames a second of 1280 x 720, a moving picture.
+constexpr const char* kLiveSource =
+    "videotestsrc is-live=true pattern=ball ! video/x-raw,width=1280,height=720,framerate=30/1";
 
 // A line of /proc/self/status ("VmHWM:", "VmRSS:") in MB; 0 when unknown.
 double statusMegabytes(const std::string& key) {
@@ -86,10 +97,23 @@ struct Setup {
     dispatch::MainLoop::bindToCurrentThread();
     ui::UIDevice::currentDevice().setModel("iPhone");
     ui::UIScreen::mainScreen().setScale(3);
-    capture::VirtualCameraSpec back;
+    // The back camera is a live source with a new picture at every frame, as a user's is;
+    // the front one the virtual camera (a photo or the generated scene).
+    std::string problem;
+    auto live = capture::parseVirtualCamera("back=gst:" + std::string(kLiveSource), problem);
+    if (!live) {
+      foundation::Log::diagnostic(problem);
+      std::abort();
+    }
+    capture::VirtualCameraSpec front;
+    front.position = capture::AVCaptureDevicePositionFront;
     const char* photo = std::getenv("VELORA_BENCH_PHOTO");
-    if (photo && *photo) back.imageFile = photo;
-    capture::setVirtualCameras({back});
+    if (photo && *photo) front.imageFile = photo;
+    capture::setVirtualCameras({*live, front});
+    // The person allowed the camera before.
+    std::atomic<bool> answered{false};
+    capture::AVCaptureDevice::requestAccessForMediaType(capture::AVMediaTypeVideo, [&](bool) { answered = true; });
+    while (!answered) std::this_thread::yield();
     registerMessageExtensionClasses();
     auto made = messages::makePrincipalViewController();
     if (!made) {
@@ -105,8 +129,18 @@ struct Setup {
     presenter->present(messages::MSMessagesAppPresentationStyleExpanded);
     dispatch::MainLoop::runUntilIdle();
     controller->myTableView->tapRowAtIndexPath({0, 5});
-    camera = capture::AVCaptureDevice::devicesWithMediaType(capture::AVMediaTypeVideo).front();
+    useCamera(capture::AVCaptureDevicePositionBack);
     shoot();  // the canvas holds a composed shot from here on
+  }
+
+  // Switches to the camera at `position` as a user would, with the extension's switch.
+  void useCamera(capture::AVCaptureDevicePosition position) {
+    if (controller->videoDevice.load()->position() != position) {
+      controller->myButtonChangeCamera->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
+      controller->sessionQueue->sync([] {});
+    }
+    camera = controller->videoDevice.load();
+    camera->waitForPicture(capture::AVCaptureSession::kFirstPictureSeconds);
   }
   ~Setup() {
     std::error_code ec;
@@ -131,9 +165,40 @@ Setup& setup() {
   return s;
 }
 
+// A shot from the live camera, each of a frame no shot has used (the frame is waited for
+// outside the measure): the case a user meets.
+void BM_ShutterToAttachment_FreshFrame(benchmark::State& state) {
+  auto& s = setup();
+  foundation::LogCapture quiet;
+  s.useCamera(capture::AVCaptureDevicePositionBack);
+  s.settle();
+  resetPeak();
+  state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
+  double total = 0;
+  long shots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto seen = s.camera->frameCount(); s.camera->frameCount() == seen;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.ResumeTiming();
+    auto start = Clock::now();
+    s.shoot();
+    total += msSince(start);
+    ++shots;
+    state.PauseTiming();
+    s.settle();
+    state.ResumeTiming();
+  }
+  state.counters["path_peak_MB"] = statusMegabytes("VmHWM:");
+  if (shots) means()["shutter to attachment, fresh frame"] = total / shots;
+}
+
+// The virtual camera: its photo again (RepeatedStill), or a new one made by a change of
+// exposure before each shot (NewPicture).
 void shutterToAttachment(benchmark::State& state, const std::string& name, bool newPicture) {
   auto& s = setup();
   foundation::LogCapture quiet;
+  s.useCamera(capture::AVCaptureDevicePositionFront);
   s.settle();
   (void)s.camera->lockForConfiguration();
   resetPeak();
@@ -217,8 +282,9 @@ void BM_StageWriteAndInsert(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ShutterToAttachment_RepeatedStill)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ShutterToAttachment_FreshFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_EncodeComposedPictureOnly)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ShutterToAttachment_RepeatedStill)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_ShutterToAttachment_NewPicture)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_StageStillToImage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_StageDecodeStillBytes)->Unit(benchmark::kMillisecond)->MinTime(1);
@@ -228,6 +294,7 @@ BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!bench::startImageLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include <vips/vips8>
 
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
+#include "common/ImageLibrary.h"
 #include "photos/Decode.h"
 #include "photos/Importer.h"
 #include "photos/Library.h"
@@ -105,7 +106,6 @@ void thumbnailFromOriginal(const fs::path& original, int side, const fs::path& o
 }
 
 void VipsThumbnail(benchmark::State& state) {
-  photos::ensureVips();
   int side = static_cast<int>(state.range(0));
   fs::path output = scratch() / "thumbnail.jpg";
   for (auto _ : state) thumbnailFromOriginal(kProgressive16MP, side, output);
@@ -157,7 +157,6 @@ void Import200(benchmark::State& state) {
 void Thumbnails200(benchmark::State& state) {
   const auto& files = twoHundredPhotos();
   if (files.empty()) return state.SkipWithError("no demo photos");
-  photos::ensureVips();
   fs::path output = scratch() / "thumbnail.jpg";
   for (auto _ : state)
     for (const auto& file : files) thumbnailFromOriginal(file, 612, output);
@@ -207,7 +206,6 @@ BENCHMARK(FetchNewest1000)->Unit(benchmark::kMillisecond);
 
 // The child of peakInFreshProcess.
 int measurePeak(const std::string& what, int side, const char* library) {
-  photos::ensureVips();
   if (what == "request") {
     photos::PHPhotoLibrary::setLibraryPath(library ? library : "");
     auto asset = photos::PHAsset::fetchAssetsWithOptions().firstObject();
@@ -224,6 +222,7 @@ int measurePeak(const std::string& what, int side, const char* library) {
 }
 
 int main(int argc, char** argv) {
+  if (!bench::startImageLibrary()) return 1;
   if (argc >= 4 && std::string(argv[1]) == "--peak")
     return measurePeak(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
   benchmark::Initialize(&argc, argv);

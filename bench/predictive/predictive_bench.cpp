@@ -40,6 +40,7 @@
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
 #include "PredictiveWidget/PredictiveProvider.h"
 #include "common/FirstRequestChild.h"
+#include "common/ImageLibrary.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
 #include "foundation/Bundle.h"
@@ -89,7 +90,6 @@ std::vector<imaging::Image> request256(const std::vector<std::shared_ptr<photos:
 
 int runChild(int fd) {
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   foundation::LogCapture quiet;
   ChildReport report;
   const long before = peakKilobytes();
@@ -128,7 +128,6 @@ int runChild(int fd) {
 // three identifiers, then the three looks.
 int runPartsChild(int fd, char** arguments) {
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   foundation::LogCapture quiet;
   ChildReport report;
   std::vector<std::shared_ptr<photos::PHAsset>> assets;
@@ -367,13 +366,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the host's main does, before the extension's first request.
+  if (!bench::startImageLibrary()) return 1;
   if (argc >= 3 && std::strcmp(argv[1], bench::kFirstRequestChildFlag) == 0) {
     if (argc == 4 + 2 * kBatch && std::strcmp(argv[3], "parts") == 0)
       return runPartsChild(std::atoi(argv[2]), argv + 4);
     return runChild(std::atoi(argv[2]));
   }
   useBuildBundle();
-  bench::startAsTheExtensionDoes();
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                  : benchmark::ConsoleReporter::OO_Tabular);

@@ -5,11 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "graphics/Handles.h"
+#include "graphics/Surfaces.h"
 #include "views/Elements.h"
 #include "views/Layout.h"
 #include "views/Render.h"
 #include "views/layout/Passes.h"
-#include "views/render/Pixels.h"
 
 namespace {
 
@@ -226,20 +227,19 @@ void cairoPhotoAlone(benchmark::State& state, bool convert) {
   imaging::Image image = photo(612, 612);
   const int W = static_cast<int>(kMedium.width * kScale), H = static_cast<int>(kMedium.height * kScale);
   for (auto _ : state) {
-    cairo_surface_t* source = convert ? paint::surfaceFor(*image) : paint::tradedSurfaceFor(*image);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* cr = cairo_create(target);
+    graphics::Surface source =
+        convert ? graphics::cairoOrderCopy(*image->pixels(), 0, 0, 612, 612) : graphics::readingSurface(*image);
+    graphics::Surface target = graphics::makeImageSurface(CAIRO_FORMAT_ARGB32, W, H);
+    graphics::Context cr = graphics::makeContext(target.get());
     double s = static_cast<double>(W) / 612;
-    cairo_scale(cr, s, s);
-    cairo_set_source_surface(cr, source, 0, (H / s - 612) / 2);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
-    cairo_surface_destroy(target);
-    cairo_surface_destroy(source);
+    cairo_scale(cr.get(), s, s);
+    cairo_set_source_surface(cr.get(), source.get(), 0, (H / s - 612) / 2);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(target.get());
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target.get()));
   }
 }
 
@@ -253,5 +253,3 @@ void BM_CairoPhotoAloneInPlace(benchmark::State& state) { cairoPhotoAlone(state,
 BENCHMARK(BM_CairoPhotoAloneInPlace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

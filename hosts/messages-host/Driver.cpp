@@ -1,11 +1,14 @@
 #include "Driver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "capture/CameraPermission.h"
+#include "capture/VideoPreviewLayer.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/Clock.h"
 #include "foundation/Locale.h"
 #include "messages/Extension.h"
 #include "ui/Device.h"
@@ -52,6 +55,19 @@ bool isTappable(std::shared_ptr<ui::UIView> view) {
   return true;
 }
 
+// The devices a script can choose; the first one is what the host is until a device step.
+struct Device {
+  const char* name;
+  const char* model;
+  double screenScale;
+};
+constexpr Device kDevices[] = {{"phone", "iPhone", 3}, {"tablet", "iPad", 2}};
+
+void useDevice(const Device& device) {
+  ui::UIDevice::currentDevice().setModel(device.model);
+  ui::UIScreen::mainScreen().setScale(device.screenScale);
+}
+
 const std::map<std::string, std::string> kTapTargets = {
     {"add-stickers", "myButtonAddStickerACTION:"},
     {"switch", "myButtonChangeCameraACTION:"},
@@ -60,13 +76,49 @@ const std::map<std::string, std::string> kTapTargets = {
 }  // namespace
 
 Driver::Driver(std::filesystem::path conversationFolder)
-    : conversation_(std::make_shared<messages::MSConversation>(std::move(conversationFolder))) {}
+    : conversation_(std::make_shared<messages::MSConversation>(std::move(conversationFolder))) {
+  useDevice(kDevices[0]);
+}
+
+namespace {
+// Live cameras shown by `layer` and its sublayers.
+void liveCameras(const ui::CALayer& layer, std::vector<std::shared_ptr<capture::AVCaptureDevice>>& out) {
+  if (auto* preview = dynamic_cast<const capture::AVCaptureVideoPreviewLayer*>(&layer))
+    if (preview->session() && preview->session()->isRunning())
+      if (auto device = preview->session()->videoDevice()) out.push_back(device);
+  for (const auto& sub : layer.sublayers()) liveCameras(*sub, out);
+}
+}  // namespace
 
 void Driver::settle() {
   // What the step set going (session queue, framework queues, the main queue) runs now; the
   // clock moves on by a millisecond for it.
   dispatch::MainLoop::runFor(0.001);
   dispatch::MainLoop::runUntilIdle();
+  // A camera streams in real time whatever the host's clock says: a shown camera's first
+  // picture is waited for (the moment access is granted it starts).
+  if (!controller_ || !controller_->isViewLoaded()) return;
+  std::vector<std::shared_ptr<capture::AVCaptureDevice>> cameras;
+  liveCameras(*controller_->view()->layer(), cameras);
+  for (const auto& camera : cameras) camera->waitForPicture(capture::AVCaptureSession::kFirstPictureSeconds);
+}
+
+double Driver::finishWhatIsDue() {
+  dispatch::MainLoop::runUntilIdle();
+  const double now = foundation::Clock::now().secondsSince1970;
+  double end = now;
+  std::vector<std::shared_ptr<ui::CALayer>> pending{controller_->view()->layer()};
+  while (!pending.empty()) {
+    auto layer = std::move(pending.back());
+    pending.pop_back();
+    if (const auto& animation = layer->opacityAnimation())
+      end = std::max(end, animation->beginSeconds + animation->duration);
+    pending.insert(pending.end(), layer->sublayers().begin(), layer->sublayers().end());
+  }
+  if (end <= now) return 0;
+  dispatch::MainLoop::runFor(end - now);
+  dispatch::MainLoop::runUntilIdle();
+  return end - now;
 }
 
 Status Driver::ensureController() {
@@ -115,7 +167,9 @@ Status Driver::select(const Step& step) {
 }
 
 Status Driver::shutter() {
+  settle();
   std::size_t before = conversation_->attachments().size();
+  std::size_t failedBefore = conversation_->failedInsertions().size();
   std::size_t requests = controller_->requestedPresentationStyles().size();
   auto shutterButton = controlWithAction(controller_->view(), kTapTargets.at("shutter"));
   shutterButton->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
@@ -125,8 +179,10 @@ Status Driver::shutter() {
       dispatch::MainLoop::runUntil([&] { return controller_->requestedPresentationStyles().size() > requests; }, 10);
   settle();
   auto after = conversation_->attachments();
+  auto failed = conversation_->failedInsertions();
   last_ = {{"inserted", after.size() > before}};
   if (after.size() > before) last_["attachment"] = after.back().string();
+  if (failed.size() > failedBefore) last_["error"] = failed.back();
   if (!arrived) last_["note"] = "no picture reached the conversation";
   return foundation::okStatus();
 }
@@ -153,9 +209,11 @@ Status Driver::run(const Step& step) {
   Status status = foundation::okStatus();
   const auto& a = step.args;
   if (step.verb == "device") {
-    if (a.size() != 1 || (a[0] != "phone" && a[0] != "tablet")) return Error{"device: phone or tablet expected"};
-    ui::UIDevice::currentDevice().setModel(a[0] == "phone" ? "iPhone" : "iPad");
-    ui::UIScreen::mainScreen().setScale(a[0] == "phone" ? 3 : 2);
+    const Device* chosen = nullptr;
+    for (const Device& device : kDevices)
+      if (a.size() == 1 && a[0] == device.name) chosen = &device;
+    if (!chosen) return Error{"device: phone or tablet expected"};
+    useDevice(*chosen);
   } else if (step.verb == "language") {
     if (a.size() != 1) return Error{"language: one language tag expected"};
     foundation::Locale::setPreferredLanguages({a[0]});
@@ -173,16 +231,7 @@ Status Driver::run(const Step& step) {
     capture::setPermissionPrompt([grant](const std::string&) { return grant; });
   } else if (step.verb == "cameras") {
     if (a.empty()) return Error{"cameras: at least one camera (or none) expected"};
-    std::vector<capture::VirtualCameraSpec> cameras;
-    if (!(a.size() == 1 && a[0] == "none")) {
-      for (const auto& text : a) {
-        std::string problem;
-        auto spec = capture::parseVirtualCamera(text, problem);
-        if (!spec) return Error{"cameras: " + problem};
-        cameras.push_back(*spec);
-      }
-    }
-    capture::setVirtualCameras(std::move(cameras));
+    if (auto set = capture::setCameras(a); !set) return Error{"cameras: " + set.error().message};
   } else if (step.verb == "present") {
     status = present(step);
   } else if (step.verb == "dismiss") {
@@ -207,12 +256,15 @@ Status Driver::run(const Step& step) {
     auto v = a.size() == 1 ? number(a[0]) : std::nullopt;
     if (!v || *v < 0) return Error{"wait: a number of seconds expected"};
     dispatch::MainLoop::runFor(*v);
+    settle();
   } else if (step.verb == "screenshot") {
     if (a.size() != 1) return Error{"screenshot: one file name expected"};
     if (!presenter_) return Error{"screenshot: present the extension first"};
+    double waited = finishWhatIsDue();
     controller_->runLayoutPass();
     status = presenter_->writeScreenshot(a[0]);
     if (status) last_ = {{"file", a[0]}};
+    if (status && waited > 0) last_["animationsWaited"] = waited;
   } else {
     return Error{"unknown step \"" + step.verb + "\" (see --help)"};
   }
@@ -226,7 +278,10 @@ Status Driver::run(const Step& step) {
 nlohmann::json Driver::report() const {
   nlohmann::json attachments = nlohmann::json::array();
   for (const auto& path : conversation_->attachments()) attachments.push_back(path.string());
-  return {{"steps", steps_}, {"conversation", conversation_->folder().string()}, {"attachments", attachments}};
+  return {{"steps", steps_},
+          {"conversation", conversation_->folder().string()},
+          {"attachments", attachments},
+          {"failedInsertions", conversation_->failedInsertions()}};
 }
 
 }  // namespace messageshost

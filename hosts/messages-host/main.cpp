@@ -9,14 +9,28 @@
 #include "Driver.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
+#include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
+#include "foundation/TemporaryDirectory.h"
+#include "imaging/Start.h"
 #include "messages/ExtensionLoader.h"
 
 namespace {
+// Removes the process's temporary directory (where the extension writes its shots) when main
+// returns; a process that is killed leaves it for the system's cleaning of /tmp.
+class TemporaryDirectoryRemoval {
+ public:
+  ~TemporaryDirectoryRemoval() {
+    std::string folder = foundation::NSTemporaryDirectory();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+};
+
 std::filesystem::path defaultModule() {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -35,7 +49,7 @@ int main(int argc, char** argv) {
   std::filesystem::path conversation = "conversation";
   std::filesystem::path script, report, permissionStore;
   std::string now;
-  std::vector<std::string> stepTexts;
+  std::vector<std::string> stepTexts, cameraTexts;
   app.add_option("--module", module, "the extension module (default: the build's extensions/Velora-Camera-Message.so)");
   app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
   app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
@@ -45,9 +59,19 @@ int main(int argc, char** argv) {
                  "default: the current time. The clock then moves only through wait steps");
   app.add_option("--permission-store", permissionStore,
                  "keep camera-permission answers in this file across runs (default: in memory, this run only)");
+  app.add_option("--camera", cameraTexts,
+                 "a camera, in listing order (repeat for more): back=FILE, front=scene, \"gst:videotestsrc "
+                 "pattern=ball\" (a GStreamer source), \"system\" (the machine's cameras) or \"none\"; "
+                 "default: a back and a front camera showing a generated scene")
+      ->allow_extra_args(false);
   app.add_option("--report", report, "write a JSON report of the steps and the attachments here");
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
+  TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "messages-host: " << started.error().message << "\n";
+    return 1;
+  }
 
   std::vector<messageshost::Step> steps;
   if (!script.empty()) {
@@ -72,6 +96,10 @@ int main(int argc, char** argv) {
     foundation::Clock::set(foundation::Clock::now());
   }
   if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
+  if (auto cameras = capture::setCameras(cameraTexts); !cameras) {
+    std::cerr << "messages-host: --camera: " << cameras.error().message << "\n";
+    return 2;
+  }
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
@@ -100,5 +128,9 @@ int main(int argc, char** argv) {
   auto attachments = driver.report()["attachments"];
   std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
             << " attachment(s); open " << (conversation / "index.html").string() << "\n";
+  if (std::size_t failed = driver.failedInsertions()) {
+    std::cerr << "messages-host: " << failed << " picture(s) could not be inserted into the conversation\n";
+    exitCode = exitCode ? exitCode : 1;
+  }
   return exitCode;
 }

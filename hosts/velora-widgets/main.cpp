@@ -9,6 +9,7 @@
 #include "BoardWindow.h"
 #include "InstalledPaths.h"
 #include "foundation/Date.h"
+#include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
 namespace {
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
+    return 1;
+  }
 
   auto paths = board::installedPaths(argv[0]);
   Program program;

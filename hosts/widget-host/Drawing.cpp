@@ -4,6 +4,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
+#include "widgets/HostedContent.h"
 
 namespace widgethost {
 
@@ -15,9 +16,7 @@ views::RenderResult drawEntry(const widgets::WidgetConfiguration& widget, const 
   views::Environment environment;
   environment.family = settings.family;
   environment.colorScheme = settings.appearance;
-  views::AnyView content = entry.view(environment);
-  // The host's default content margins, on the system families, unless the widget opted out.
-  if (!widget.marginsDisabled() && !metrics.accessory) content = content.padding(views::kDefaultPadding);
+  views::AnyView content = widgets::hostedContent(widget, settings.family, entry.view(environment));
 
   views::RenderRequest request;
   request.size = metrics.size;

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing a request's entries as the host shows them: each entry's view is built for the
-// family and appearance, given the host's default content margins unless the widget disabled
-// them, rendered at the family's size and the chosen scale, and written as a PNG. The JSON
+// family and appearance, laid out as the host lays out that family (widgets/HostedContent.h),
+// rendered at the family's size and the chosen scale, and written as a PNG. The JSON
 // report tells what was drawn: entries, dates, relevance, reload policy, the widget's URL and
 // each link region (rectangles in points, origin top left).
 #include <filesystem>

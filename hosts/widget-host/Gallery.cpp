@@ -36,13 +36,18 @@ std::string escapeHTML(std::string_view text) {
 
 namespace {
 
-const char* kStyle = R"(body{font-family:sans-serif;margin:24px;background:#f4f4f6;color:#222}
+// The page follows the appearance its pictures are drawn in: a widget whose body is
+// transparent shows what lies behind it, as on the platform's home screen of that appearance.
+const char* kLightColours = "--page:#f4f4f6;--text:#222;--figure:#fff;--fault:#b00;color-scheme:light";
+const char* kDarkColours = "--page:#000;--text:#e8e8ea;--figure:#1c1c1e;--fault:#ff6b6b;color-scheme:dark";
+
+const char* kStyle = R"(body{font-family:sans-serif;margin:24px;background:var(--page);color:var(--text)}
 section{margin-bottom:32px}h2{margin:8px 0}.row{display:flex;flex-wrap:wrap;gap:16px;align-items:flex-start}
-figure{margin:0;background:#fff;border-radius:8px;padding:10px;box-shadow:0 1px 3px #0002}
+figure{margin:0;background:var(--figure);border-radius:8px;padding:10px;box-shadow:0 1px 3px #0002}
 .picture{position:relative;display:inline-block}.picture img{display:block;filter:drop-shadow(0 1px 3px #0005)}
 .picture a{position:absolute;border:1px dashed #e33;box-sizing:border-box}
-.picture.lockscreen{background:#1d1f2b;border-radius:14px}
-figcaption{font-size:12px;max-width:360px}.fault{color:#b00}code{font-size:11px;word-break:break-all})";
+.picture.lockscreen{background:#1d1f2b;border-radius:14px}a{color:inherit}
+figcaption{font-size:12px;max-width:360px}.fault{color:var(--fault)}code{font-size:11px;word-break:break-all})";
 
 const char* kScript = R"(<script>
 function velorainspectImages(){var imgs=document.images,loaded=0;
@@ -112,10 +117,11 @@ foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetCo
     }
     body += "</section>";
   }
+  const bool dark = options.appearance == views::Appearance::dark;
   std::string page = fmt::format(
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>{0}</title><style>{1}</style>{2}</head>\n"
-      "<body><h1>{0}</h1>\n{3}\n</body></html>\n",
-      escapeHTML(options.title), kStyle, kScript, body);
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>{0}</title><style>:root{{{1}}}\n{2}</style>{3}"
+      "</head>\n<body data-appearance=\"{4}\"><h1>{0}</h1>\n{5}\n</body></html>\n",
+      escapeHTML(options.title), dark ? kDarkColours : kLightColours, kStyle, kScript, dark ? "dark" : "light", body);
   VELORA_TRY(auto written, foundation::writeFileAtomically(folder / "index.html", page));
   (void)written;
   return pictures;

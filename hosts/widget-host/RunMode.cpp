@@ -30,9 +30,30 @@ struct Shown {
 
 struct Finished {
   std::size_t slot;
-  foundation::Date requestedAt;
-  widgets::RequestOutcome outcome;
+  RunRecord record;                 // kind, family and nextReload are filled in when it is taken in
+  widgets::RequestOutcome summary;  // the outcome without its entries, for the scheduler
 };
+
+// The record of a finished request; its entries (and the pictures they hold) are let go here.
+Finished finished(std::size_t slot, foundation::Date requestedAt, widgets::RequestOutcome outcome) {
+  Finished done{slot, {}, {}};
+  RunRecord& record = done.record;
+  record.requestedAt = requestedAt;
+  record.entries = outcome.entries.size();
+  if (!outcome.entries.empty()) record.firstEntryDate = outcome.entries.front().date;
+  record.policy = outcome.policy;
+  record.completionCalls = outcome.completionCalls;
+  record.seconds = outcome.seconds;
+  record.faults = outcome.faults;
+  // The scheduler needs only the last entry's date of an atEnd timeline.
+  if (!outcome.entries.empty()) {
+    widgets::HostEntry last{outcome.entries.front().date, std::nullopt, {}};
+    for (const auto& entry : outcome.entries) last.date = std::max(last.date, entry.date);
+    outcome.entries = {std::move(last)};
+  }
+  done.summary = std::move(outcome);
+  return done;
+}
 
 // What the host threads hand back; shared with them so that an abandoned thread stays safe.
 struct Inbox {
@@ -40,10 +61,10 @@ struct Inbox {
   std::deque<Finished> finished;  // GUARDED_BY(mutex)
 };
 
-std::string summary(const widgets::RequestOutcome& outcome) {
-  std::string text = std::to_string(outcome.entries.size()) + (outcome.entries.size() == 1 ? " entry" : " entries");
-  if (!outcome.entries.empty()) text += " from " + outcome.entries.front().date.description();
-  if (outcome.policy) text += ", policy " + outcome.policy->description();
+std::string summary(const RunRecord& record) {
+  std::string text = std::to_string(record.entries) + (record.entries == 1 ? " entry" : " entries");
+  if (record.firstEntryDate) text += " from " + record.firstEntryDate->description();
+  if (record.policy) text += ", policy " + record.policy->description();
   return text;
 }
 
@@ -53,8 +74,8 @@ double secondsSince(SteadyTime start) {
 
 }  // namespace
 
-foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets::WidgetConfiguration>& widgets,
-                                                      const RunOptions& options) {
+foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& widgets, const RunOptions& options,
+                              const RecordSink& sink) {
   auto shownList = std::make_shared<std::vector<Shown>>();
   for (const auto& widget : widgets) {
     if (options.kind && widget.kind() != *options.kind) continue;
@@ -79,7 +100,6 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
   auto inbox = std::make_shared<Inbox>();
   std::map<std::size_t, int> outstanding;    // copies still running, per slot
   std::map<std::size_t, SteadyTime> issued;  // when the slot's copies were handed out
-  std::vector<RunRecord> records;
   const int copies = std::max(1, options.overlap);
   HostThreads threads(options.threads);
   const foundation::Date end = Clock::now().addingSeconds(options.duration);
@@ -98,18 +118,20 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
     for (auto& item : done) {
       const Shown& target = (*shown)[item.slot];
       const std::string& label = scheduler.label(item.slot);
-      for (const auto& fault : item.outcome.faults) Log::diagnostic("fault: " + label + ": " + fault);
-      if (item.outcome.seconds > options.slowAfter)
-        Log::diagnostic("slow: " + label + ": the timeline request took " + foundation::describe(item.outcome.seconds) +
+      RunRecord& record = item.record;
+      for (const auto& fault : record.faults) Log::diagnostic("fault: " + label + ": " + fault);
+      if (record.seconds > options.slowAfter)
+        Log::diagnostic("slow: " + label + ": the timeline request took " + foundation::describe(record.seconds) +
                         " s (limit " + foundation::describe(options.slowAfter) + " s)");
       // With overlapping copies the slot is rescheduled by the last copy to finish.
       bool last = --outstanding[item.slot] == 0;
-      foundation::Date next =
-          last ? scheduler.completed(item.slot, item.outcome, Clock::now()) : scheduler.due(item.slot);
-      Log::diagnostic("result " + label + ": " + summary(item.outcome) +
-                      (last ? "; next request at " + next.description() : std::string("; other copies still running")));
-      records.push_back(
-          RunRecord{target.widget.kind(), target.family, item.requestedAt, std::move(item.outcome), next});
+      record.nextReload = last ? scheduler.completed(item.slot, item.summary, Clock::now()) : scheduler.due(item.slot);
+      Log::diagnostic("result " + label + ": " + summary(record) +
+                      (last ? "; next request at " + record.nextReload.description()
+                            : std::string("; other copies still running")));
+      record.kind = target.widget.kind();
+      record.family = target.family;
+      sink(std::move(record));
     }
   };
   // The label of a slot whose request has been out longer than hungAfter, if any.
@@ -132,9 +154,9 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
         threads.submit([shown, inbox, slot, requestedAt] {
           const Shown& target = (*shown)[slot];
           widgets::Context context{target.family, widgets::metrics(target.family).size, false};
-          auto outcome = target.widget.definition().timeline(target.intent, context);
+          Finished done = finished(slot, requestedAt, target.widget.definition().timeline(target.intent, context));
           std::lock_guard lock(inbox->mutex);
-          inbox->finished.push_back(Finished{slot, requestedAt, std::move(outcome)});
+          inbox->finished.push_back(std::move(done));
         });
       }
     }
@@ -182,7 +204,7 @@ foundation::Result<std::vector<RunRecord>> runWidgets(const std::vector<widgets:
     threads.abandon();
     return drained.error();
   }
-  return records;
+  return foundation::okStatus();
 }
 
 }  // namespace widgethost

@@ -13,12 +13,14 @@
 #include "Gallery.h"
 #include "HostRequest.h"
 #include "Loader.h"
+#include "RunLog.h"
 #include "RunMode.h"
 #include "Serve.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Runtime.h"
+#include "imaging/Start.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
@@ -196,27 +198,26 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
     if (!parsed) return fail(parsed.error().message);
     options.family = *parsed;
   }
-  auto records = runWidgets(extension->widgets(), options);
-  if (!records) endNow(fail(records.error().message));
-  bool faults = false;
-  nlohmann::json log = nlohmann::json::array();
-  for (const auto& record : *records) {
-    faults = faults || !record.outcome.ok();
-    nlohmann::json policy = record.outcome.policy ? nlohmann::json(record.outcome.policy->description()) : nullptr;
-    log.push_back({{"kind", record.kind},
-                   {"family", std::string(widgets::familyName(record.family))},
-                   {"requestedAt", record.requestedAt.iso8601()},
-                   {"entries", record.outcome.entries.size()},
-                   {"policy", policy},
-                   {"seconds", record.outcome.seconds},
-                   {"faults", record.outcome.faults},
-                   {"nextReload", record.nextReload.iso8601()}});
-  }
+  std::unique_ptr<RunLog> runLog;
   if (!out.empty()) {
-    auto written = foundation::writeFileAtomically(std::filesystem::path(out) / "run.json", log.dump(2) + "\n");
-    if (!written) return fail(written.error().message);
+    auto created = RunLog::create(std::filesystem::path(out) / "run.json");
+    if (!created) return fail(created.error().message);
+    runLog = std::move(*created);
   }
-  Log::diagnostic("widget-host: " + std::to_string(records->size()) + " timeline requests answered");
+  std::size_t answered = 0;
+  bool faults = false;
+  auto ran = runWidgets(extension->widgets(), options, [&](RunRecord record) {
+    ++answered;
+    faults = faults || !record.ok();
+    if (runLog) runLog->append(record);
+  });
+  if (!ran) {
+    runLog.reset();  // no half log left behind
+    endNow(fail(ran.error().message));
+  }
+  if (runLog)
+    if (auto written = runLog->finish(); !written) return fail(written.error().message);
+  Log::diagnostic("widget-host: " + std::to_string(answered) + " timeline requests answered");
   return faults ? 1 : 0;
 }
 
@@ -295,6 +296,11 @@ int main(int argc, char** argv) {
   run->add_option("--speed", runOptions.speed, "clock seconds per real second")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  run->add_option("--tick", runOptions.tick,
+                  "real seconds between looks at the schedule; 0 moves the clock straight to the next due "
+                  "request once the last ones are answered (with --now: a simulated run, as fast as it goes)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   run->add_option("--threads", runOptions.threads, "host threads calling providers")
       ->capture_default_str()
       ->check(CLI::Range(1, 64));
@@ -335,6 +341,7 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) return fail(started.error().message);
 
   int status = 0;
   if (*list)

@@ -1,5 +1,6 @@
 #include "capture/CaptureDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,8 @@
 #include "capture/CameraPermission.h"
 #include "capture/CameraRegistry.h"
 #include "capture/FrameSource.h"
+#include "capture/GstCameraFeed.h"
+#include "capture/SystemCameras.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -27,25 +30,23 @@ PermissionState& permission() {
   return state;
 }
 
-// The stored answer for `mediaType`; REQUIRES: permission().mutex held.
+// The stored answer for `mediaType`; REQUIRES: permission().mutex held. An answer read from
+// the file is kept in memory too: frames ask for every picture they deliver.
 std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaType) {
-  if (s.file) {
-    auto text = foundation::readWholeFile(*s.file);
-    if (!text) return std::nullopt;
-    auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_object() && json.contains(mediaType) && json[mediaType].is_string())
-      return json[mediaType].get<std::string>() == "authorized";
-    return std::nullopt;
-  }
   if (auto it = s.answers.find(mediaType); it != s.answers.end()) return it->second;
-  return std::nullopt;
+  if (!s.file) return std::nullopt;
+  auto text = foundation::readWholeFile(*s.file);
+  if (!text) return std::nullopt;
+  auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (!json.is_object() || !json.contains(mediaType) || !json[mediaType].is_string()) return std::nullopt;
+  bool granted = json[mediaType].get<std::string>() == "authorized";
+  s.answers[mediaType] = granted;
+  return granted;
 }
 
 void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted) {
-  if (!s.file) {
-    s.answers[mediaType] = granted;
-    return;
-  }
+  s.answers[mediaType] = granted;
+  if (!s.file) return;
   nlohmann::json json = nlohmann::json::object();
   if (auto text = foundation::readWholeFile(*s.file)) {
     auto old = nlohmann::json::parse(*text, nullptr, false);
@@ -65,17 +66,39 @@ CameraRegistry& CameraRegistry::shared() {
 void CameraRegistry::configure(std::vector<VirtualCameraSpec> cameras) {
   std::lock_guard lock(mutex_);
   configured_ = true;
+  system_ = false;
   devices_.clear();
   for (auto& spec : cameras) devices_.push_back(std::make_shared<AVCaptureDevice>(std::move(spec)));
 }
 
+void CameraRegistry::useSystemCameras() {
+  std::lock_guard lock(mutex_);
+  configured_ = true;
+  system_ = true;
+  devices_.clear();
+}
+
 std::vector<std::shared_ptr<AVCaptureDevice>> CameraRegistry::devices() {
   std::lock_guard lock(mutex_);
+  if (system_) {
+    // The same camera stays the same object (its stream keeps running) while it is listed.
+    std::vector<std::shared_ptr<AVCaptureDevice>> listed;
+    for (auto& spec : systemCameras()) {
+      auto same = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const auto& d) { return d->sourceDescription() == spec.pipeline; });
+      listed.push_back(same != devices_.end() && (*same)->isConnected() ? *same
+                                                                        : std::make_shared<AVCaptureDevice>(spec));
+    }
+    devices_ = listed;
+  }
   if (!configured_) {
     configured_ = true;
     for (auto& spec : defaultVirtualCameras()) devices_.push_back(std::make_shared<AVCaptureDevice>(std::move(spec)));
   }
-  return devices_;
+  std::vector<std::shared_ptr<AVCaptureDevice>> connected;
+  for (const auto& d : devices_)
+    if (d->isConnected()) connected.push_back(d);
+  return connected;
 }
 
 std::shared_ptr<dispatch::Queue> frameworkQueue() {
@@ -91,6 +114,7 @@ void setPermissionPrompt(std::function<bool(const std::string&)> prompt) {
 void setPermissionStoreFile(std::optional<std::filesystem::path> file) {
   std::lock_guard lock(permission().mutex);
   permission().file = std::move(file);
+  permission().answers.clear();
 }
 
 void resetPermissionAnswers() {
@@ -118,24 +142,32 @@ AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(const std
 }
 
 void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType, std::function<void(bool)> handler) {
+  // Requests run one at a time on the framework's serial queue, so one prompt is shown at a
+  // time. The prompt runs without the lock: it may wait for a person while other threads
+  // (drawing the preview) read the status.
   frameworkQueue()->async([mediaType, handler = std::move(handler)] {
-    bool granted;
+    auto& s = permission();
+    std::function<bool(const std::string&)> prompt;
+    std::optional<bool> answer;
     {
-      std::lock_guard lock(permission().mutex);
-      auto& s = permission();
-      if (auto answer = storedAnswer(s, mediaType)) {
-        granted = *answer;
-      } else {
-        granted = s.prompt ? s.prompt(mediaType) : true;
-        storeAnswer(s, mediaType, granted);
-      }
+      std::lock_guard lock(s.mutex);
+      answer = storedAnswer(s, mediaType);
+      prompt = s.prompt;
     }
-    if (handler) handler(granted);
+    if (!answer) {
+      answer = prompt ? prompt(mediaType) : true;
+      std::lock_guard lock(s.mutex);
+      storeAnswer(s, mediaType, *answer);
+    }
+    if (handler) handler(*answer);
   });
 }
 
-AVCaptureDevice::AVCaptureDevice(VirtualCameraSpec spec)
-    : spec_(std::move(spec)), source_(std::make_shared<FrameSource>(spec_.imageFile)) {
+AVCaptureDevice::AVCaptureDevice(VirtualCameraSpec spec) : spec_(std::move(spec)) {
+  if (!spec_.pipeline.empty())
+    source_ = std::make_shared<GstCameraFeed>(spec_.pipeline);
+  else
+    source_ = std::make_shared<FrameSource>(spec_.imageFile);
   uniqueID_ = "velora.virtual-camera." + std::to_string(gNextID++);
   name_ = !spec_.name.empty()                              ? spec_.name
           : spec_.position == AVCaptureDevicePositionBack  ? "Back Camera"
@@ -144,6 +176,49 @@ AVCaptureDevice::AVCaptureDevice(VirtualCameraSpec spec)
 }
 
 AVCaptureDevice::~AVCaptureDevice() = default;
+
+bool AVCaptureDevice::isConnected() const { return source_->isConnected(); }
+
+foundation::Status AVCaptureDevice::open() {
+  if (!spec_.canOpen)
+    return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11852 \"Cannot use " + name_ + "\""};
+  if (!source_->isConnected())
+    return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot use " + name_ +
+                             "\" (the camera went away)"};
+  if (!cameraAccessGranted()) return foundation::okStatus();
+  std::lock_guard lock(mutex_);
+  if (streaming_) return foundation::okStatus();
+  if (auto started = source_->start(); !started)
+    return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11852 \"Cannot use " + name_ + "\" (" +
+                             started.error().message + ")"};
+  streaming_ = true;
+  return foundation::okStatus();
+}
+
+bool AVCaptureDevice::ensureStreaming() const {
+  if (!cameraAccessGranted()) return false;
+  std::lock_guard lock(mutex_);
+  if (streaming_) return true;
+  if (!spec_.canOpen) return false;
+  auto started = source_->start();
+  if (!started) {
+    foundation::Log::diagnostic("capture: " + name_ + ": " + started.error().message);
+    return false;
+  }
+  streaming_ = true;
+  return true;
+}
+
+bool AVCaptureDevice::waitForPicture(double seconds) const {
+  return ensureStreaming() && source_->waitForPicture(seconds);
+}
+
+std::uint64_t AVCaptureDevice::frameCount() const { return source_->frameCount(); }
+
+float AVCaptureDevice::frameBias() const {
+  std::lock_guard lock(mutex_);
+  return biasOnDevice_ ? 0.0f : bias_;
+}
 
 foundation::Status AVCaptureDevice::lockForConfiguration() {
   if (!spec_.canConfigure)
@@ -177,19 +252,40 @@ void AVCaptureDevice::setExposureTargetBias(float bias, std::function<void(doubl
       return;
     }
     bias_ = bias;
+    biasOnDevice_ = source_->setDeviceExposureBias(bias);
   }
   if (handler) frameworkQueue()->async([handler] { handler(0.0); });
 }
 
-imaging::Image AVCaptureDevice::previewFrame() const { return source_->frame(false, exposureTargetBias()); }
-imaging::Image AVCaptureDevice::stillFrame() const { return source_->frame(true, exposureTargetBias()); }
+bool cameraAccessGranted() {
+  return AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo) == AVAuthorizationStatusAuthorized;
+}
+
+imaging::Image AVCaptureDevice::previewFrame() const {
+  if (!ensureStreaming()) return nullptr;
+  return source_->frame(false, frameBias());
+}
+
+imaging::Image AVCaptureDevice::stillFrame() const {
+  if (!ensureStreaming()) return nullptr;
+  return source_->frame(true, frameBias());
+}
 
 foundation::Result<AVCaptureDevice::StillPhoto> AVCaptureDevice::stillPhoto() const {
+  if (!cameraAccessGranted())
+    return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11852 \"Cannot use " + name_ +
+                             "\" (camera access not granted)"};
   imaging::Image frame = stillFrame();
   if (!frame || frame->isEmpty()) return foundation::Error{name_ + ": no picture to take"};
   std::lock_guard lock(photoMutex_);
   if (photoFrame_.lock() == frame) return photo_;
   photo_ = StillPhoto{};  // what the last photo alone held goes before the next is made
+  if (auto own = source_->jpegOf(frame)) {
+    // The camera's own JPEG of this very picture (an MJPEG webcam): used as it is.
+    photoFrame_ = frame;
+    photo_ = StillPhoto{std::move(own), std::move(frame)};
+    return photo_;
+  }
   auto jpeg = imaging::encodeJPEG(*frame, 0.92);
   if (!jpeg) return jpeg.error();
   std::weak_ptr<const imaging::UIImage> made = frame;

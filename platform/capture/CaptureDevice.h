@@ -1,8 +1,10 @@
 #pragma once
 // AVCaptureDevice: one camera. Devices are listed by devicesWithMediaType in the platform's
 // order (see VirtualCameras.h); the same camera is the same object until the list is
-// configured anew. Exposure target bias is changed only while the device is locked for
-// configuration. Thread-safe.
+// configured anew, and a camera that went away (unplugged) is no longer listed. What the
+// camera sees comes from its feed (CameraFeed.h), which streams from the first time the
+// device is opened with camera access granted. Exposure target bias is changed only while
+// the device is locked for configuration. Thread-safe.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,7 +19,7 @@
 
 namespace capture {
 
-class FrameSource;
+class CameraFeed;
 
 enum AVAuthorizationStatus : long {
   AVAuthorizationStatusNotDetermined = 0,
@@ -43,10 +45,21 @@ class AVCaptureDevice : public foundation::Object {
 
   const std::string& uniqueID() const { return uniqueID_; }
   const std::string& localizedName() const { return name_; }
+  // The GStreamer source the camera streams from; empty for a virtual picture.
+  const std::string& sourceDescription() const { return spec_.pipeline; }
   AVCaptureDevicePosition position() const { return spec_.position; }
   bool hasMediaType(const std::string& mediaType) const { return mediaType == AVMediaTypeVideo; }
-  bool canOpen() const { return spec_.canOpen; }
   bool failsCapture() const { return spec_.failsCapture; }
+  // False once the camera went away (unplugged, its stream ended or failed).
+  bool isConnected() const;
+
+  // Opens the camera for an input: an Error when it cannot be used. With camera access
+  // granted the feed starts streaming now; otherwise once access is granted.
+  foundation::Status open();
+  // Waits up to `seconds` for the camera's first picture (see open); false when none came.
+  bool waitForPicture(double seconds) const;
+  // Pictures the camera delivered so far; a display draws again when it changes.
+  std::uint64_t frameCount() const;
 
   // Fails with an Error when the device cannot be configured. Locking a locked device
   // succeeds; the lock is held until unlockForConfiguration.
@@ -55,14 +68,16 @@ class AVCaptureDevice : public foundation::Object {
   bool isLockedForConfiguration() const;
 
   // The bias in EV. Setting it needs the lock (without it nothing changes and a diagnostic
-  // is written); the value is kept as given. The handler, if any, runs on a framework queue.
+  // is written); the value is kept as given. A camera with an exposure-bias control of its
+  // own takes it there; for any other the frames carry it. The handler, if any, runs on a
+  // framework queue.
   float exposureTargetBias() const;
   void setExposureTargetBias(float bias, std::function<void(double syncTime)> handler);
   float minExposureTargetBias() const { return -8; }
   float maxExposureTargetBias() const { return 8; }
 
   // The camera's picture at this instant with the exposure bias applied: a small frame for
-  // previews, a full-resolution one for stills.
+  // previews, a full-resolution one for stills. None while camera access is not granted.
   imaging::Image previewFrame() const;
   imaging::Image stillFrame() const;
 
@@ -71,8 +86,8 @@ class AVCaptureDevice : public foundation::Object {
     std::shared_ptr<const std::vector<std::uint8_t>> jpeg;
     imaging::Image decoded;
   };
-  // The still of this instant as a photo. While the picture and the bias stay as they are (a
-  // camera fed from a file) it is the same photo, encoded and decoded once.
+  // The still of this instant as a photo (an error while camera access is not granted). While the picture and the bias
+  // stay as they are (a camera fed from a file) it is the same photo, encoded and decoded once.
   foundation::Result<StillPhoto> stillPhoto() const;
 
   std::string className() const override { return "AVCaptureDevice"; }
@@ -82,10 +97,16 @@ class AVCaptureDevice : public foundation::Object {
   VirtualCameraSpec spec_;
   std::string uniqueID_;
   std::string name_;
-  std::shared_ptr<FrameSource> source_;
+  // Starts the feed when access is granted and it has not started; false when it did not.
+  bool ensureStreaming() const;
+  float frameBias() const;  // the bias the frames carry (0 when the camera applies it)
+
+  std::shared_ptr<CameraFeed> source_;
   mutable std::mutex mutex_;
-  bool locked_ = false;  // GUARDED_BY(mutex_)
-  float bias_ = 0;       // GUARDED_BY(mutex_)
+  bool locked_ = false;             // GUARDED_BY(mutex_)
+  float bias_ = 0;                  // GUARDED_BY(mutex_)
+  bool biasOnDevice_ = false;       // GUARDED_BY(mutex_)
+  mutable bool streaming_ = false;  // GUARDED_BY(mutex_)
   mutable std::mutex photoMutex_;
   mutable std::weak_ptr<const imaging::UIImage> photoFrame_;  // GUARDED_BY(photoMutex_): what photo_ shows
   mutable StillPhoto photo_;                                  // GUARDED_BY(photoMutex_)

@@ -10,10 +10,12 @@ std::shared_ptr<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDevic
       *error = foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot Record\" (no device)"};
     return nullptr;
   }
-  if (!device->canOpen()) {
-    if (error)
-      *error = foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11852 \"Cannot use " +
-                                 device->localizedName() + "\""};
+  // As on the platform, opening a camera before anyone asked for access asks now; the camera
+  // delivers its picture once access is granted.
+  if (AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo) == AVAuthorizationStatusNotDetermined)
+    AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, nullptr);
+  if (auto opened = device->open(); !opened) {
+    if (error) *error = opened.error();
     return nullptr;
   }
   return std::make_shared<AVCaptureDeviceInput>(device);

@@ -109,8 +109,13 @@ void AVCaptureSession::rewire() {
 }
 
 void AVCaptureSession::startRunning() {
-  std::lock_guard lock(mutex_);
-  running_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    running_ = true;
+  }
+  // Running means the picture is there: a live camera's first frame is waited for (a camera
+  // that sends none within the time runs black).
+  if (auto device = videoDevice()) device->waitForPicture(kFirstPictureSeconds);
 }
 
 void AVCaptureSession::stopRunning() {
@@ -119,8 +124,15 @@ void AVCaptureSession::stopRunning() {
 }
 
 bool AVCaptureSession::isRunning() const {
-  std::lock_guard lock(mutex_);
-  return running_;
+  std::shared_ptr<AVCaptureDevice> device;
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_) return false;
+    auto input = cameraInput(inputs_);
+    device = input ? input->device() : nullptr;
+  }
+  // A session whose camera went away has stopped.
+  return !device || device->isConnected();
 }
 
 std::shared_ptr<AVCaptureDevice> AVCaptureSession::videoDevice() const {

@@ -34,10 +34,13 @@ class AVCaptureSession : public foundation::Object {
   void beginConfiguration();
   void commitConfiguration();
 
-  // Starts the picture; returns once the session runs. Never stopped unless asked.
+  // Starts the picture; returns once the session runs (a live camera's first frame came, or
+  // kFirstPictureSeconds passed). Never stopped unless asked, or when its camera goes away
+  // (unplugged): from then on it does not run.
   void startRunning();
   void stopRunning();
   bool isRunning() const;
+  static constexpr double kFirstPictureSeconds = 3;
 
   // The camera of the session's input, or none.
   std::shared_ptr<AVCaptureDevice> videoDevice() const;

@@ -7,19 +7,17 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "graphics/Handles.h"
+#include "graphics/Surfaces.h"
 #include "imaging/Codecs.h"
-#include "ui/Graphics.h"
 #include "ui/ImageView.h"
 
 namespace capture {
 namespace {
 
-imaging::Image fromSurface(cairo_surface_t* surface, int w, int h) {
-  cairo_surface_flush(surface);
-  auto pixels = std::make_shared<imaging::PixelBuffer>();
-  ui::copyCairoToRGBA(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), w, h, true,
-                      *pixels);
-  return imaging::UIImage::withPixels(std::move(pixels), 1.0);
+imaging::Image fromSurface(cairo_surface_t* surface) {
+  return imaging::UIImage::withPixels(std::make_shared<imaging::PixelBuffer>(graphics::fromCairoOrder(surface, true)),
+                                      1.0);
 }
 
 // The centre crop of `image` with the shape of w x h, scaled to w x h. Only the cropped
@@ -32,41 +30,29 @@ imaging::Image cropScale(const imaging::UIImage& image, int w, int h) {
   else
     ch = std::max(1, static_cast<int>(static_cast<long>(iw) * h / w));
   const int cx = (iw - cw) / 2, cy = (ih - ch) / 2;
-  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
-  if (cairo_surface_status(source) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(source);
-    return imaging::UIImage::empty();
-  }
-  unsigned char* data = cairo_image_surface_get_data(source);
-  const int stride = cairo_image_surface_get_stride(source);
-  for (int y = 0; y < ch; ++y) {
-    const std::uint8_t* src = image.pixels()->row(cy + y) + static_cast<std::size_t>(cx) * 4;
-    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < cw; ++x, src += 4)
-      dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
-  }
-  cairo_surface_mark_dirty(source);
-  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(target);
-  ui::drawImageSurface(cr, source, cw, ch, ui::CGRect{0, 0, double(w), double(h)}, ui::UIViewContentMode::scaleToFill);
-  cairo_destroy(cr);
-  cairo_surface_destroy(source);
-  imaging::Image out = fromSurface(target, w, h);
-  cairo_surface_destroy(target);
-  return out;
+  graphics::Surface source = graphics::cairoOrderCopy(*image.pixels(), cx, cy, cw, ch);
+  graphics::Surface target = graphics::makeImageSurface(CAIRO_FORMAT_RGB24, w, h);
+  graphics::Context cr = source && target ? graphics::makeContext(target.get()) : nullptr;
+  if (!cr) return imaging::UIImage::empty();
+  ui::drawImageSurface(cr.get(), source.get(), cw, ch, ui::CGRect{0, 0, double(w), double(h)},
+                       ui::UIViewContentMode::scaleToFill);
+  cr.reset();
+  return fromSurface(target.get());
 }
 
 // A sky, a ground, a sun that crosses the picture every 8 seconds and a grid, at w x h.
 imaging::Image scene(int w, int h, double t) {
-  cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t* cr = cairo_create(target);
+  graphics::Surface surface = graphics::makeImageSurface(CAIRO_FORMAT_RGB24, w, h);
+  graphics::Context context = surface ? graphics::makeContext(surface.get()) : nullptr;
+  if (!context) return imaging::UIImage::empty();
+  cairo_t* cr = context.get();
+  // A picture of its own in Cairo's channel order, converted to ours once drawn.
   cairo_scale(cr, w / 300.0, h / 400.0);
-  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, 260);
-  cairo_pattern_add_color_stop_rgb(sky, 0, 0.20, 0.45, 0.85);
-  cairo_pattern_add_color_stop_rgb(sky, 1, 0.75, 0.88, 0.98);
-  cairo_set_source(cr, sky);
+  graphics::Pattern sky(cairo_pattern_create_linear(0, 0, 0, 260));
+  cairo_pattern_add_color_stop_rgb(sky.get(), 0, 0.20, 0.45, 0.85);
+  cairo_pattern_add_color_stop_rgb(sky.get(), 1, 0.75, 0.88, 0.98);
+  cairo_set_source(cr, sky.get());
   cairo_paint(cr);
-  cairo_pattern_destroy(sky);
   double phase = std::fmod(t, 8.0) / 8.0;
   cairo_set_source_rgb(cr, 1.0, 0.82, 0.25);
   cairo_arc(cr, 30 + 240 * phase, 120 - 70 * std::sin(phase * M_PI), 28, 0, 2 * M_PI);
@@ -85,10 +71,8 @@ imaging::Image scene(int w, int h, double t) {
     cairo_line_to(cr, 300, y);
   }
   cairo_stroke(cr);
-  cairo_destroy(cr);
-  imaging::Image out = fromSurface(target, w, h);
-  cairo_surface_destroy(target);
-  return out;
+  context.reset();
+  return fromSurface(surface.get());
 }
 }  // namespace
 

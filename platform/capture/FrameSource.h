@@ -6,18 +6,19 @@
 #include <mutex>
 #include <optional>
 
+#include "capture/CameraFeed.h"
 #include "imaging/Image.h"
 
 namespace capture {
 
-class FrameSource {
+class FrameSource : public CameraFeed {
  public:
   // A source over `file` (decoded on first use; a file that does not decode gives the scene
   // and a diagnostic), or the generated scene when there is no file.
   explicit FrameSource(std::optional<std::filesystem::path> file);
 
   // The picture now, with `bias` EV applied (each stop doubles or halves the light).
-  imaging::Image frame(bool full, float bias) const;
+  imaging::Image frame(bool full, float bias) const override;
 
   // Pixel sizes of the frames.
   static constexpr int kStillWidth = 1536, kStillHeight = 2048;
@@ -29,8 +30,5 @@ class FrameSource {
   mutable std::once_flag loaded_;
   mutable imaging::Image still_, preview_;  // set once in load() when the file decodes
 };
-
-// `image` with every colour multiplied by 2^bias (clamped); the same image for bias 0.
-imaging::Image applyExposureBias(const imaging::Image& image, float bias);
 
 }  // namespace capture

@@ -1,5 +1,6 @@
 #include "capture/VideoPreviewLayer.h"
 
+#include "graphics/Surfaces.h"
 #include "ui/Graphics.h"
 #include "ui/ImageView.h"
 
@@ -14,14 +15,13 @@ void AVCaptureVideoPreviewLayer::drawInContext(cairo_t* cr) const {
   cairo_fill(cr);
   imaging::Image frame = renderFrame_ ? renderFrame_ : session_ ? session_->previewFrame() : nullptr;
   if (!frame || frame->isEmpty()) return;
-  cairo_surface_t* surface = ui::makeCairoSurface(*frame);
+  graphics::Surface surface = graphics::readingSurface(*frame, graphics::Alpha::detect);
   if (!surface) return;
   ui::UIViewContentMode mode = gravity_ == AVLayerVideoGravityResize ? ui::UIViewContentMode::scaleToFill
                                : gravity_ == AVLayerVideoGravityResizeAspectFill
                                    ? ui::UIViewContentMode::scaleAspectFill
                                    : ui::UIViewContentMode::scaleAspectFit;
-  ui::drawImageSurface(cr, surface, frame->pixelWidth(), frame->pixelHeight(), b, mode);
-  cairo_surface_destroy(surface);
+  ui::drawImageSurface(cr, surface.get(), frame->pixelWidth(), frame->pixelHeight(), b, mode);
 }
 
 }  // namespace capture

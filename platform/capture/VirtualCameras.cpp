@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "capture/CameraRegistry.h"
+#include "capture/SystemCameras.h"
 
 namespace capture {
 
@@ -19,6 +20,24 @@ void setVirtualCameras(std::vector<VirtualCameraSpec> cameras) {
 }
 
 std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem) {
+  static const std::string kGst = "gst:";
+  auto gst = text.find(kGst);
+  if (gst != std::string::npos && (gst == 0 || text[gst - 1] == '=')) {
+    VirtualCameraSpec spec;
+    spec.position = AVCaptureDevicePositionUnspecified;
+    if (gst > 0) {
+      auto position = parseVirtualCamera(text.substr(0, gst) + "scene", problem);
+      if (!position) return std::nullopt;
+      spec.position = position->position;
+    }
+    spec.pipeline = text.substr(gst + kGst.size());
+    if (spec.pipeline.find_first_not_of(" \t") == std::string::npos) {
+      problem = "\"" + text + "\": no GStreamer source after gst:";
+      return std::nullopt;
+    }
+    spec.name = "GStreamer camera";
+    return spec;
+  }
   std::string main = text, modifiers;
   if (auto comma = text.find(','); comma != std::string::npos) {
     main = text.substr(0, comma);
@@ -64,6 +83,27 @@ std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std
     start = end + 1;
   }
   return spec;
+}
+
+foundation::Status setCameras(const std::vector<std::string>& texts) {
+  if (texts.empty()) return foundation::okStatus();
+  if (texts.size() == 1 && texts[0] == "none") {
+    setVirtualCameras({});
+    return foundation::okStatus();
+  }
+  if (texts.size() == 1 && texts[0] == "system") {
+    useSystemCameras();
+    return foundation::okStatus();
+  }
+  std::vector<VirtualCameraSpec> cameras;
+  for (const auto& text : texts) {
+    std::string problem;
+    auto spec = parseVirtualCamera(text, problem);
+    if (!spec) return foundation::Error{problem};
+    cameras.push_back(*spec);
+  }
+  setVirtualCameras(std::move(cameras));
+  return foundation::okStatus();
 }
 
 }  // namespace capture

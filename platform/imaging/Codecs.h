@@ -2,7 +2,8 @@
 // Image codecs over libvips: decoding any format libvips loads (PNG, JPEG, HEIC, WebP, ...) to
 // the platform image, and encoding the platform image as PNG or JPEG. Every function is
 // thread-safe and reports failure as an Error naming the file (or "image data") and the reason;
-// none throws.
+// none throws. Each needs the image library started (imaging::start, from the program's main):
+// until then every picture that needs libvips is an Error saying so.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -70,17 +71,5 @@ struct EncodeOptions {
 // is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
                                                           const EncodeOptions& options = {});
-
-// Starts libvips once per process (thread-safe), with its built-in codecs only (JPEG, PNG, WebP,
-// TIFF, GIF, ...). Leaves the operation cache off so memory does not grow with the number of
-// images handled, and runs each operation on one thread unless VIPS_CONCURRENCY says otherwise.
-// Every function here calls it; other libvips users call it before their first libvips call.
-void ensureVipsStarted();
-
-// Loads libvips' optional codec modules (HEIC and AVIF, JPEG XL, PDF, ImageMagick's formats),
-// once per process (thread-safe). True only for the call that made new codecs available: a
-// caller whose picture no loader recognised then tries once more. False when they were in
-// already, or none could be loaded. The decoders here do this themselves.
-bool loadOptionalCodecs();
 
 }  // namespace imaging

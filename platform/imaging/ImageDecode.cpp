@@ -10,6 +10,7 @@
 
 #include "imaging/Codecs.h"
 #include "imaging/PngDecode.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -128,13 +129,8 @@ bool readInto(VipsImage* image, PixelBuffer& pixels) {
 }
 
 Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions options) {
-  ensureVipsStarted();
+  if (auto started = checkStarted(); !started) return Error{what + ": cannot decode: " + started.error().message};
   VipsImagePtr image = open(false);
-  if (!image && loadOptionalCodecs()) {
-    // No built-in loader knew the picture: try again with the optional codecs in.
-    vips_error_clear();
-    image = open(false);
-  }
   if (!image) return Error{what + ": cannot decode: " + takeVipsError()};
 
   const std::uint64_t width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
@@ -176,7 +172,6 @@ Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions o
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return Error{what + ": no such file"};
   if (auto png = detail::decodePlainPngFile(file, what, options)) return std::move(*png);
-  ensureVipsStarted();
   // Opened through a source, not vips_image_new_from_file: a file name is never parsed for
   // loader options ("photo[shrink=2].jpg" is just a name).
   return decode(
@@ -192,7 +187,6 @@ Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions o
 Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options) {
   if (bytes.empty()) return Error{"image data: empty"};
   if (auto png = detail::decodePlainPngData(bytes, "image data", options)) return std::move(*png);
-  ensureVipsStarted();
   return decode(
       "image data",
       [&](bool random) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -81,7 +82,8 @@ void attach(VipsImage* image, const ImageMetadata* metadata) {
 template <class Save>
 Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int height, int bands, int colourBands,
                    Save saveToBuffer, const ImageMetadata* metadata) {
-  ensureVipsStarted();
+  if (auto started = checkStarted(); !started)
+    return Error{std::string("cannot encode ") + format + ": " + started.error().message};
   const std::size_t length = static_cast<std::size_t>(width) * height * bands;
   VipsImagePtr image(vips_image_new_from_memory(bytes, length, width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};

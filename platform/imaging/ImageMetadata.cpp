@@ -1,5 +1,6 @@
 // Reading the metadata blocks of an image file from its header.
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -22,7 +23,8 @@ std::vector<std::uint8_t> blob(VipsImage* image, const char* name) {
 }  // namespace
 
 foundation::Result<ImageMetadata> readImageMetadata(const std::filesystem::path& file) {
-  ensureVipsStarted();
+  if (auto started = checkStarted(); !started)
+    return Error{file.string() + ": cannot read its metadata: " + started.error().message};
   // Opening reads the header only; pixels are decoded on demand, and none is asked for here.
   VipsImagePtr image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!image) return Error{file.string() + ": cannot read its metadata: " + takeVipsError()};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "imaging/Start.h"
+
 namespace imaging {
 
 struct WorkerPool::Job {
@@ -31,7 +33,10 @@ struct WorkerPool::Job {
 };
 
 WorkerPool& WorkerPool::shared() {
-  static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()) - 1);
+  static WorkerPool pool([] {
+    const std::size_t chosen = startedOptions().workerThreads;
+    return chosen > 0 ? chosen : std::size_t{std::max(1u, std::thread::hardware_concurrency()) - 1};
+  }());
   return pool;
 }
 

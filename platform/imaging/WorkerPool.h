@@ -16,7 +16,8 @@ namespace imaging {
 
 class WorkerPool {
  public:
-  // The process-wide pool: one worker per processor beyond the caller's.
+  // The process-wide pool, made on first use: StartOptions::workerThreads workers, by default
+  // one per processor beyond the caller's.
   static WorkerPool& shared();
 
   explicit WorkerPool(std::size_t workers);

@@ -112,6 +112,11 @@ std::vector<std::filesystem::path> MSConversation::attachments() const {
   return attachments_;
 }
 
+std::vector<std::string> MSConversation::failedInsertions() const {
+  std::lock_guard lock(mutex_);
+  return failures_;
+}
+
 foundation::Status MSConversation::copyIn(const std::filesystem::path& source, const std::string& name) {
   std::lock_guard lock(mutex_);
   char number[16];
@@ -155,6 +160,11 @@ void MSConversation::insertAttachment(const foundation::URL& url, std::optional<
     error = foundation::Error{"messages: no file to attach (" + url.absoluteString() + ")"};
   } else if (auto copied = copyIn(url.path(), name); !copied) {
     error = copied.error();
+  }
+  if (error) {
+    foundation::Log::diagnostic("messages: nothing was inserted into " + folder_.string() + ": " + error->message);
+    std::lock_guard lock(mutex_);
+    failures_.push_back(error->message);
   }
   if (completion) frameworkQueue()->async([completion = std::move(completion), error] { completion(error); });
 }

@@ -31,12 +31,16 @@ class MSConversation : public foundation::Object {
 
   // Keeps the file at `url` in the conversation now, as it is (named by `alternateFilename`,
   // else by the file's own name), on disk for good before `completion` is called on a queue
-  // of the messaging framework, with an error when the file could not be read or kept.
+  // of the messaging framework, with an error when the file could not be read or kept. A
+  // failed insertion is also logged on the diagnostic channel and kept in failedInsertions(),
+  // so the host can tell a person even when the extension ignores the error.
   void insertAttachment(const foundation::URL& url, std::optional<std::string> alternateFilename,
                         Completion completion);
 
   // The attachments inserted so far, in order (their copies in the folder).
   std::vector<std::filesystem::path> attachments() const;
+  // The reasons of the insertions that failed, in order.
+  std::vector<std::string> failedInsertions() const;
 
   std::string className() const override { return "MSConversation"; }
   std::string description() const override { return "<MSConversation " + folder_.string() + ">"; }
@@ -50,6 +54,7 @@ class MSConversation : public foundation::Object {
   mutable std::mutex mutex_;
   int nextNumber_ = 1;                              // GUARDED_BY(mutex_)
   std::vector<std::filesystem::path> attachments_;  // GUARDED_BY(mutex_)
+  std::vector<std::string> failures_;               // GUARDED_BY(mutex_)
 };
 
 }  // namespace messages

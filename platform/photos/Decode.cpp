@@ -1,10 +1,9 @@
 #include "photos/Decode.h"
 
 #include <cstring>
-#include <mutex>
 #include <vips/vips8>
 
-#include "imaging/Codecs.h"
+#include "imaging/Start.h"
 
 namespace photos {
 
@@ -34,30 +33,11 @@ imaging::Image toImage(vips::VImage picture) {
   return imaging::UIImage::withPixels(std::move(pixels));
 }
 
-}  // namespace
-
-void ensureVips() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    imaging::ensureVipsStarted();
-    // Failures come back as errors to the caller; libvips' own warnings would only repeat
-    // them on standard error.
-    g_log_set_handler(
-        "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-  });
-}
-
-namespace {
-
-// Runs `attempt`; when it fails and libvips' optional codecs were not in yet, loads them and
-// runs it once more (a HEIC or JPEG XL picture is known only to those).
+// Runs `attempt` once the image library is started; its Error otherwise.
 template <class Attempt>
-auto withOptionalCodecs(Attempt attempt) {
-  ensureVips();
-  auto result = attempt();
-  if (!result && imaging::loadOptionalCodecs()) result = attempt();
-  return result;
+auto whenStarted(Attempt attempt) -> decltype(attempt()) {
+  if (auto started = imaging::checkStarted(); !started) return started.error();
+  return attempt();
 }
 
 Result<imaging::Image> decodeFittedOnce(const std::string& file, int width, int height) {
@@ -136,15 +116,15 @@ Result<PictureHeader> readPictureHeaderOnce(std::span<const std::uint8_t> bytes)
 }  // namespace
 
 Result<imaging::Image> decodeFitted(const std::string& file, int width, int height) {
-  return withOptionalCodecs([&] { return decodeFittedOnce(file, width, height); });
+  return whenStarted([&] { return decodeFittedOnce(file, width, height); });
 }
 
 Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide) {
-  return withOptionalCodecs([&] { return makeDerivativeOnce(bytes, longSide); });
+  return whenStarted([&] { return makeDerivativeOnce(bytes, longSide); });
 }
 
 Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes) {
-  return withOptionalCodecs([&] { return readPictureHeaderOnce(bytes); });
+  return whenStarted([&] { return readPictureHeaderOnce(bytes); });
 }
 
 }  // namespace photos

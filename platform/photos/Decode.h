@@ -1,7 +1,8 @@
 #pragma once
 // Decoding for the photo library, on libvips: pictures scaled on load (shrink-on-load for
 // JPEG and WebP), EXIF orientation applied, turned into platform images. Internal to the
-// library. No exception leaves these functions.
+// library. No exception leaves these functions; each is an Error until the image library is
+// started (imaging::start).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,9 +12,6 @@
 #include "imaging/Image.h"
 
 namespace photos {
-
-// Starts libvips once per process (safe to call from any thread, any number of times).
-void ensureVips();
 
 // The picture in `file` fitted into width x height (never enlarged), or the whole picture
 // when width or height is 0. Fails on a missing, truncated or corrupt file.

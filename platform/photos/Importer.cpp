@@ -15,6 +15,7 @@
 
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
+#include "photos/ImportLock.h"
 #include "photos/Metadata.h"
 #include "photos/VideoInfo.h"
 
@@ -23,21 +24,6 @@ namespace photos {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isValidUtf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    unsigned char c = s[i];
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > n) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-    if (length == 2 && c < 0xC2) return false;  // overlong
-    i += length;
-  }
-  return true;
-}
 
 bool isVideoName(const fs::path& file) {
   std::string extension = file.extension().string();
@@ -61,9 +47,11 @@ std::string errnoText(int error) { return std::strerror(error); }
 // Derivatives are written whole under a temporary name and renamed into place, so no reader
 // sees a part; they are not flushed to disk: one lost in a crash is made again by the next
 // import of the file, and until then requests fall back to the original.
+constexpr std::string_view kPartialMark = ".partial-";
+
 foundation::Status writeDerivative(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
   fs::path partial = target;
-  partial += ".partial-" + std::to_string(::getpid()) + "-" +
+  partial += std::string(kPartialMark) + std::to_string(::getpid()) + "-" +
              std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
@@ -88,6 +76,12 @@ ImportEvent skipped(const fs::path& file, std::string reason) {
   event.file = file;
   event.outcome = ImportOutcome::skipped;
   event.reason = std::move(reason);
+  return event;
+}
+
+ImportEvent failed(const fs::path& file, std::string reason) {
+  ImportEvent event = skipped(file, std::move(reason));
+  event.outcome = ImportOutcome::failed;
   return event;
 }
 
@@ -162,7 +156,7 @@ ImportEvent alreadyHeld(Library& library, const AssetRecord& existing, const Ass
     moved.fileSize = fresh.fileSize;
     moved.fileModified = fresh.fileModified;
     if (auto stored = library.storeAsset(moved, {}); !stored)
-      return skipped(file, "cannot write the index: " + stored.error().message);
+      return failed(file, "cannot write the index: " + stored.error().message);
     return known(file, existing.localIdentifier, "moved from " + existing.originalPath);
   }
   if (existing.originalPath == fresh.originalPath) {
@@ -178,7 +172,7 @@ ImportEvent alreadyHeld(Library& library, const AssetRecord& existing, const Ass
 
 ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord record) {
   auto identifier = hashFile(file);
-  if (!identifier) return skipped(file, identifier.error().message);
+  if (!identifier) return failed(file, identifier.error().message);
   record.localIdentifier = *identifier;
   Claim claim(record.localIdentifier);
   if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
@@ -191,7 +185,7 @@ ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord reco
   record.duration = info->duration;
   if (info->creationTime) record.creationDate = info->creationTime;
   if (auto stored = library.storeAsset(record, {}); !stored)
-    return skipped(file, "cannot write the index: " + stored.error().message);
+    return failed(file, "cannot write the index: " + stored.error().message);
   ImportEvent event;
   event.file = file;
   event.outcome = ImportOutcome::imported;
@@ -201,7 +195,7 @@ ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord reco
 
 ImportEvent importImage(Library& library, const fs::path& file, AssetRecord record, const ImportOptions& options) {
   auto bytes = readBytes(file, record.fileSize);
-  if (!bytes) return skipped(file, bytes.error().message);
+  if (!bytes) return failed(file, bytes.error().message);
   std::span<const std::uint8_t> data(*bytes);
 
   auto header = readPictureHeader(data);
@@ -237,8 +231,9 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   fs::path target = library.derivativesFolder() / name.substr(0, 2) / (name + ".jpg");
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
+  if (ec) return failed(file, "cannot write the derivative: " + ec.message());
   if (auto written = writeDerivative(target, derivative->jpeg); !written)
-    return skipped(file, "cannot write the derivative: " + written.error().message);
+    return failed(file, "cannot write the derivative: " + written.error().message);
   record.derivativePath = target.string();
   record.derivativeWidth = derivative->width;
   record.derivativeHeight = derivative->height;
@@ -248,8 +243,11 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   if (metadata.depth) albums.push_back(PHAssetCollectionSubtypeSmartAlbumDepthEffect);
   if (metadata.exposureTime && *metadata.exposureTime >= 1.0)
     albums.push_back(PHAssetCollectionSubtypeSmartAlbumLongExposures);
-  if (auto stored = library.storeAsset(record, albums); !stored)
-    return skipped(file, "cannot write the index: " + stored.error().message);
+  if (auto stored = library.storeAsset(record, albums); !stored) {
+    // No row points at the derivative: it would only take room.
+    fs::remove(target, ec);
+    return failed(file, "cannot write the index: " + stored.error().message);
+  }
   ImportEvent event;
   event.file = file;
   event.outcome = ImportOutcome::imported;
@@ -258,18 +256,25 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
 }
 
 struct Walk {
+  fs::path root;  // the folder imported, with its links resolved
   std::vector<fs::path> files;
   std::vector<ImportEvent> skipped;
 };
 
-// Collects the regular files under `folder`, following symbolic links but visiting each
-// directory once (a link back up the tree is reported, not followed), leaving out the
-// library's own files.
+bool isInside(const fs::path& path, const fs::path& folder) {
+  auto relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// Collects the regular files under `folder`, leaving out the library's own files. Symbolic
+// links are followed to what lies inside the folder imported (a link elsewhere would bring in
+// files the user did not name: a link to a parent brings in the whole disk), each directory
+// once (a link back up the tree is reported, not followed).
 void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev_t, ino_t>>& visited, Walk& out) {
   std::error_code ec;
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   if (ec) {
-    out.skipped.push_back(skipped(folder, "unreadable folder: " + ec.message()));
+    out.skipped.push_back(failed(folder, "unreadable folder: " + ec.message()));
     return;
   }
   std::vector<fs::path> entries;
@@ -280,15 +285,28 @@ void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev
   std::sort(entries.begin(), entries.end());
   for (const auto& entry : entries) {
     std::string name = entry.filename().string();
-    if (!isValidUtf8(entry.string())) {
-      out.skipped.push_back(skipped(entry, "the name is not valid UTF-8"));
+    if (entry == library.derivativesFolder() || name.rfind(Library::kIndexName, 0) == 0 ||
+        (name == ImportLock::kFileName && entry.parent_path() == library.folder()))
+      continue;
+    struct stat link {};
+    if (::lstat(entry.c_str(), &link) != 0) {
+      out.skipped.push_back(failed(entry, "unreadable: " + errnoText(errno)));
       continue;
     }
-    if (entry == library.derivativesFolder() || name.rfind(Library::kIndexName, 0) == 0) continue;
+    if (S_ISLNK(link.st_mode)) {
+      fs::path target = fs::canonical(entry, ec);
+      if (!ec && !isInside(target, out.root) && target != out.root) {
+        out.skipped.push_back(skipped(entry, "symbolic link to " + target.string() + ", outside the folder imported"));
+        continue;
+      }
+    }
     struct stat info {};
     if (::stat(entry.c_str(), &info) != 0) {
       int error = errno;
-      out.skipped.push_back(skipped(entry, error == ELOOP ? "symbolic link loop" : "unreadable: " + errnoText(error)));
+      if (error == ELOOP || error == ENOENT)
+        out.skipped.push_back(skipped(entry, error == ELOOP ? "symbolic link loop" : "broken symbolic link"));
+      else
+        out.skipped.push_back(failed(entry, "unreadable: " + errnoText(error)));
       continue;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -303,22 +321,49 @@ void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev
   }
 }
 
+// Derivatives left half-written by an import that was killed. REQUIRES: the import lock.
+void removePartialDerivatives(const Library& library) {
+  std::error_code ec;
+  std::vector<fs::path> partial;
+  for (fs::recursive_directory_iterator it(library.derivativesFolder(), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(kPartialMark) != std::string::npos) partial.push_back(it->path());
+  for (const auto& file : partial) fs::remove(file, ec);
+}
+
+// Removes the assets whose original lay inside `root` and is gone, with their derivatives.
+// Runs after the files were imported, so a file that moved within the folder has already
+// taken its asset along.
+std::size_t removeVanished(Library& library, const fs::path& root) {
+  auto records = library.assets({});
+  if (!records) return 0;
+  std::size_t removed = 0;
+  for (const auto& record : *records) {
+    if (!isInside(record.originalPath, root)) continue;
+    struct stat info {};
+    if (::lstat(record.originalPath.c_str(), &info) == 0 || errno != ENOENT) continue;
+    if (!library.removeAsset(record.localIdentifier)) continue;
+    std::error_code ec;
+    if (!record.derivativePath.empty()) fs::remove(record.derivativePath, ec);
+    ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 ImportEvent importFile(Library& library, const fs::path& file, const ImportOptions& options) {
   std::error_code ec;
   fs::path absolute = fs::absolute(file, ec).lexically_normal();
-  if (ec) return skipped(file, "cannot resolve: " + ec.message());
-  if (!isValidUtf8(absolute.string())) return skipped(file, "the name is not valid UTF-8");
+  if (ec) return failed(file, "cannot resolve: " + ec.message());
   struct stat info {};
   if (::stat(absolute.c_str(), &info) != 0) {
     int error = errno;
-    return skipped(file, error == ELOOP ? "symbolic link loop" : "unreadable: " + errnoText(error));
+    return error == ELOOP ? skipped(file, "symbolic link loop") : failed(file, "unreadable: " + errnoText(error));
   }
   if (!S_ISREG(info.st_mode)) return skipped(file, "not a regular file");
   if (info.st_size == 0) return skipped(file, "empty file");
   if (info.st_size > options.maxFileBytes) return skipped(file, "file too large");
-  if (::access(absolute.c_str(), R_OK) != 0) return skipped(file, "unreadable: " + errnoText(errno));
+  if (::access(absolute.c_str(), R_OK) != 0) return failed(file, "unreadable: " + errnoText(errno));
 
   AssetRecord record;
   record.originalPath = absolute.string();
@@ -343,11 +388,18 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   if (!fs::is_directory(folder, ec))
     return foundation::Error{"nothing to import: " + folder.string() + " is not a folder"};
 
+  VELORA_TRY(auto importLock, ImportLock::take(library.folder(), options.waitForOtherImport ? ImportLock::Wait::yes
+                                                                                            : ImportLock::Wait::no));
+  removePartialDerivatives(library);
+
   Walk found;
+  fs::path root = fs::absolute(folder, ec).lexically_normal();
+  if (!root.empty() && root.filename().empty()) root = root.parent_path();
+  found.root = fs::canonical(root, ec);
   std::set<std::pair<dev_t, ino_t>> visited;
   struct stat info {};
   if (::stat(folder.c_str(), &info) == 0) visited.insert({info.st_dev, info.st_ino});
-  walk(fs::absolute(folder, ec).lexically_normal(), library, visited, found);
+  walk(root, library, visited, found);
 
   ImportSummary summary;
   std::size_t total = found.files.size() + found.skipped.size();
@@ -362,6 +414,10 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
         break;
       case ImportOutcome::skipped:
         ++summary.skipped;
+        summary.skippedFiles.push_back(event);
+        break;
+      case ImportOutcome::failed:
+        ++summary.failed;
         summary.skippedFiles.push_back(event);
         break;
     }
@@ -385,6 +441,10 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
   work();
   for (auto& thread : pool) thread.join();
+  // Both the path as named and as resolved: originals are stored under the name they were
+  // found by.
+  summary.removed = removeVanished(library, root);
+  if (found.root != root) summary.removed += removeVanished(library, found.root);
   return summary;
 }
 

@@ -8,9 +8,15 @@
 // indexed at the same path with the same size and modification time is "already known" without being read again, as is
 // a file whose content the library already holds.
 //
-// Bad files are skipped with a reason and the import goes on; nothing already indexed is
-// removed. Images: JPEG, PNG, HEIC/HEIF, WebP (by content); videos by extension (mp4, mov,
-// m4v, mkv, webm, avi): size, date and duration only.
+// Bad files are skipped with a reason and the import goes on; files that could not be
+// imported for another reason (unreadable, the library cannot be written) are counted as
+// failed. An asset whose original inside the folder is gone is removed with its derivative;
+// a moved file keeps its asset. Symbolic links are followed only to what lies inside the
+// folder. File names are taken as the file system has them, UTF-8 or not. Images: JPEG, PNG,
+// HEIC/HEIF, WebP (by content); videos by extension (mp4, mov, m4v, mkv, webm, avi): size,
+// date and duration only.
+//
+// One import of a library at a time (ImportLock): another one is refused, or waited for.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,14 +37,16 @@ struct ImportOptions {
   std::int64_t maxFileBytes = 2'000'000'000;
   // Files imported at the same time (each decode of a large photo holds tens of MB).
   std::size_t threads = 4;
+  // Whether an import waits for another import of the same library to finish, or fails at once.
+  bool waitForOtherImport = false;
 };
 
-enum class ImportOutcome { imported, alreadyKnown, skipped };
+enum class ImportOutcome { imported, alreadyKnown, skipped, failed };
 
 struct ImportEvent {
   std::filesystem::path file;
   ImportOutcome outcome = ImportOutcome::skipped;
-  std::string reason;           // why it was skipped, or what was already known
+  std::string reason;           // why it was skipped or failed, or what was already known
   std::string localIdentifier;  // imported and already-known files
 };
 
@@ -46,18 +54,21 @@ struct ImportSummary {
   std::size_t imported = 0;
   std::size_t alreadyKnown = 0;
   std::size_t skipped = 0;
-  std::vector<ImportEvent> skippedFiles;
+  std::size_t failed = 0;
+  std::size_t removed = 0;                // assets whose original is gone
+  std::vector<ImportEvent> skippedFiles;  // skipped and failed files, in the order met
 };
 
 // Called after each file, one call at a time (from the import's worker threads): the event,
 // how many files are done and how many were found.
 using ImportProgress = std::function<void(const ImportEvent& event, std::size_t done, std::size_t total)>;
 
-// Fails only when `folder` is missing or not a folder (or the index cannot be written at all).
+// Fails only when `folder` is missing or not a folder, or another import holds the library.
 foundation::Result<ImportSummary> importFolder(Library& library, const std::filesystem::path& folder,
                                                const ImportOptions& options = {}, const ImportProgress& progress = {});
 
-// One file; `file` need not lie in any particular folder.
+// One file; `file` need not lie in any particular folder. Takes no import lock: the caller
+// holds it or knows no other import runs.
 ImportEvent importFile(Library& library, const std::filesystem::path& file, const ImportOptions& options = {});
 
 }  // namespace photos

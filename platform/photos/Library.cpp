@@ -1,5 +1,9 @@
 #include "photos/Library.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace photos {
@@ -75,6 +79,18 @@ constexpr const char* kColumns =
     "a.local_identifier, a.media_type, a.pixel_width, a.pixel_height, a.creation_date, a.duration, "
     "a.original_path, a.file_size, a.file_modified, a.derivative_path, a.derivative_width, a.derivative_height";
 
+// "UUID/L0/001" with an upper-case hexadecimal UUID, as ContentHash makes them.
+bool isWellFormedIdentifier(const std::string& identifier) {
+  static constexpr std::string_view kPattern = "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX/L0/001";
+  if (identifier.size() != kPattern.size()) return false;
+  for (std::size_t i = 0; i < identifier.size(); ++i) {
+    char c = identifier[i];
+    bool fits = kPattern[i] == 'X' ? (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') : c == kPattern[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 bool isInside(const fs::path& path, const fs::path& folder) {
   auto relative = path.lexically_relative(folder);
   return !relative.empty() && *relative.begin() != "..";
@@ -82,8 +98,66 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-Library::Library(fs::path folder, std::unique_ptr<foundation::sql::Connection> connection)
-    : folder_(std::move(folder)), folderText_(folder_.string()), connection_(std::move(connection)) {}
+Library::Library(fs::path folder, std::unique_ptr<foundation::sql::Connection> connection, std::string readOnlyReason)
+    : folder_(std::move(folder)),
+      folderText_(folder_.string()),
+      readOnlyReason_(std::move(readOnlyReason)),
+      connection_(std::move(connection)) {}
+
+namespace {
+
+using Access = foundation::sql::OpenOptions::Access;
+
+// Why this process cannot write `path`; empty when it can.
+std::string unwritable(const fs::path& path) {
+  if (::access(path.c_str(), W_OK) == 0) return "";
+  return errno == EROFS ? "it is on a read-only file system"
+                        : std::string("it cannot be written: ") + std::strerror(errno);
+}
+
+// Reads map the file instead of copying pages through read calls; the cache keeps a large
+// index warm between fetches.
+constexpr const char* kReadPragmas = "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;";
+
+Result<std::unique_ptr<foundation::sql::Connection>> openForWriting(const fs::path& index, bool create) {
+  foundation::sql::OpenOptions options;
+  options.access = create ? Access::readWriteCreate : Access::readWrite;
+  auto opened = foundation::sql::Connection::open(index, options);
+  if (!opened) return Error{"cannot open " + index.string() + ": " + opened.error().message};
+  auto connection = std::move(*opened);
+  // The journal mode needs a lock; a busy database is retried by the busy timeout.
+  auto journal = connection->exec(std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ") +
+                                  "PRAGMA foreign_keys=ON; " + kReadPragmas);
+  if (!journal) return Error{"cannot open " + index.string() + ": " + journal.error().message};
+  return connection;
+}
+
+// A reader of a library it cannot write. A WAL index is read through its shared-memory file;
+// where that cannot be made (a read-only folder no writer has open, a full disk), the file is
+// read as it stands on disk, without locks.
+Result<std::unique_ptr<foundation::sql::Connection>> openForReading(const fs::path& index) {
+  std::string why;
+  for (Access access : {Access::readOnly, Access::readOnlyImmutable}) {
+    foundation::sql::OpenOptions options;
+    options.access = access;
+    auto opened = foundation::sql::Connection::open(index, options);
+    if (!opened) {
+      why = opened.error().message;
+      continue;
+    }
+    auto connection = std::move(*opened);
+    auto probe = connection->integer("SELECT count(*) FROM sqlite_master");
+    if (probe) {
+      (void)connection->exec(kReadPragmas);
+      return connection;
+    }
+    why = probe.error().message;
+    if (connection->lastFailure() == foundation::sql::Failure::corrupt) break;
+  }
+  return Error{"cannot read " + index.string() + ": " + why};
+}
+
+}  // namespace
 
 Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode mode) {
   std::error_code ec;
@@ -92,7 +166,7 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
   if (!absolute.empty() && absolute.filename().empty()) absolute = absolute.parent_path();
   fs::path index = absolute / kIndexName;
   bool exists = fs::exists(index, ec);
-  if (mode == OpenMode::existing) {
+  if (mode != OpenMode::create) {
     if (!fs::exists(absolute, ec))
       return Error{"no photo library at " + absolute.string() + ": the folder does not exist"};
     if (!fs::is_directory(absolute, ec))
@@ -104,23 +178,60 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
     fs::create_directories(absolute / kDerivativesName, ec);
     if (ec) return Error{"cannot create the photo library " + absolute.string() + ": " + ec.message()};
   }
-  foundation::sql::OpenOptions options;
-  options.access = mode == OpenMode::create ? foundation::sql::OpenOptions::Access::readWriteCreate
-                                            : foundation::sql::OpenOptions::Access::readWrite;
-  auto opened = foundation::sql::Connection::open(index, options);
-  if (!opened) return Error{"cannot open " + index.string() + ": " + opened.error().message};
-  auto connection = std::move(*opened);
-  // The journal mode needs a lock; a busy database is retried by the busy timeout. Reads map
-  // the file instead of copying pages through read calls; the cache keeps a large index warm
-  // between fetches.
-  auto journal = connection->exec(
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-      "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;");
-  if (!journal) return Error{"cannot open " + index.string() + ": " + journal.error().message};
-  std::shared_ptr<Library> library(new Library(absolute, std::move(connection)));
+  // SQLite writes beside the index (its WAL and shared-memory files), so the folder must be
+  // writable as well as the index.
+  std::string readOnly = unwritable(absolute);
+  if (readOnly.empty() && exists) readOnly = unwritable(index);
+  if (!readOnly.empty() && mode == OpenMode::create)
+    return Error{"cannot write the photo library " + absolute.string() + ": " + readOnly};
+
+  std::unique_ptr<foundation::sql::Connection> connection;
+  if (readOnly.empty()) {
+    VELORA_TRY(connection, openForWriting(index, mode == OpenMode::create));
+    // A full disk leaves no room for the shared-memory file: what is there can still be read.
+    if (auto probe = connection->integer("SELECT count(*) FROM sqlite_master");
+        !probe && connection->lastFailure() != foundation::sql::Failure::corrupt && mode != OpenMode::create) {
+      readOnly = probe.error().message;
+      connection.reset();
+    }
+  }
+  if (!connection) {
+    VELORA_TRY(connection, openForReading(index));
+  }
+  std::shared_ptr<Library> library(new Library(absolute, std::move(connection), readOnly));
+  if (mode == OpenMode::evenDamaged) return library;
+  if (mode != OpenMode::existingUnchecked) {
+    VELORA_TRY(auto structure, library->checkStructure());
+    (void)structure;
+  }
   VELORA_TRY(auto migrated, library->migrate());
   (void)migrated;
   return library;
+}
+
+Status Library::writable() const {
+  if (readOnlyReason_.empty()) return foundation::okStatus();
+  return Error{"the photo library " + folderText_ + " is open for reading only: " + readOnlyReason_};
+}
+
+Error Library::failed(const std::string& what, const foundation::sql::Statement& statement) const {
+  if (statement.failure() == foundation::sql::Failure::corrupt)
+    return Error{what + ": the index " + (folder_ / kIndexName).string() + " is damaged (" + statement.error() +
+                 "); `photo-library check` tells more"};
+  return Error{what + ": " + statement.error()};
+}
+
+// The index's pages and their links, checked as it opens, so a damaged file is an error
+// instead of garbled or missing rows.
+Status Library::checkStructure() {
+  std::lock_guard lock(mutex_);
+  auto statement = connection_->prepare("PRAGMA quick_check(1)");
+  std::string result;
+  if (statement && statement->step()) result = statement->text(0);
+  if (statement && result == "ok") return foundation::okStatus();
+  std::string why = !statement ? statement.error().message : !result.empty() ? result : statement->error();
+  return Error{"the photo library index " + (folder_ / kIndexName).string() + " is damaged (" + why +
+               "); `photo-library check` tells more"};
 }
 
 Status Library::migrate() {
@@ -131,6 +242,10 @@ Status Library::migrate() {
     return Error{"the photo library " + folder_.string() + " was made by a newer version (schema " +
                  std::to_string(version) + ", this one reads " + std::to_string(kSchemaVersion) + ")"};
   if (version < 0) return Error{"not a photo library: " + (folder_ / kIndexName).string() + " is no SQLite database"};
+  if (!readOnlyReason_.empty())
+    return Error{"the photo library " + folder_.string() + " needs an update of its index (schema " +
+                 std::to_string(version) + " to " + std::to_string(kSchemaVersion) +
+                 ") but is open for reading only: " + readOnlyReason_};
   foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began())
     return Error{"cannot prepare the photo library " + folder_.string() + ": " + transaction.error()};
@@ -163,6 +278,8 @@ int Library::authorizationStatus() {
 
 Status Library::setAuthorizationStatus(int status) {
   std::lock_guard lock(mutex_);
+  VELORA_TRY(auto allowed, writable());
+  (void)allowed;
   VELORA_TRY(auto statement, connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
                                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   statement.bind(1, static_cast<std::int64_t>(status));
@@ -217,8 +334,13 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
     for (const auto& identifier : *query.localIdentifiers) statement.bind(index++, std::string_view(identifier));
   if (query.limit > 0) statement.bind(index++, static_cast<std::int64_t>(query.limit));
   std::vector<AssetRecord> records;
-  while (statement.step()) records.push_back(readRecord(statement));
-  if (!statement.error().empty()) return Error{"photo library fetch failed: " + statement.error()};
+  while (statement.step()) {
+    records.push_back(readRecord(statement));
+    if (!isWellFormedIdentifier(records.back().localIdentifier))
+      return Error{"photo library fetch failed: the index " + (folder_ / kIndexName).string() +
+                   " is damaged (an asset's identifier is garbled); `photo-library check` tells more"};
+  }
+  if (statement.failure() != foundation::sql::Failure::none) return failed("photo library fetch failed", statement);
   return records;
 }
 
@@ -263,14 +385,24 @@ std::vector<int> Library::albumsOf(const std::string& localIdentifier) {
   return albums;
 }
 
-LibraryStats Library::stats() {
+Result<LibraryStats> Library::stats() {
   LibraryStats stats;
-  stats.authorizationStatus = authorizationStatus();
   std::lock_guard lock(mutex_);
+  std::optional<Error> error;
   auto scalar = [&](const char* text) -> std::int64_t {
+    if (error) return 0;
     auto statement = connection_->prepare(text);
-    return statement && statement->step() ? statement->integer(0) : 0;
+    if (!statement) {
+      error = Error{"cannot read the photo library's counts: " + statement.error().message};
+      return 0;
+    }
+    std::int64_t value = statement->step() ? statement->integer(0) : 0;
+    if (statement->failure() != foundation::sql::Failure::none)
+      error = failed("cannot read the photo library's counts", *statement);
+    return value;
   };
+  stats.authorizationStatus =
+      static_cast<int>(scalar("SELECT coalesce(max(value), 0) FROM settings WHERE key = 'authorization_status'"));
   stats.images = scalar("SELECT count(*) FROM assets WHERE media_type = 1");
   stats.videos = scalar("SELECT count(*) FROM assets WHERE media_type = 2");
   stats.selfPortraits = scalar("SELECT count(*) FROM album_members WHERE subtype = 210 AND member = 1");
@@ -278,11 +410,14 @@ LibraryStats Library::stats() {
   stats.longExposures = scalar("SELECT count(*) FROM album_members WHERE subtype = 215 AND member = 1");
   stats.limitedSelection = scalar("SELECT count(*) FROM limited_selection");
   stats.bytes = scalar("SELECT coalesce(sum(file_size), 0) FROM assets");
+  if (error) return *error;
   return stats;
 }
 
 Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, bool member) {
   std::lock_guard lock(mutex_);
+  VELORA_TRY(auto allowed, writable());
+  (void)allowed;
   {
     VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
     known.bind(1, std::string_view(localIdentifier));
@@ -299,6 +434,8 @@ Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, 
 
 Status Library::setLimitedSelection(const std::string& localIdentifier, bool selected) {
   std::lock_guard lock(mutex_);
+  VELORA_TRY(auto allowed, writable());
+  (void)allowed;
   if (selected) {
     {
       VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
@@ -334,6 +471,8 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 
   std::lock_guard lock(mutex_);
+  VELORA_TRY(auto allowed, writable());
+  (void)allowed;
   foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
   {
@@ -385,6 +524,59 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
     (void)added;
   }
   return transaction.commit();
+}
+
+Status Library::removeAsset(const std::string& localIdentifier) {
+  std::lock_guard lock(mutex_);
+  VELORA_TRY(auto allowed, writable());
+  (void)allowed;
+  // Album memberships and the limited-access mark go with the row (ON DELETE CASCADE).
+  VELORA_TRY(auto statement, connection_->prepare("DELETE FROM assets WHERE local_identifier = ?"));
+  statement.bind(1, std::string_view(localIdentifier));
+  return statement.run();
+}
+
+Library::CheckReport Library::check(const std::function<bool(const std::string& derivativePath)>& decodable) {
+  CheckReport report;
+  std::vector<AssetRecord> records;
+  {
+    std::lock_guard lock(mutex_);
+    auto integrity = connection_->prepare("PRAGMA integrity_check(100)");
+    if (!integrity) {
+      report.problems.push_back("the index cannot be checked: " + integrity.error().message);
+    } else {
+      while (integrity->step())
+        if (std::string line = integrity->text(0); line != "ok") report.problems.push_back("index: " + line);
+      if (integrity->failure() != foundation::sql::Failure::none)
+        report.problems.push_back("index: " + integrity->error());
+    }
+    auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a");
+    if (!statement) {
+      report.problems.push_back("the assets cannot be read: " + statement.error().message);
+      return report;
+    }
+    while (statement->step()) records.push_back(readRecord(*statement));
+    if (statement->failure() != foundation::sql::Failure::none)
+      report.problems.push_back("the assets cannot be read whole: " + statement->error());
+  }
+  for (const AssetRecord& record : records) {
+    ++report.assetsChecked;
+    if (!isWellFormedIdentifier(record.localIdentifier)) {
+      report.problems.push_back("asset with a malformed identifier \"" + record.localIdentifier + "\" (" +
+                                record.originalPath + ")");
+      continue;
+    }
+    if (record.mediaType != PHAssetMediaTypeImage) continue;
+    std::error_code ec;
+    if (record.derivativePath.empty())
+      report.problems.push_back(record.localIdentifier + ": no derivative");
+    else if (!fs::exists(record.derivativePath, ec))
+      report.problems.push_back(record.localIdentifier + ": the derivative " + record.derivativePath + " is missing");
+    else if (!decodable(record.derivativePath))
+      report.problems.push_back(record.localIdentifier + ": the derivative " + record.derivativePath +
+                                " cannot be decoded");
+  }
+  return report;
 }
 
 }  // namespace photos

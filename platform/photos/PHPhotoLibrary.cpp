@@ -63,7 +63,7 @@ std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
   if (s.triedOpen && path == s.openPath && s.library) return s.library;
   s.openPath = path;
   s.triedOpen = true;
-  auto opened = Library::open(path, Library::OpenMode::existing);
+  auto opened = Library::open(path, Library::OpenMode::existingUnchecked);
   if (opened) {
     s.library = *opened;
   } else {

@@ -1,6 +1,6 @@
 #include "ui/Button.h"
 
-#include "ui/Graphics.h"
+#include "graphics/Surfaces.h"
 #include "ui/ImageView.h"
 
 namespace ui {
@@ -46,9 +46,8 @@ imaging::Image UIButton::imageForState(UIControlState state) const {
 
 void UIButton::drawRect(cairo_t* cr, const CGRect& rect) {
   if (auto image = imageForState(state()); image && !image->isEmpty()) {
-    if (cairo_surface_t* s = makeCairoSurface(*image)) {
-      drawImageSurface(cr, s, image->pixelWidth(), image->pixelHeight(), rect, UIViewContentMode::scaleAspectFit);
-      cairo_surface_destroy(s);
+    if (graphics::Surface s = graphics::readingSurface(*image, graphics::Alpha::detect)) {
+      drawImageSurface(cr, s.get(), image->pixelWidth(), image->pixelHeight(), rect, UIViewContentMode::scaleAspectFit);
     }
   }
   if (auto title = currentTitle())

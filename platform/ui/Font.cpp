@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "graphics/Surfaces.h"
 #include "ui/Graphics.h"
 
 namespace ui {
@@ -9,12 +10,7 @@ namespace ui {
 void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color, NSTextAlignment alignment,
               const CGRect& rect, int numberOfLines) {
   if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
-  // Greyscale edges: sub-pixel ones would come out in the wrong order, since contexts keep
-  // red and blue traded in Cairo's view.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+  cairo_set_font_options(cr, graphics::textOptions().get());
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());

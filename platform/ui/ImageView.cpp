@@ -1,38 +1,29 @@
 #include "ui/ImageView.h"
 
 #include <algorithm>
-#include <typeinfo>
 
-#include "ui/Graphics.h"
+#include "graphics/Surfaces.h"
 
 namespace ui {
 
-UIImageView::UIImageView() = default;
+struct UIImageView::ImageSurface {
+  graphics::Surface surface;  // null when Cairo could not read the image
+};
 
-UIImageView::~UIImageView() {
-  if (surface_) cairo_surface_destroy(surface_);
-}
+UIImageView::UIImageView() = default;
+UIImageView::~UIImageView() = default;
 
 void UIImageView::setImage(imaging::Image image) {
   if (image == image_) return;
   image_ = std::move(image);
   std::lock_guard lock(surfaceMutex_);
-  if (surface_) cairo_surface_destroy(surface_);
-  surface_ = nullptr;
+  surface_.reset();
 }
 
 void UIImageView::prepareForDrawing(const cairo_matrix_t&) {
   if (!image_ || image_->isEmpty()) return;
   std::lock_guard lock(surfaceMutex_);
-  if (!surface_) surface_ = makeCairoSurface(*image_);
-}
-
-bool UIImageView::describeDrawing(RenderState& state) const {
-  if (typeid(*this) != typeid(UIImageView)) return false;
-  state.add(2.0);  // what kind of drawing follows
-  state.add(static_cast<double>(static_cast<int>(contentMode())));
-  state.add(std::static_pointer_cast<const void>(image_));
-  return true;
+  if (!surface_) surface_.reset(new ImageSurface{graphics::readingSurface(*image_, graphics::Alpha::detect)});
 }
 
 void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
@@ -40,8 +31,8 @@ void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
   cairo_surface_t* surface;
   {
     std::lock_guard lock(surfaceMutex_);
-    if (!surface_) surface_ = makeCairoSurface(*image_);
-    surface = surface_;
+    if (!surface_) surface_.reset(new ImageSurface{graphics::readingSurface(*image_, graphics::Alpha::detect)});
+    surface = surface_->surface.get();
   }
   if (!surface) return;
   drawImageSurface(cr, surface, image_->pixelWidth(), image_->pixelHeight(), rect, contentMode());

@@ -1,6 +1,9 @@
 #pragma once
 // UIImageView: shows an image in its bounds according to its content mode (scale to fill,
 // aspect fit, aspect fill, centre). No image (null or empty) draws nothing.
+#include <cairo.h>
+
+#include <memory>
 #include <mutex>
 
 #include "imaging/Image.h"
@@ -19,14 +22,14 @@ class UIImageView : public UIView {
  protected:
   void drawRect(cairo_t* cr, const CGRect& rect) override;
   void prepareForDrawing(const cairo_matrix_t& toDevice) override;
-  bool describeDrawing(RenderState& state) const override;
 
  private:
   imaging::Image image_;
   // The image's pixels for Cairo, made before the first rendering that shows them. Drawing
   // may run on several threads at once (banded rendering); they only read it.
+  struct ImageSurface;
   std::mutex surfaceMutex_;
-  cairo_surface_t* surface_ = nullptr;  // GUARDED_BY(surfaceMutex_)
+  std::unique_ptr<ImageSurface> surface_;  // GUARDED_BY(surfaceMutex_)
 };
 
 // Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.

@@ -5,8 +5,9 @@
 #include <typeinfo>
 
 #include "foundation/Clock.h"
+#include "graphics/Handles.h"
 #include "ui/Animation.h"
-#include "ui/Bands.h"
+#include "ui/ContextDrawing.h"
 #include "ui/Graphics.h"
 
 namespace ui {
@@ -171,107 +172,40 @@ void CALayer::prepareTree(cairo_t* scratch) const {
 }
 
 void CALayer::prepareTreeFor(const cairo_matrix_t& matrix) const {
-  cairo_surface_t* scratchSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* scratch = cairo_create(scratchSurface);
-  cairo_set_matrix(scratch, &matrix);
-  cairo_translate(scratch, -bounds_.x, -bounds_.y);
-  prepareTree(scratch);
-  cairo_destroy(scratch);
-  cairo_surface_destroy(scratchSurface);
-}
-
-bool CALayer::describeContent(RenderState&) const { return typeid(*this) == typeid(CALayer); }
-
-bool CALayer::describeTree(RenderState& state) const {
-  state.add(hidden_ ? 1.0 : 0.0);
-  if (hidden_) return true;  // draws nothing, whatever its sublayers hold
-  for (double v : {bounds_.x, bounds_.y, bounds_.width, bounds_.height, position_.x, position_.y, transform_.a,
-                   transform_.b, transform_.c, transform_.d, transform_.tx, transform_.ty, presentationOpacity(),
-                   cornerRadius_, masksToBounds_ ? 1.0 : 0.0})
-    state.add(v);
-  state.add(background_ ? 1.0 : 0.0);
-  if (background_)
-    for (double v : {background_->red, background_->green, background_->blue, background_->alpha}) state.add(v);
-  if (!describeContent(state)) return false;
-  state.add(delegate_ ? 1.0 : 0.0);
-  if (delegate_ && !delegate_->describeLayerContent(*this, state)) return false;
-  state.add(static_cast<double>(sublayers_.size()));
-  for (const auto& sub : sublayers_)
-    if (!sub->describeTree(state)) return false;
-  return true;
-}
-
-bool CALayer::paintsOverEverything(const cairo_matrix_t& m, int w, int h) const {
-  if (hidden_ || presentationOpacity() < 1) return false;
-  if (!background_ || background_->alpha < 1 || cornerRadius_ > 0) return false;
-  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
-  // renderInContext puts the bounds' origin at the matrix's origin.
-  return m.x0 <= 0 && m.y0 <= 0 && m.x0 + m.xx * bounds_.width >= w && m.y0 + m.yy * bounds_.height >= h;
+  graphics::Surface scratchSurface = graphics::makeImageSurface(CAIRO_FORMAT_A8, 1, 1);
+  graphics::Context scratch = scratchSurface ? graphics::makeContext(scratchSurface.get()) : nullptr;
+  if (!scratch) return;
+  cairo_set_matrix(scratch.get(), &matrix);
+  cairo_translate(scratch.get(), -bounds_.x, -bounds_.y);
+  prepareTree(scratch.get());
 }
 
 void CALayer::renderInContext(CGContext& context) const {
-  cairo_t* cr = context.renderingCairo();
+  cairo_t* cr = context.drawingState();
   if (!cr) return;
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
+  prepareTreeFor(matrix);
   // Large contexts without a clip are drawn in horizontal bands on several threads: each
-  // band is a Cairo surface over its rows of the same pixels, with the same transform, so
-  // the result is the one a single pass gives.
+  // band has its own state with the same transform, so the result is the one a single pass
+  // gives. Under a clip of one's own, one pass through the context's state honours it.
   double x1, y1, x2, y2;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
   cairo_user_to_device(cr, &x1, &y1);
   cairo_user_to_device(cr, &x2, &y2);
-  bool unclipped = std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= context.pixelWidth() &&
-                   std::max(y1, y2) >= context.pixelHeight();
-  if (!unclipped) {
-    context.setRendered(std::nullopt);
-    context.willDraw(false);
-    prepareTreeFor(matrix);
-    cairo_save(cr);
-    cairo_translate(cr, -bounds_.x, -bounds_.y);
-    renderContent(cr);
-    cairo_restore(cr);
+  const bool unclipped = std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= context.pixelWidth() &&
+                         std::max(y1, y2) >= context.pixelHeight();
+  if (unclipped) {
+    context.drawing_->canvas.drawInBands(matrix, [&](cairo_t* band) {
+      cairo_translate(band, -bounds_.x, -bounds_.y);
+      renderContent(band);
+    });
     return;
   }
-
-  // Banded drawing reads nothing of `cr` but its transform, and a tree that paints over
-  // every pixel first gives the same pixels whatever was there: when the context already
-  // shows this tree in the same state through the same transform, there is nothing to draw.
-  const bool covers = paintsOverEverything(matrix, context.pixelWidth(), context.pixelHeight());
-  std::optional<CGContext::Rendered> drawn;
-  if (!context.drawnByOthers() && covers) {
-    CGContext::Rendered candidate{weak_from_this(), matrix, {}};
-    if (describeTree(candidate.state)) drawn = std::move(candidate);
-  }
-  if (drawn && context.rendered()) {
-    const CGContext::Rendered& last = *context.rendered();
-    const cairo_matrix_t& a = last.matrix;
-    if (last.root.lock().get() == this && a.xx == matrix.xx && a.yx == matrix.yx && a.xy == matrix.xy &&
-        a.yy == matrix.yy && a.x0 == matrix.x0 && a.y0 == matrix.y0 && last.state == drawn->state)
-      return;
-  }
-
-  context.willDraw(covers);
-  prepareTreeFor(matrix);
-  cairo_surface_t* target = cairo_get_target(cr);
-  cairo_surface_flush(target);
-  unsigned char* data = cairo_image_surface_get_data(target);
-  const int stride = cairo_image_surface_get_stride(target);
-  const cairo_format_t format = cairo_image_surface_get_format(target);
-  forEachBand(context.pixelHeight(), context.pixelWidth(), [&](int row0, int row1) {
-    cairo_surface_t* band = cairo_image_surface_create_for_data(data + static_cast<std::size_t>(row0) * stride, format,
-                                                                context.pixelWidth(), row1 - row0, stride);
-    cairo_t* bandCr = cairo_create(band);
-    cairo_matrix_t m = matrix;
-    m.y0 -= row0;
-    cairo_set_matrix(bandCr, &m);
-    cairo_translate(bandCr, -bounds_.x, -bounds_.y);
-    renderContent(bandCr);
-    cairo_destroy(bandCr);
-    cairo_surface_destroy(band);
-  });
-  cairo_surface_mark_dirty(target);
-  context.setRendered(std::move(drawn));
+  cairo_save(cr);
+  cairo_translate(cr, -bounds_.x, -bounds_.y);
+  renderContent(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace ui

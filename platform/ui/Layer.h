@@ -16,7 +16,6 @@
 #include "foundation/Object.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
-#include "ui/RenderState.h"
 
 namespace ui {
 
@@ -33,11 +32,6 @@ class CALayerDelegate {
   virtual void drawLayerInContext(CALayer& layer, cairo_t* cr) = 0;
   // `toDevice` maps the layer's bounds coordinates to the context's pixels.
   virtual void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) { (void)toDevice; }
-  // Adds what drawLayerInContext draws depends on to `state`; false when that is not known.
-  virtual bool describeLayerContent(const CALayer&, RenderState& state) const {
-    (void)state;
-    return false;
-  }
 };
 
 // Animation curves (the option bits of UIView animations).
@@ -98,9 +92,7 @@ class CALayer : public foundation::Object {
   CALayerDelegate* delegate() const { return delegate_; }
 
   // Draws this layer and its sublayers into `context` in this layer's own coordinate space
-  // (its bounds at the context's origin), ignoring its own position and transform. When the
-  // context's pixels already are this tree, unchanged, drawn the same way over all of them
-  // (see CGContext), it draws nothing: drawing again would give the same pixels.
+  // (its bounds at the context's origin), ignoring its own position and transform.
   void renderInContext(CGContext& context) const;
   // Draws this layer and its sublayers into `cr`, which is in the superlayer's coordinates.
   void renderInSuperlayer(cairo_t* cr) const;
@@ -113,20 +105,12 @@ class CALayer : public foundation::Object {
   // thread, for what the drawing should read (the same for every band).
   virtual void drawInContext(cairo_t* cr) const;
   virtual void willRender() const {}
-  // Adds what drawInContext draws depends on to `state`; false when that is not known. The
-  // base layer draws nothing of its own; a subclass that draws describes it or stays unknown.
-  virtual bool describeContent(RenderState& state) const;
 
  private:
   void renderContent(cairo_t* cr) const;
   void prepareTree(cairo_t* scratch) const;
   // prepareTree for a rendering as the root through `matrix`.
   void prepareTreeFor(const cairo_matrix_t& matrix) const;
-  // Adds what drawing this tree depends on to `state`; false when some of it is not known.
-  bool describeTree(RenderState& state) const;
-  // Drawn as the root through `matrix`, this layer first paints every pixel of a w x h
-  // context with an opaque colour, so nothing drawn before can show through.
-  bool paintsOverEverything(const cairo_matrix_t& matrix, int w, int h) const;
 
   CGRect bounds_{};
   CGPoint position_{};

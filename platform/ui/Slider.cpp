@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/Surfaces.h"
 #include "ui/Graphics.h"
 #include "ui/ImageView.h"
 
@@ -49,9 +50,9 @@ void UISlider::drawRect(cairo_t* cr, const CGRect& rect) {
   cairo_stroke(cr);
   CGRect thumbRect{x - thumb / 2, y - thumb / 2, thumb, thumb};
   if (auto image = thumbImageForState(state()); image && !image->isEmpty()) {
-    if (cairo_surface_t* s = makeCairoSurface(*image)) {
-      drawImageSurface(cr, s, image->pixelWidth(), image->pixelHeight(), thumbRect, UIViewContentMode::scaleAspectFit);
-      cairo_surface_destroy(s);
+    if (graphics::Surface s = graphics::readingSurface(*image, graphics::Alpha::detect)) {
+      drawImageSurface(cr, s.get(), image->pixelWidth(), image->pixelHeight(), thumbRect,
+                       UIViewContentMode::scaleAspectFit);
       return;
     }
   }

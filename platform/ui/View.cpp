@@ -1,7 +1,6 @@
 #include "ui/View.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "ui/Graphics.h"
 
@@ -96,17 +95,12 @@ bool UIView::connectOutlet(const std::string&, const std::shared_ptr<UIView>&) {
 
 void UIView::drawRect(cairo_t*, const CGRect&) {}
 
-bool UIView::describeDrawing(RenderState& state) const {
-  state.add(1.0);  // what kind of drawing follows
-  return typeid(*this) == typeid(UIView);
-}
-
 void UIView::drawLayerInContext(CALayer&, cairo_t* cr) { drawRect(cr, bounds()); }
 
 bool UIView::drawViewHierarchyInRect(const CGRect& rect, bool) {
   CGContext* context = UIGraphicsGetCurrentContext();
   if (!context) return false;
-  cairo_t* cr = context->renderingCairo();
+  cairo_t* cr = context->drawingState();
   if (!cr) return false;
   CGRect b = bounds();
   cairo_save(cr);

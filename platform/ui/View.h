@@ -104,14 +104,10 @@ class UIView : public foundation::Object, public CALayerDelegate {
   // Makes what drawRect reads (called before each rendering, on the rendering thread);
   // `toDevice` maps bounds coordinates to the pixels being drawn.
   virtual void prepareForDrawing(const cairo_matrix_t& toDevice) { (void)toDevice; }
-  // Adds what drawRect draws depends on to `state`; false when that is not known. A plain
-  // UIView draws nothing; a subclass that draws describes it or stays unknown.
-  virtual bool describeDrawing(RenderState& state) const;
 
  private:
   void drawLayerInContext(CALayer& layer, cairo_t* cr) final;
   void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) final { prepareForDrawing(toDevice); }
-  bool describeLayerContent(const CALayer&, RenderState& state) const final { return describeDrawing(state); }
   void resizeSubviews(CGSize oldSize);
 
   mutable std::shared_ptr<CALayer> layer_;

@@ -1,11 +1,13 @@
 #include "views/Render.h"
 
-#include <cairo.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Canvas.h"
+#include "graphics/Color.h"
+#include "graphics/Opacity.h"
 #include "views/layout/Passes.h"
 #include "views/layout/Readback.h"
 #include "views/render/Draw.h"
@@ -37,16 +39,16 @@ bool coversOpaquely(const engine::Box& box, const imaging::Rect& cover, double s
   const imaging::PixelBuffer& pixels = *box.image->pixels();
   // Cut into parts, every pixel may be drawn somewhere.
   if (box.payload<node::Image>().capInsets != EdgeInsets()) {
-    return paint::isOpaque(pixels, 0, 0, pixels.width, pixels.height);
+    return graphics::isOpaque(pixels, 0, 0, pixels.width, pixels.height);
   }
   const double perPointX = pixels.width / f.width, perPointY = pixels.height / f.height;
   const double reachX = 2 + std::ceil(perPointX / scale), reachY = 2 + std::ceil(perPointY / scale);
   auto column = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(pixels.width))); };
   auto row = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(pixels.height))); };
-  return paint::isOpaque(pixels, column(std::floor((cover.x - f.x) * perPointX - reachX)),
-                         row(std::floor((cover.y - f.y) * perPointY - reachY)),
-                         column(std::ceil((cover.x + cover.width - f.x) * perPointX + reachX)),
-                         row(std::ceil((cover.y + cover.height - f.y) * perPointY + reachY)));
+  return graphics::isOpaque(pixels, column(std::floor((cover.x - f.x) * perPointX - reachX)),
+                            row(std::floor((cover.y - f.y) * perPointY - reachY)),
+                            column(std::ceil((cover.x + cover.width - f.x) * perPointX + reachX)),
+                            row(std::ceil((cover.y + cover.height - f.y) * perPointY + reachY)));
 }
 
 // The first box of the tree that draws anything, found through the containers that draw
@@ -96,20 +98,15 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
   const int width = static_cast<int>(pw), height = static_cast<int>(ph);
 
   // One target per render; Cairo draws straight into its bytes, in the platform's order
-  // (see views/render/Pixels.h).
-  auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
-  auto finish = [&]() { return imaging::UIImage::withPixels(pixels, scale); };
+  // (see graphics/Surfaces.h).
+  graphics::Canvas target(width, height);
+  if (!target.isValid()) return refused("Cairo could not draw into the target");
+  auto finish = [&]() { return imaging::UIImage::withPixels(target.share(), scale); };
 
   std::unique_ptr<engine::Tree> tree = engine::layoutTree(root, size);
   if (tree->error) return refused(*tree->error, finish());
 
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(pixels->bytes.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return refused("Cairo could not draw into the target", finish());
-  }
-  cairo_t* cr = cairo_create(surface);
+  cairo_t* cr = target.state();
   cairo_scale(cr, scale, scale);
 
   paint::Canvas canvas;
@@ -127,7 +124,7 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
     paint::draw(cr, canvas, *tree->containerBackground);
   } else if (!isAccessory(request.family) &&
              !(photoFirst && coversOpaquely(*first, {0, 0, width / scale, height / scale}, scale))) {
-    paint::setTradedSource(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
+    graphics::setSourceColor(cr, Color::systemBackgroundColor().resolved(canvas.appearance));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // the target is clear: no blending needed
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -135,12 +132,10 @@ RenderResult render(const AnyView& root, const RenderRequest& request) {
     canvas.ontoClear = first;
   }
   if (tree->root) paint::draw(cr, canvas, *tree->root);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
-  paint::cutCorners(*pixels, canvas.cornerRadius * scale);
-
-  if (request.monochrome) paint::tintMonochrome(*pixels);
+  target.editPixels([&](imaging::PixelBuffer& pixels) {
+    paint::cutCorners(pixels, canvas.cornerRadius * scale);
+    if (request.monochrome) paint::tintMonochrome(pixels);
+  });
 
   LayoutResult laidOut = engine::readBack(*tree);
   RenderResult result;

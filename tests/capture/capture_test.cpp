@@ -151,9 +151,21 @@ TEST(CaptureDevice, ExposureBiasBrightensAndDarkensTheFrame) {
   EXPECT_EQ(darker->pixels()->bytes, (std::vector<std::uint8_t>{50, 25, 100, 255}));
 }
 
+// Camera access granted, as a person would answer the prompt.
+void grantCameraAccess() {
+  resetPermissionAnswers();
+  setPermissionPrompt([](const std::string&) { return true; });
+  std::atomic<bool> answered{false};
+  AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, [&](bool) { answered = true; });
+  while (!answered) std::this_thread::yield();
+}
+
 class StillCapture : public ::testing::Test {
  protected:
-  void SetUp() override { dispatch::MainLoop::bindToCurrentThread(); }
+  void SetUp() override {
+    dispatch::MainLoop::bindToCurrentThread();
+    grantCameraAccess();
+  }
   // Captures once and waits for the handler.
   void capture(AVCaptureStillImageOutput& output, const std::shared_ptr<AVCaptureConnection>& connection) {
     std::atomic<bool> done{false};

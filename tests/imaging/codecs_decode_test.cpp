@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <array>
@@ -176,7 +174,6 @@ TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
 // `rgba` (w x h) saved by libvips with `save`; empty when this libvips cannot write the format.
 template <class Save>
 Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
-  imaging::ensureVipsStarted();
   VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), w, h, 4, VIPS_FORMAT_UCHAR);
   image->Type = VIPS_INTERPRETATION_sRGB;
   void* buffer = nullptr;
@@ -192,42 +189,12 @@ Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
   return bytes;
 }
 
-// `rgba` saved as HEIC by a child process, which loads the optional codecs to do it; this
-// process has not loaded them, so decoding here shows that the decoder brings them in itself.
-// Empty when this libvips cannot write HEIC. Called before this process runs any libvips
-// operation, so the child starts with no libvips worker busy.
-Bytes heicFromAnotherProcess(std::vector<std::uint8_t>& rgba, int w, int h) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    imaging::loadOptionalCodecs();
-    const Bytes heic = savedAs(rgba, w, h, [](VipsImage* in, void** b, std::size_t* n) {
-      return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
-    });
-    std::size_t written = 0;
-    while (written < heic.size()) {
-      const ssize_t n = write(fds[1], heic.data() + written, heic.size() - written);
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
-    _exit(written == heic.size() ? 0 : 1);
-  }
-  close(fds[1]);
-  Bytes bytes;
-  std::uint8_t chunk[4096];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes : Bytes{};
-}
-
 TEST(Decode, WebPAndHeicDecode) {
   std::vector<std::uint8_t> rgba(64 * 48 * 4);
   for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 240, rgba[i + 1] = 40, rgba[i + 2] = 20, rgba[i + 3] = 255;
-  const Bytes heic = heicFromAnotherProcess(rgba, 64, 48);
+  const Bytes heic = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
+    return vips_heifsave_buffer(in, b, n, "Q", 90, nullptr);
+  });
   const Bytes webp = savedAs(rgba, 64, 48, [](VipsImage* in, void** b, std::size_t* n) {
     return vips_webpsave_buffer(in, b, n, "lossless", TRUE, nullptr);
   });
@@ -246,7 +213,6 @@ TEST(Decode, WebPAndHeicDecode) {
   EXPECT_NEAR(centre[1], 40, 12);
   EXPECT_NEAR(centre[2], 20, 12);
   EXPECT_EQ(centre[3], 255);
-  EXPECT_FALSE(imaging::loadOptionalCodecs()) << "the HEIC decode should have loaded the optional codecs itself";
 }
 
 TEST(Decode, ConcurrentDecodesGiveTheSamePixels) {

@@ -12,7 +12,6 @@ namespace fixtures {
 
 Bytes vipsEncode(const std::string& format, const void* samples, int width, int height, int bands, bool sixteenBit,
                  int orientation) {
-  imaging::ensureVipsStarted();
   const std::size_t size = static_cast<std::size_t>(width) * height * bands * (sixteenBit ? 2 : 1);
   VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands,
                                                      sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);

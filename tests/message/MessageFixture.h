@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "MessagesViewController.h"
 #include "TableViewCell.h"
 #include "capture/CameraPermission.h"
+#include "capture/CaptureDevice.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
@@ -83,6 +86,10 @@ class MessageTest : public ::testing::Test {
     ui::UIApplication::sharedApplication().setStatusBarOrientation(1);
     capture::resetPermissionAnswers();
     capture::setPermissionPrompt([](const std::string&) { return true; });
+    // The person allowed the camera before (a refused camera shows and takes nothing).
+    std::atomic<bool> answered{false};
+    capture::AVCaptureDevice::requestAccessForMediaType(capture::AVMediaTypeVideo, [&](bool) { answered = true; });
+    while (!answered) std::this_thread::yield();
     setCameras({back()});
     registerMessageExtensionClasses();
   }

@@ -1,6 +1,10 @@
 // The capture side of the message extension: camera choice, switching, permission, failed
 // shots, exposure and repeated appearances.
+#include <chrono>
+#include <thread>
+
 #include "MessageFixture.h"
+#include "ui/TouchTracker.h"
 
 namespace messagetest {
 namespace {
@@ -137,6 +141,33 @@ TEST_F(MessageTest, ACaptureErrorComposesAndLogsNothing) {
   EXPECT_TRUE(log.systemLines().empty());
   EXPECT_TRUE(vc.requestedPresentationStyles().empty());
   EXPECT_TRUE(vc.myButtonScatta->isEnabled());
+}
+
+// A refused camera shows no picture and takes no shot, before and after the extension's own
+// request; a granted one shows the camera (blue) and shoots.
+TEST_F(MessageTest, ARefusedCameraDeliversNothing) {
+  for (bool grant : {false, true}) {
+    capture::resetPermissionAnswers();
+    capture::setPermissionPrompt([grant](const std::string&) { return grant; });
+    controller_.reset();
+    showExpanded(375, 600);
+    // Opening the camera asked the person; the answer comes on the framework's queue.
+    for (int i = 0; i < 200 && capture::AVCaptureDevice::authorizationStatusForMediaType(capture::AVMediaTypeVideo) ==
+                                   capture::AVAuthorizationStatusNotDetermined;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (double wait : {0.0, 3.1}) {
+      dispatch::MainLoop::runFor(wait);
+      std::size_t before = conversation_->attachments().size();
+      // A point of the picture that no control covers (the layout changes after a shot).
+      auto preview = controller_->previewView.lock();
+      auto b = preview->bounds();
+      auto p = ui::TouchTracker::convertToRoot(ui::CGPoint{b.width * 0.25, b.height * 0.8}, *preview);
+      EXPECT_EQ(near(at(*presenter_->snapshot(1), int(p.x), int(p.y)), kBlue), grant) << "wait " << wait;
+      shoot();
+      EXPECT_EQ(conversation_->attachments().size(), before + (grant ? 1 : 0)) << "wait " << wait;
+    }
+  }
 }
 
 TEST_F(MessageTest, PermissionAnswerSetsTheHintThreeSecondsAfterLoad) {

@@ -13,6 +13,7 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
 
 namespace {
@@ -154,11 +155,32 @@ TEST_F(Conversation, TheIndexPageIsMadeAgainOnOpening) {
 TEST_F(Conversation, AMissingFileOrABadNameIsAnErrorAndAddsNothing) {
   MSConversation conversation(dir / "chat");
   write("temp.jpg", "x");
+  foundation::LogCapture log;
   EXPECT_TRUE(insert(conversation, dir / "missing.jpg"));
   EXPECT_TRUE(insert(conversation, dir / "temp.jpg", std::string("../escape.jpg")));
   EXPECT_TRUE(insert(conversation, std::filesystem::path()));
   EXPECT_TRUE(conversation.attachments().empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "escape.jpg"));
+  // Each failure is told even to a caller that ignores the error.
+  EXPECT_EQ(conversation.failedInsertions().size(), 3u);
+  EXPECT_EQ(log.diagnostics().size(), 3u);
+}
+
+// A folder no file can be made in (here a path through a regular file, which stops root too).
+TEST_F(Conversation, AFolderThatCannotBeWrittenFailsTheInsertionAndSaysWhy) {
+  write("blocker", "a file where the folder's parent should be");
+  write("temp.jpg", "shot");
+  foundation::LogCapture log;
+  MSConversation conversation(dir / "blocker" / "chat");
+  auto error = insert(conversation, dir / "temp.jpg");
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(conversation.attachments().empty());
+  ASSERT_EQ(conversation.failedInsertions().size(), 1u);
+  EXPECT_EQ(conversation.failedInsertions()[0], error->message);
+  EXPECT_NE(error->message.find("Not a directory"), std::string::npos) << error->message;
+  bool told = false;
+  for (const auto& line : log.diagnostics()) told = told || line.find(error->message) != std::string::npos;
+  EXPECT_TRUE(told);
 }
 
 }  // namespace

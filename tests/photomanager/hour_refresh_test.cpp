@@ -154,26 +154,36 @@ TEST_F(HourRefresh, AlbumSearchOverASmallAlbumRunsTheGenericRefreshInstead) {
   EXPECT_EQ(countStartingWith(lines, "metodo Generi Widget"), 2u);
 }
 
-TEST_F(HourRefresh, TwoThreadsStartingTogetherReadTheLibraryOnce) {
+// Host threads overlapping the first refresh: one reads the library, and every other waits
+// for it and then finds its photo, not the initial empty fields.
+TEST_F(HourRefresh, OverlappingCallsReadTheLibraryOnceAndAllSeeItsPhoto) {
   CurrentLibrary current(library->library);
   setTime("2026-12-18T09:00Z");
-  for (int round = 0; round < 10; ++round) {
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 5; ++round) {
     auto manager = std::make_shared<mySinglePhotoManagerWidget>();
     std::uint64_t before = photos::PHPhotoLibrary::fetchCount();
     foundation::LogCapture capture;
     std::atomic<int> ready{0};
-    auto refresh = [&] {
-      ++ready;
-      while (ready.load() < 2) {
-      }
-      manager->metodoRefreshForHour();
-    };
-    std::thread first(refresh), second(refresh);
-    first.join();
-    second.join();
+    std::vector<std::string> seen(kThreads);
+    std::vector<float> relevance(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (ready.load() < kThreads) {
+        }
+        manager->metodoRefreshForHour();
+        seen[t] = manager->lastPhoto->isEmpty() ? "" : manager->myIdentifierPhotoSelected;
+        relevance[t] = manager->relevance;
+      });
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(photos::PHPhotoLibrary::fetchCount() - before, 1u);
-    EXPECT_EQ(capture.count(foundation::LogChannel::console, "return working"), 1u);
+    EXPECT_EQ(capture.count(foundation::LogChannel::console, "return working"), kThreads - 1u);
     EXPECT_EQ(capture.count(foundation::LogChannel::console, "metodo Generi Widget"), 1u);
+    ASSERT_TRUE(largeIds.count(seen[0])) << "thread 0 saw \"" << seen[0] << "\"";
+    EXPECT_EQ(seen, std::vector<std::string>(kThreads, seen[0]));
+    EXPECT_EQ(relevance, std::vector<float>(kThreads, 90.0f));
   }
 }
 

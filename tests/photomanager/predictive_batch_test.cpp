@@ -1,6 +1,8 @@
 // The predictive batch: which photos it loads, what it leaves alone, and that it runs once.
+#include <atomic>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "ManagerFixture.h"
 #include "PhotoManager/mySinglePhotoManagerWidget.h"
@@ -94,6 +96,36 @@ TEST_F(PredictiveBatch, AtMostThreeAreLoadedOnceAndAppendedToWhatWasThere) {
   EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{"return working"});
   EXPECT_EQ(manager->myArrMultipleImages.size(), 4u);
   EXPECT_EQ(manager->myArrMultipleFiltersName, names);
+}
+
+// Overlapping first batches: one loads the photos, and every other waits for it and then
+// reads its photos, identifiers and names.
+TEST_F(PredictiveBatch, OverlappingCallsLoadOnceAndAllSeeTheBatch) {
+  std::vector<fixture::Photo> photos;
+  for (int i = 0; i < 4; ++i)
+    photos.push_back(fixture::plain("p" + std::to_string(i) + ".jpg", 3200, 1800,
+                                    "2026:10:0" + std::to_string(i + 1) + " 10:00:00", 30 * i));
+  auto built = fixture::buildLibrary(folder, photos);
+  CurrentLibrary current(built.library);
+  constexpr int kThreads = 8;
+  auto manager = std::make_shared<mySinglePhotoManagerWidget>();
+  foundation::LogCapture capture;
+  std::atomic<int> ready{0};
+  std::vector<std::size_t> images(kThreads), names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready.load() < kThreads) {
+      }
+      manager->metodoPredictiveBatch();
+      images[t] = manager->myArrMultipleImages.size();
+      names[t] = manager->myArrMultipleFiltersName.size();
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(capture.count(foundation::LogChannel::console, "return working"), kThreads - 1u);
+  EXPECT_EQ(images, std::vector<std::size_t>(kThreads, 3u));
+  EXPECT_EQ(names, std::vector<std::size_t>(kThreads, 4u));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "photos/LibraryFixture.h"
 
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <vips/vips8>
@@ -31,7 +29,6 @@ TempFolder::~TempFolder() {
 }
 
 void writePhoto(const fs::path& file, const Photo& photo) {
-  photos::ensureVips();
   fs::create_directories(file.parent_path());
   vips::VImage picture =
       vips::VImage::black(photo.width, photo.height, vips::VImage::option()->set("bands", 3)) + photo.shade;
@@ -62,25 +59,18 @@ void writePhoto(const fs::path& file, const Photo& photo) {
   image->writeMetadata();
 }
 
-bool writeHeicFromAnotherProcess(const fs::path& file, int width, int height, int shade) {
+bool writeHeic(const fs::path& file, int width, int height, int shade) {
   fs::create_directories(file.parent_path());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    photos::ensureVips();
-    imaging::loadOptionalCodecs();
-    try {
-      vips::VImage picture = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + shade;
-      picture =
-          picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-      picture.heifsave(file.c_str(), vips::VImage::option()->set("Q", 80));
-    } catch (const vips::VError&) {
-      _exit(1);
-    }
-    _exit(0);
+  try {
+    vips::VImage picture = vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + shade;
+    picture =
+        picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    picture.heifsave(file.c_str(), vips::VImage::option()->set("Q", 80));
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return false;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(file);
+  return fs::exists(file);
 }
 
 Built buildLibrary(const TempFolder& folder, const std::vector<Photo>& list, int authorizationStatus) {

@@ -43,11 +43,8 @@ struct Photo {
 // Writes the photo as a JPEG at `file`.
 void writePhoto(const std::filesystem::path& file, const Photo& photo);
 
-// Writes a flat-colour HEIC at `file` from a child process, which loads libvips' optional
-// codecs to encode it; the calling process has not loaded them, so what it does with the file
-// next shows that the library brings them in itself. Call it before the process runs any
-// libvips operation. False when this libvips cannot write HEIC.
-bool writeHeicFromAnotherProcess(const std::filesystem::path& file, int width, int height, int shade);
+// Writes a flat-colour HEIC at `file`. False when this libvips cannot write HEIC.
+bool writeHeic(const std::filesystem::path& file, int width, int height, int shade);
 
 // A library in <folder>/library with `photos` imported from <folder>/photos and the status set.
 struct Built {

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "common/Installed.h"
 #include "foundation/Sqlite.h"
+#include "photos/ImportLock.h"
 #include "photos/LibraryFixture.h"
 
 extern char** environ;
@@ -57,7 +59,8 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
   writeText(photos / "notes.jpg", "these are my notes, not a photo\n");
   writeText(photos / "empty.png", "");
   fixture::writePhoto(photos / "huge.jpg", fixture::plain("huge.jpg", 200, 200, "2026:01:04 10:00:00", 40));
-  fixture::writePhoto(photos / "bad\xff\xfename.jpg", fixture::plain("x", 20, 20, "2026:01:05 10:00:00", 50));
+  // A name from an older system, in Latin-1: the photo goes in under the file's own bytes.
+  fixture::writePhoto(photos / "caf\xe9.jpg", fixture::plain("x", 20, 20, "2026:01:05 10:00:00", 50));
   fs::create_directory_symlink(photos, photos / "loop");
   fs::create_symlink(photos / "self.jpg", photos / "self.jpg");
   fixture::writePhoto(photos / "locked.jpg", fixture::plain("locked.jpg", 20, 20, "2026:01:06 10:00:00", 60));
@@ -70,30 +73,32 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
   ASSERT_TRUE(summary);
 
   std::map<std::string, std::string> expected = {
-      {"truncated.jpg", "truncated or corrupt"},
-      {"corrupt.jpg", "truncated or corrupt"},
-      {"notes.jpg", "not a photo or video"},
-      {"empty.png", "empty file"},
-      {"huge.jpg", "over the pixel limit"},
-      {"bad\xff\xfename.jpg", "not valid UTF-8"},
-      {"loop", "symbolic link loop"},
+      {"truncated.jpg", "truncated or corrupt"}, {"corrupt.jpg", "truncated or corrupt"},
+      {"notes.jpg", "not a photo or video"},     {"empty.png", "empty file"},
+      {"huge.jpg", "over the pixel limit"},      {"loop", "symbolic link loop"},
       {"self.jpg", "symbolic link loop"},
   };
-  if (::geteuid() != 0) expected["locked.jpg"] = "unreadable";  // root reads every file
   for (const auto& [name, reason] : expected)
     EXPECT_NE(reasonFor(*summary, name).find(reason), std::string::npos) << name << ": " << reasonFor(*summary, name);
   EXPECT_EQ(summary->skipped, expected.size());
+  // A file that is a photo but cannot be read failed: the import did not do its job for it.
+  bool root = ::geteuid() == 0;  // root reads every file
+  if (!root) {
+    EXPECT_NE(reasonFor(*summary, "locked.jpg").find("unreadable"), std::string::npos);
+  }
+  EXPECT_EQ(summary->failed, root ? 0u : 1u);
   EXPECT_EQ(summary->alreadyKnown, 2u);
-  EXPECT_EQ(summary->imported, ::geteuid() == 0 ? 2u : 1u);  // good3 (and locked.jpg for root)
-  EXPECT_EQ(built.library->countAssets(1, false), ::geteuid() == 0 ? 4 : 3);
+  EXPECT_EQ(summary->imported, root ? 3u : 2u);  // good3, café (and locked.jpg for root)
+  EXPECT_EQ(built.library->countAssets(1, false), root ? 5 : 4);
+  EXPECT_TRUE(built.library->assetAtPath((photos / "caf\xe9.jpg").string()));
   EXPECT_TRUE(built.library->assetAtPath((photos / "good1.jpg").string()));
   EXPECT_TRUE(built.library->assetAtPath((photos / "sub/deeper/good3.jpg").string()));
 }
 
 TEST(Import, HeicPhotosFromAPhoneGoIn) {
-  // Phones save HEIC, which only libvips' optional codecs read; the import must bring them in.
+  // Phones save HEIC, which only libvips' optional codec modules read.
   TempFolder folder;
-  VELORA_REQUIRE_INSTALLED(fixture::writeHeicFromAnotherProcess(folder / "photos/IMG_0001.heic", 80, 60, 90),
+  VELORA_REQUIRE_INSTALLED(fixture::writeHeic(folder / "photos/IMG_0001.heic", 80, 60, 90),
                            "a HEIC encoder for libvips (libheif's) to make the fixture");
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
   EXPECT_EQ(built.summary.imported, 2u);
@@ -208,3 +213,125 @@ TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t filesUnder(const fs::path& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(Import, FilesThatCannotBeIndexedFailAndLeaveNoDerivative) {
+  TempFolder folder;
+  auto library = Library::open(folder / "library", Library::OpenMode::create);
+  ASSERT_TRUE(library);
+  for (int i = 0; i < 3; ++i)
+    fixture::writePhoto(folder / "photos" / (std::to_string(i) + ".jpg"),
+                        fixture::plain("p", 40, 30, "2026:01:01 10:00:00", 10 + i));
+  // The index refuses every new asset, as a full disk would.
+  {
+    auto db = foundation::sql::Connection::open(folder / "library/Library.sqlite", {});
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(
+        (*db)->exec("CREATE TRIGGER refuse BEFORE INSERT ON assets BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  }
+  auto summary = importFolder(**library, folder / "photos");
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->imported, 0u);
+  EXPECT_EQ(summary->skipped, 0u);
+  EXPECT_EQ(summary->failed, 3u);
+  EXPECT_NE(reasonFor(*summary, "0.jpg").find("disk full"), std::string::npos) << reasonFor(*summary, "0.jpg");
+  EXPECT_EQ(filesUnder(folder / "library/Derivatives"), 0u);
+}
+
+TEST(Import, PartialDerivativesOfAKilledImportAreRemovedByTheNext) {
+  TempFolder folder;
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 40, 30, "2026:01:01 10:00:00")});
+  fs::path partial = folder / "library/Derivatives/AB/AB000000-0000-0000-0000-000000000000.jpg.partial-4242-17";
+  writeText(partial, "half a jpeg");
+  auto again = importFolder(*built.library, folder / "photos");
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(filesUnder(folder / "library/Derivatives"), 1u);  // a.jpg's own
+}
+
+TEST(Import, OneImportOfALibraryAtATime) {
+  TempFolder folder;
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 40, 30, "2026:01:01 10:00:00")});
+  fixture::writePhoto(folder / "photos/b.jpg", fixture::plain("b.jpg", 40, 30, "2026:01:02 10:00:00", 90));
+  auto held = ImportLock::take(built.library->folder(), ImportLock::Wait::no);
+  ASSERT_TRUE(held) << held.error().message;
+
+  auto refused = importFolder(*built.library, folder / "photos");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("another import"), std::string::npos) << refused.error().message;
+
+  // One that waits goes on when the other has finished, and finds the work still to do.
+  std::optional<foundation::Result<ImportSummary>> waited;
+  std::thread waiter([&] {
+    ImportOptions options;
+    options.waitForOtherImport = true;
+    waited = importFolder(*built.library, folder / "photos", options);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  { auto release = std::move(*held); }
+  waiter.join();
+  ASSERT_TRUE(waited && *waited);
+  EXPECT_EQ((*waited)->imported, 1u);
+  EXPECT_EQ((*waited)->alreadyKnown, 1u);
+}
+
+TEST(Import, SymbolicLinksAreFollowedOnlyInsideTheFolder) {
+  TempFolder folder;
+  fs::path photos = folder / "photos";
+  fixture::writePhoto(photos / "a.jpg", fixture::plain("a.jpg", 40, 30, "2026:01:01 10:00:00", 10));
+  fixture::writePhoto(folder / "elsewhere/private.jpg", fixture::plain("p.jpg", 40, 30, "2026:01:02 10:00:00", 20));
+  fixture::writePhoto(photos / "sub/b.jpg", fixture::plain("b.jpg", 40, 30, "2026:01:03 10:00:00", 30));
+  fs::create_directory_symlink(folder.path(), photos / "up");             // the parent: everything
+  fs::create_directory_symlink(folder / "elsewhere", photos / "linked");  // a sibling folder
+  fs::create_symlink(folder / "elsewhere/private.jpg", photos / "private.jpg");
+  fs::create_symlink(photos / "sub/b.jpg", photos / "alias.jpg");  // inside: followed
+
+  auto library = Library::open(folder / "library", Library::OpenMode::create);
+  ASSERT_TRUE(library);
+  auto summary = importFolder(**library, photos);
+  ASSERT_TRUE(summary);
+  for (const char* name : {"up", "linked", "private.jpg"})
+    EXPECT_NE(reasonFor(*summary, name).find("outside the folder imported"), std::string::npos)
+        << name << ": " << reasonFor(*summary, name);
+  EXPECT_EQ(summary->imported, 2u);      // a.jpg and sub/b.jpg
+  EXPECT_EQ(summary->alreadyKnown, 1u);  // alias.jpg: b.jpg's content
+  EXPECT_EQ((*library)->countAssets(std::nullopt, false), 2);
+}
+
+TEST(Import, AReimportRemovesWhatIsGoneAndKeepsWhatMoved) {
+  TempFolder folder;
+  auto built = fixture::buildLibrary(folder, {fixture::plain("gone.jpg", 40, 30, "2026:01:01 10:00:00", 10),
+                                              fixture::plain("moved.jpg", 40, 30, "2026:01:02 10:00:00", 20),
+                                              fixture::plain("kept.jpg", 40, 30, "2026:01:03 10:00:00", 30)});
+  ASSERT_EQ(built.summary.imported, 3u);
+  fs::path photos = folder / "photos";
+  auto gone = built.library->assetAtPath((photos / "gone.jpg").string());
+  auto moved = built.library->assetAtPath((photos / "moved.jpg").string());
+  ASSERT_TRUE(gone && moved);
+  // An asset imported from another folder is not this folder's to remove.
+  fixture::writePhoto(folder / "other/o.jpg", fixture::plain("o.jpg", 40, 30, "2026:01:04 10:00:00", 40));
+  ASSERT_TRUE(importFolder(*built.library, folder / "other"));
+  fs::remove(photos / "gone.jpg");
+  fs::create_directories(photos / "album");
+  fs::rename(photos / "moved.jpg", photos / "album/moved.jpg");
+
+  auto again = importFolder(*built.library, photos);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->removed, 1u);
+  EXPECT_FALSE(built.library->asset(gone->localIdentifier));
+  EXPECT_FALSE(fs::exists(gone->derivativePath));
+  auto after = built.library->asset(moved->localIdentifier);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->originalPath, (photos / "album/moved.jpg").string());
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 3);  // moved, kept, o
+}

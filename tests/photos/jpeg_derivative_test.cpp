@@ -15,7 +15,6 @@ namespace {
 // A 64 x 48 JPEG at full quality: left half grey 40, right half grey 200, a red band over the
 // top 12 rows of the right half. Flat areas survive JPEG almost exactly.
 std::string writeHalves(const fixture::TempFolder& folder) {
-  photos::ensureVips();
   const std::string file = (folder / "halves.jpg").string();
   vips::VImage left = vips::VImage::black(32, 48, vips::VImage::option()->set("bands", 3)) + 40;
   vips::VImage right = vips::VImage::black(32, 48, vips::VImage::option()->set("bands", 3)) + 200;

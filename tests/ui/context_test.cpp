@@ -1,7 +1,7 @@
 // Drawing contexts: a tree rendered twice (layer, then hierarchy, as a view's picture is
 // taken) gives what the platform gives for two passes, whatever changed in between; images
-// taken from a context keep their pixels when drawing goes on; recycled buffers start clean;
-// colours come out the right way round from every kind of drawing.
+// taken from a context keep their pixels when drawing goes on; contexts start clean; colours
+// come out the right way round from every kind of drawing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -160,11 +160,11 @@ TEST(Context, AnImageTakenKeepsItsPixelsWhenDrawingGoesOn) {
   EXPECT_EQ(at(*first, 2, 2), (RGBA{0, 0, 255, 255}));       // the first image unchanged
 }
 
-// A large buffer let go by an image serves the next context of its size; that context still
-// starts transparent, or opaque black, wherever nothing is drawn.
-TEST(Context, RecycledBuffersStartClean) {
+// A context starts transparent, or opaque black, wherever nothing is drawn, also when one of
+// its size was drawn and let go just before.
+TEST(Context, ContextsStartClean) {
   for (bool opaque : {false, true}) {
-    auto big = filledView(CGRect{0, 0, 1100, 1000}, UIColor{1, 0, 0, 1});  // 2200 x 2000 pixels: worth keeping
+    auto big = filledView(CGRect{0, 0, 1100, 1000}, UIColor{1, 0, 0, 1});  // 2200 x 2000 pixels
     onePass(big, opaque).reset();                                          // drawn red, then let go
 
     auto small = std::make_shared<UIView>();
@@ -181,7 +181,7 @@ TEST(Context, RecycledBuffersStartClean) {
     UIGraphicsEndImageContext();
     EXPECT_EQ(at(*untouched, 700, 700), opaque ? (RGBA{0, 0, 0, 255}) : (RGBA{0, 0, 0, 0})) << opaque;
 
-    // A tree that paints over everything is drawn straight onto the old pixels.
+    // A tree that paints over everything, with a veil over part of it.
     onePass(big, opaque).reset();
     auto covering = filledView(CGRect{0, 0, 1100, 1000}, UIColor{0, 0, 1, 1});
     auto veil = filledView(CGRect{0, 0, 550, 1000}, UIColor{1, 1, 1, 0.5});

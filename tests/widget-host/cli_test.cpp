@@ -231,6 +231,36 @@ TEST_F(WidgetHostCli, RunFollowsReloadPoliciesOnAFastClock) {
   EXPECT_EQ(log[0]["requestedAt"], "2026-12-18T10:00:00.000Z");
   EXPECT_EQ(log[0]["nextReload"], "2026-12-18T10:35:00.000Z");
   EXPECT_NE(run.err.find("request timeline Slots systemSmall"), std::string::npos);
+  // The log was written as the run went and then put in place: nothing else is left behind.
+  std::vector<std::string> files;
+  for (const auto& file : fs::directory_iterator(dir)) files.push_back(file.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"run.json", "stderr", "stdout"}));
+}
+
+// A widget drawn dark with a transparent body shows white text: the page behind each figure
+// must be dark too, and light for light pictures.
+TEST_F(WidgetHostCli, GalleryPutsFiguresOnTheAppearanceTheyAreDrawnIn) {
+  for (const char* appearance : {"light", "dark"}) {
+    SCOPED_TRACE(appearance);
+    fs::path out = dir / appearance;
+    HostRun run = host("gallery " + kModule + " --scale 1 --appearance " + appearance + " --out " + out.string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string page = slurp(out / "index.html");
+    // The colour every figure is laid on, followed through the page's custom property.
+    std::smatch rule, value;
+    ASSERT_TRUE(std::regex_search(page, rule, std::regex(R"(figure\{[^}]*background:var\((--[a-z]+)\))")));
+    ASSERT_TRUE(std::regex_search(page, value, std::regex(rule[1].str() + ":#([0-9a-f]{3,6})")));
+    std::string hex = value[1].str();
+    if (hex.size() == 3) hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+    int r = std::stoi(hex.substr(0, 2), nullptr, 16), g = std::stoi(hex.substr(2, 2), nullptr, 16),
+        b = std::stoi(hex.substr(4, 2), nullptr, 16);
+    double luminance = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    if (std::string(appearance) == "dark")
+      EXPECT_LT(luminance, 0.2) << hex;
+    else
+      EXPECT_GT(luminance, 0.8) << hex;
+  }
 }
 
 TEST_F(WidgetHostCli, GalleryLoadsInHeadlessChromiumWithEveryPicture) {

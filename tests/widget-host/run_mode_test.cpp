@@ -84,14 +84,15 @@ TEST_F(RunModeTest, FollowsAfterAndAtEndOnASteppedClock) {
   options.duration = 90 * 60;
   options.tick = 0;  // step from one due request to the next without waiting
   options.threads = 3;
-  auto records = widgethost::runWidgets(shown, options);
-  ASSERT_TRUE(records.ok()) << records.error().message;
+  std::vector<widgethost::RunRecord> records;
+  auto ran = widgethost::runWidgets(shown, options, [&](widgethost::RunRecord r) { records.push_back(std::move(r)); });
+  ASSERT_TRUE(ran.ok()) << ran.error().message;
 
-  EXPECT_EQ(minutesOfRequests(*records, "After", start), (std::vector<double>{0, 35, 70}));
+  EXPECT_EQ(minutesOfRequests(records, "After", start), (std::vector<double>{0, 35, 70}));
   EXPECT_EQ(
-      minutesOfRequests(*records, "AtEnd", start),
+      minutesOfRequests(records, "AtEnd", start),
       (std::vector<double>{0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88}));
-  for (const auto& record : *records) EXPECT_TRUE(record.outcome.ok());
+  for (const auto& record : records) EXPECT_TRUE(record.ok());
   EXPECT_EQ(Clock::now(), start.addingSeconds(90 * 60));
   // The providers ran on host threads, not the main thread, while the main queue kept running.
   EXPECT_FALSE(atEnd.threads->count(std::this_thread::get_id()));
@@ -110,15 +111,72 @@ TEST_F(RunModeTest, OverlappingCopiesAllAnswerAndTheSlotIsRescheduledOnce) {
   options.threads = 4;
   options.overlap = 3;
   options.family = WidgetFamily::systemLarge;
-  auto records = widgethost::runWidgets(shown, options);
-  ASSERT_TRUE(records.ok());
+  std::vector<widgethost::RunRecord> records;
+  auto ran = widgethost::runWidgets(shown, options, [&](widgethost::RunRecord r) { records.push_back(std::move(r)); });
+  ASSERT_TRUE(ran.ok());
   // Two rounds (minute 0 and minute 35), three copies each, all for the chosen family.
-  ASSERT_EQ(records->size(), 6u);
-  for (const auto& record : *records) {
+  ASSERT_EQ(records.size(), 6u);
+  for (const auto& record : records) {
     EXPECT_EQ(record.family, WidgetFamily::systemLarge);
-    EXPECT_TRUE(record.outcome.ok());
+    EXPECT_TRUE(record.ok());
   }
-  EXPECT_EQ(minutesOfRequests(*records, "After", start), (std::vector<double>{0, 0, 0, 35, 35, 35}));
+  EXPECT_EQ(minutesOfRequests(records, "After", start), (std::vector<double>{0, 0, 0, 35, 35, 35}));
+}
+
+// Entries that hold a picture, each watched, so a test sees whether the host still holds it.
+struct PictureEntry {
+  Date date;
+  std::shared_ptr<std::vector<std::uint8_t>> picture;
+};
+struct PictureProvider {
+  using Entry = PictureEntry;
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::weak_ptr<std::vector<std::uint8_t>>>> made =
+      std::make_shared<std::vector<std::weak_ptr<std::vector<std::uint8_t>>>>();
+  Entry placeholder(const widgets::Context&) const { return {Clock::now(), nullptr}; }
+  void getSnapshot(const widgets::Context&, std::function<void(Entry)> completion) const {
+    completion({Clock::now(), nullptr});
+  }
+  void getTimeline(const widgets::Context&, std::function<void(widgets::Timeline<Entry>)> completion) const {
+    auto picture = std::make_shared<std::vector<std::uint8_t>>(1 << 16);
+    {
+      std::lock_guard lock(*mutex);
+      made->push_back(picture);
+    }
+    Date now = Clock::now();
+    completion(widgets::Timeline<Entry>({{now, picture}}, TimelineReloadPolicy::after(now.addingSeconds(600))));
+  }
+};
+
+// A host that runs for weeks cannot keep what every request drew: once a request is taken
+// in, nothing of its entries is left, even while the caller keeps every record.
+TEST_F(RunModeTest, ARequestsEntriesAreLetGoOnceItIsTakenIn) {
+  PictureProvider provider;
+  std::vector<widgets::WidgetConfiguration> shown = {
+      widgets::StaticConfiguration("Pictures", provider, [](const PictureEntry&) {
+        return views::EmptyView();
+      }).supportedFamilies({WidgetFamily::systemSmall, WidgetFamily::systemMedium})};
+  widgethost::RunOptions options;
+  options.duration = 6 * 3600;
+  options.tick = 0;
+  options.overlap = 2;
+  std::vector<widgethost::RunRecord> records;
+  auto ran = widgethost::runWidgets(shown, options, [&](widgethost::RunRecord r) {
+    EXPECT_EQ(r.entries, 1u);
+    ASSERT_TRUE(r.firstEntryDate);
+    EXPECT_EQ(*r.firstEntryDate, r.requestedAt);
+    records.push_back(std::move(r));
+  });
+  ASSERT_TRUE(ran.ok());
+  // Two families, two copies, every 10 minutes for 6 hours.
+  EXPECT_EQ(records.size(), 2u * 2 * 36);
+  std::lock_guard lock(*provider.mutex);
+  ASSERT_EQ(provider.made->size(), records.size());
+  std::size_t held = 0;
+  for (const auto& picture : *provider.made) held += !picture.expired();
+  EXPECT_EQ(held, 0u);
+  // Records still say when each slot was asked next.
+  EXPECT_EQ(records.back().nextReload, records.back().requestedAt.addingSeconds(600));
 }
 
 TEST_F(RunModeTest, NothingToShowIsAnError) {
@@ -126,7 +184,7 @@ TEST_F(RunModeTest, NothingToShowIsAnError) {
       widgets::StaticConfiguration("After", AfterProvider(), view).supportedFamilies({WidgetFamily::systemSmall})};
   widgethost::RunOptions options;
   options.family = WidgetFamily::accessoryInline;
-  EXPECT_FALSE(widgethost::runWidgets(shown, options).ok());
+  EXPECT_FALSE(widgethost::runWidgets(shown, options, [](widgethost::RunRecord) {}).ok());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 
 namespace lut {
 
@@ -18,7 +19,7 @@ foundation::Result<imaging::Image> readImage(const std::filesystem::path& file) 
 
 foundation::Result<imaging::Image> readThumbnail(const std::filesystem::path& file, int width) {
   if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
-  imaging::ensureVipsStarted();
+  if (auto started = imaging::checkStarted(); !started) return started.error();
   try {
     vips::VImage image = vips::VImage::thumbnail(file.c_str(), width, vips::VImage::option()->set("height", 100000));
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);

@@ -15,6 +15,7 @@
 #include "LutImage.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 
 namespace {
 
@@ -195,6 +196,11 @@ int main(int argc, char** argv) {
   checkCommand->add_option("LOOK", look, "A bundle name (film7.png) or an image file")->required();
   checkCommand->callback([&] { status = check(look, bundle); });
 
+  // Before parsing: the subcommands run as they are parsed.
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "lut: " << started.error().message << "\n";
+    return 1;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

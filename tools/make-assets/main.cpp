@@ -18,6 +18,7 @@
 #include "Stickers.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
+#include "imaging/Start.h"
 
 namespace {
 
@@ -149,6 +150,10 @@ int main(int argc, char** argv) {
   app.add_option("--message-bundle", messageDir, "folder of the message extension's bundle")->required();
   app.add_option("--lut-compression", lutCompression, "zlib level of the LUT images, 0..9")->check(CLI::Range(0, 9));
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "make-assets: " << started.error().message << "\n";
+    return 1;
+  }
 
   auto luts = lutOutputs(looks, widgetDir, lutCompression);
   if (!luts) {

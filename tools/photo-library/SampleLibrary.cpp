@@ -153,7 +153,6 @@ std::vector<fs::path> wallpapers(const fs::path& root) {
 foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& folder, const SampleSources& sources,
                                                              const std::function<void(const std::string&)>& say,
                                                              const photos::ImportProgress& progress) {
-  photos::ensureVips();
   VELORA_TRY(auto library, photos::Library::open(folder, photos::Library::OpenMode::create));
   fs::path originals = library->folder() / "Originals";
   std::error_code ec;

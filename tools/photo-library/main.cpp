@@ -1,6 +1,7 @@
 // photo-library: the command line of the photo library. Every command takes --library DIR
 // (default: the library the extensions use) and --json for machine-readable output.
 #include <fmt/format.h>
+#include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -10,8 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "DisplayName.h"
 #include "Progress.h"
 #include "SampleLibrary.h"
+#include "imaging/Start.h"
+#include "photos/Decode.h"
+#include "photos/FolderWatcher.h"
 #include "photos/Importer.h"
 #include "photos/Library.h"
 #include "photos/PHPhotoLibrary.h"
@@ -89,27 +94,36 @@ std::string statusName(int status) {
   }
 }
 
+// Exits non-zero when files failed (could not be read, or the library not written): an
+// import that lost photos is no success, even when the rest went in.
 int reportImport(const Settings& settings, const photos::ImportSummary& summary) {
+  std::size_t total = summary.imported + summary.alreadyKnown + summary.skipped + summary.failed;
   if (settings.json) {
     json skipped = json::array();
     for (const auto& event : summary.skippedFiles)
-      skipped.push_back({{"file", event.file.string()}, {"reason", event.reason}});
+      skipped.push_back({{"file", event.file.string()},
+                         {"reason", event.reason},
+                         {"failed", event.outcome == photos::ImportOutcome::failed}});
     printJson({{"imported", summary.imported},
                {"alreadyKnown", summary.alreadyKnown},
                {"skipped", summary.skipped},
+               {"failed", summary.failed},
+               {"removed", summary.removed},
                {"skippedFiles", skipped}});
-    return 0;
+  } else {
+    std::cout << fmt::format("imported {}, already known {}, skipped {}, failed {}, removed {}\n", summary.imported,
+                             summary.alreadyKnown, summary.skipped, summary.failed, summary.removed);
+    for (const auto& event : summary.skippedFiles)
+      std::cout << fmt::format("  {} {}: {}\n", event.outcome == photos::ImportOutcome::failed ? "failed" : "skipped",
+                               tool::displayName(event.file.string()), tool::displayName(event.reason));
   }
-  std::cout << fmt::format("imported {}, already known {}, skipped {}\n", summary.imported, summary.alreadyKnown,
-                           summary.skipped);
-  for (const auto& event : summary.skippedFiles)
-    std::cout << fmt::format("  skipped {}: {}\n", event.file.string(), event.reason);
-  return 0;
+  if (summary.failed == 0) return 0;
+  return fail(fmt::format("{} of {} files could not be imported", summary.failed, total));
 }
 
 photos::ImportProgress progressTo(tool::ProgressBar& bar) {
   return [&bar](const photos::ImportEvent& event, std::size_t done, std::size_t total) {
-    bar.update(done, total, event.file.filename().string());
+    bar.update(done, total, tool::displayName(event.file.filename().string()));
   };
 }
 
@@ -177,7 +191,7 @@ int runList(const Settings& settings, std::size_t limit) {
     std::string kind = asset.mediaType == 2 ? fmt::format("video {:.1f}s", asset.duration) : "image";
     std::cout << fmt::format("{}  {:<10} {:>5}x{:<5} {}  {:<20} {}\n", asset.localIdentifier, kind, asset.pixelWidth,
                              asset.pixelHeight, date, albums.empty() ? "-" : albums,
-                             fs::path(asset.originalPath).filename().string());
+                             tool::displayName(fs::path(asset.originalPath).filename().string()));
   }
   if (settings.json)
     printJson(list);
@@ -190,7 +204,9 @@ int runStats(const Settings& settings) {
   std::string error;
   auto library = openExisting(settings, error);
   if (!library) return fail(error);
-  photos::LibraryStats stats = library->stats();
+  auto counted = library->stats();
+  if (!counted) return fail(counted.error().message);
+  const photos::LibraryStats& stats = *counted;
   if (settings.json) {
     printJson({{"library", library->folder().string()},
                {"images", stats.images},
@@ -258,6 +274,66 @@ int runLimit(const Settings& settings, const std::string& action, const std::str
   return 0;
 }
 
+int runCheck(const Settings& settings) {
+  auto opened = photos::Library::open(libraryFolder(settings), photos::Library::OpenMode::evenDamaged);
+  if (!opened) return fail(opened.error().message);
+  auto& library = *opened;
+  auto report =
+      library->check([](const std::string& derivative) { return photos::decodeFitted(derivative, 64, 64).ok(); });
+  if (settings.json) {
+    printJson({{"library", library->folder().string()},
+               {"assetsChecked", report.assetsChecked},
+               {"problems", report.problems},
+               {"ok", report.problems.empty()}});
+  } else {
+    for (const auto& problem : report.problems) std::cout << tool::displayName(problem) << "\n";
+    std::cout << fmt::format(
+        "{} assets checked in {}: {}\n", report.assetsChecked, tool::displayName(library->folder().string()),
+        report.problems.empty() ? "no problems" : fmt::format("{} problems", report.problems.size()));
+  }
+  return report.problems.empty() ? 0 : 1;
+}
+
+// Watches until SIGINT or SIGTERM. The signals are blocked before the watcher's threads
+// start (they inherit the mask) and taken here with sigwait.
+int runWatch(const Settings& settings, const std::string& folder) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  auto library = photos::Library::open(libraryFolder(settings), photos::Library::OpenMode::create);
+  if (!library) return fail(library.error().message);
+  auto report = [&settings](const foundation::Result<photos::ImportSummary>& summary) {
+    if (!summary) {
+      std::fprintf(stderr, "photo-library: %s\n", summary.error().message.c_str());
+      return;
+    }
+    if (summary->imported + summary->removed + summary->failed == 0) return;
+    if (settings.json) {
+      std::cout << json({{"imported", summary->imported},
+                         {"removed", summary->removed},
+                         {"skipped", summary->skipped},
+                         {"failed", summary->failed}})
+                       .dump()
+                << std::endl;
+    } else {
+      std::cout << fmt::format("imported {}, removed {}, skipped {}, failed {}", summary->imported, summary->removed,
+                               summary->skipped, summary->failed)
+                << std::endl;
+    }
+  };
+  auto watcher = photos::FolderWatcher::start(*library, folder, {}, report);
+  if (!watcher) return fail(watcher.error().message);
+  if (!settings.json)
+    std::cerr << fmt::format("watching {} ({} folders) for {}; Ctrl-C stops\n", tool::displayName(folder),
+                             (*watcher)->watchedFolders(), tool::displayName((*library)->folder().string()));
+  int received = 0;
+  sigwait(&stop, &received);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,15 +373,29 @@ int main(int argc, char** argv) {
   limitCommand->add_option("ACTION", action, "add or remove")->required()->check(CLI::IsMember({"add", "remove"}));
   limitCommand->add_option("ID", id, "the asset's local identifier")->required();
 
+  auto* check = app.add_subcommand(
+      "check", "check the index (SQLite's integrity check) and every derivative; exits 1 on a problem");
+
+  std::string watchFolder;
+  auto* watch = app.add_subcommand(
+      "watch", "keep the library current with FOLDER until stopped: new photos go in, deleted ones leave");
+  watch->add_option("FOLDER", watchFolder, "folder to follow")->required();
+
   std::string sampleFolder;
   auto* sample = app.add_subcommand("sample", "build the demo library in DIR (photographs, generated photos, videos)");
   sample->add_option("DIR", sampleFolder, "folder of the demo library")->required();
 
   CLI11_PARSE(app, argc, argv);
+  if (auto started = imaging::start(); !started) {
+    std::cerr << "photo-library: " << started.error().message << "\n";
+    return 1;
+  }
 
   if (*import) return runImport(settings, folder, maxPixels);
   if (*list) return runList(settings, limit);
   if (*stats) return runStats(settings);
+  if (*check) return runCheck(settings);
+  if (*watch) return runWatch(settings, watchFolder);
   if (*authorize) return runAuthorize(settings, status);
   if (*albumCommand) return runAlbum(settings, action, album, id);
   if (*limitCommand) return runLimit(settings, action, id);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/Clones.h"
 #include "views/render/BlurLanes.h"
-#include "views/render/Clones.h"
 
 namespace views::paint {
 

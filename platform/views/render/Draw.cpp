@@ -6,8 +6,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "graphics/Color.h"
+#include "graphics/Surfaces.h"
 #include "views/render/Blur.h"
-#include "views/render/Pixels.h"
 #include "views/render/Slices.h"
 #include "views/render/Symbols.h"
 #include "views/text/FontMap.h"
@@ -20,7 +21,7 @@ using engine::Kind;
 namespace {
 
 void setColor(cairo_t* cr, const Canvas& canvas, const Color& color) {
-  setTradedSource(cr, color.resolved(canvas.appearance));
+  graphics::setSourceColor(cr, color.resolved(canvas.appearance));
 }
 
 void fillRect(cairo_t* cr, const imaging::Rect& r) {
@@ -46,29 +47,27 @@ void drawText(cairo_t* cr, const Canvas& canvas, Box& box) {
 
 void drawImage(cairo_t* cr, const Canvas& canvas, const Box& box) {
   if (!box.image || !visible(box.frame)) return;
-  cairo_surface_t* surface = tradedSurfaceFor(*box.image);
+  graphics::Surface surface = graphics::readingSurface(*box.image);
   if (!surface) return;
   const EdgeInsets& caps = box.payload<node::Image>().capInsets;
   if (caps != EdgeInsets()) {
-    drawSlices(cr, surface,
+    drawSlices(cr, surface.get(),
                slices(cr, box.image->pixelWidth(), box.image->pixelHeight(), box.image->scale(), caps, box.frame));
-    cairo_surface_destroy(surface);
     return;
   }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  graphics::Pattern pattern = graphics::makeSurfacePattern(surface.get());
+  if (!pattern) return;
   // Stretch the pixels over the frame; padding the edges keeps them opaque when filtered.
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, box.image->pixelWidth() / box.frame.width, box.image->pixelHeight() / box.frame.height);
   cairo_matrix_translate(&m, -box.frame.x, -box.frame.y);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-  cairo_set_source(cr, pattern);
+  cairo_pattern_set_matrix(pattern.get(), &m);
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
+  cairo_set_source(cr, pattern.get());
   if (&box == canvas.ontoClear) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   fillRect(cr, box.frame);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_pattern_destroy(pattern);
-  cairo_surface_destroy(surface);
 }
 
 void drawSymbol(cairo_t* cr, const Canvas& canvas, const Box& box) {
@@ -205,47 +204,42 @@ void drawShadowed(cairo_t* cr, const Canvas& canvas, Box& box) {
   // Subtrees without images are cheap to draw twice: once for their alpha alone, once onto
   // the target. Others are drawn once into a layer that is then composited.
   const bool twice = !drawsImages(box);
-  cairo_surface_t* layer = twice ? nullptr : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  if ((layer && cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) ||
-      cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    if (layer) cairo_surface_destroy(layer);
-    cairo_surface_destroy(mask);
+  graphics::Surface layer = twice ? nullptr : graphics::makeImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+  graphics::Surface mask = graphics::makeImageSurface(CAIRO_FORMAT_A8, w, h);
+  graphics::Context sub = mask && (twice || layer) ? graphics::makeContext(layer ? layer.get() : mask.get()) : nullptr;
+  if (!sub) {
     drawChildren(cr, canvas, box);
     return;
   }
-  cairo_t* sub = cairo_create(layer ? layer : mask);
-  cairo_set_matrix(sub, &shifted);
-  drawChildren(sub, canvas, box);
-  cairo_destroy(sub);
+  cairo_set_matrix(sub.get(), &shifted);
+  drawChildren(sub.get(), canvas, box);
+  sub.reset();
 
-  cairo_surface_flush(mask);
-  unsigned char* alpha = cairo_image_surface_get_data(mask);
-  const int alphaStride = cairo_image_surface_get_stride(mask);
+  cairo_surface_flush(mask.get());
+  unsigned char* alpha = cairo_image_surface_get_data(mask.get());
+  const int alphaStride = cairo_image_surface_get_stride(mask.get());
   if (layer) {
-    cairo_surface_flush(layer);
-    const unsigned char* from = cairo_image_surface_get_data(layer);
-    const int fromStride = cairo_image_surface_get_stride(layer);
+    cairo_surface_flush(layer.get());
+    const unsigned char* from = cairo_image_surface_get_data(layer.get());
+    const int fromStride = cairo_image_surface_get_stride(layer.get());
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) alpha[y * alphaStride + x] = from[y * fromStride + x * 4 + 3];
     }
   }
   blurAlpha(alpha, w, h, alphaStride, sigma);
-  cairo_surface_mark_dirty(mask);
+  cairo_surface_mark_dirty(mask.get());
 
   // An unscaled A8 mask under a solid colour: Cairo's fast path.
   cairo_save(cr);
   cairo_identity_matrix(cr);
   setColor(cr, canvas, shadow.color);
-  cairo_mask_surface(cr, mask, x0 + shadow.x * deviceScale, y0 + shadow.y * deviceScale);
+  cairo_mask_surface(cr, mask.get(), x0 + shadow.x * deviceScale, y0 + shadow.y * deviceScale);
   if (layer) {
-    cairo_set_source_surface(cr, layer, x0, y0);
+    cairo_set_source_surface(cr, layer.get(), x0, y0);
     cairo_paint(cr);
   }
   cairo_restore(cr);
   if (!layer) drawChildren(cr, canvas, box);
-  if (layer) cairo_surface_destroy(layer);
-  cairo_surface_destroy(mask);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "graphics/Handles.h"
+
 namespace views::paint {
 
 namespace {
@@ -77,24 +79,18 @@ std::vector<Slice> slices(cairo_t* cr, int pixelWidth, int pixelHeight, double i
 
 void drawSlices(cairo_t* cr, cairo_surface_t* surface, const std::vector<Slice>& parts) {
   for (const Slice& s : parts) {
-    cairo_surface_t* part =
-        cairo_surface_create_for_rectangle(surface, s.source.x, s.source.y, s.source.width, s.source.height);
-    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(part);
-      continue;
-    }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    graphics::Surface part = graphics::makeSubsurface(surface, s.source.x, s.source.y, s.source.width, s.source.height);
+    graphics::Pattern pattern = part ? graphics::makeSurfacePattern(part.get()) : nullptr;
+    if (!pattern) continue;
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, s.source.width / s.destination.width, s.source.height / s.destination.height);
     cairo_matrix_translate(&m, -s.destination.x, -s.destination.y);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    cairo_set_source(cr, pattern);
+    cairo_pattern_set_matrix(pattern.get(), &m);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern.get());
     cairo_rectangle(cr, s.destination.x, s.destination.y, s.destination.width, s.destination.height);
     cairo_fill(cr);
-    cairo_pattern_destroy(pattern);
-    cairo_surface_destroy(part);
   }
 }
 

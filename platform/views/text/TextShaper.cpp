@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "graphics/Surfaces.h"
 #include "views/text/FontMap.h"
 #include "views/text/MeasureCache.h"
 
@@ -80,13 +81,10 @@ PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weigh
 PangoContext* sharedContext() {
   static PangoContext* const context = [] {
     PangoContext* c = pango_font_map_create_context(fontMap());
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    // Greyscale coverage only: the renderer relies on Cairo treating red and blue alike.
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(c, options);
-    cairo_font_options_destroy(options);
+    graphics::FontOptions options = graphics::textOptions();
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(c, options.get());
     pango_context_set_round_glyph_positions(c, FALSE);
     return c;
   }();

@@ -1,0 +1,133 @@
+#include "CameraAccess.h"
+
+#include <adwaita.h>
+#include <libportal-gtk4/portal-gtk4.h>
+#include <libportal/portal.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "capture/CameraPermission.h"
+
+namespace velora_messages {
+namespace {
+
+// One question and its answer; the framework's thread waits on it.
+struct Question {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::optional<bool> answer;  // GUARDED_BY(mutex)
+  void give(bool granted) {
+    {
+      std::lock_guard lock(mutex);
+      if (answer) return;
+      answer = granted;
+    }
+    answered.notify_all();
+  }
+};
+
+GtkWindow* gParent = nullptr;  // main thread
+std::atomic<bool> gEnding{false};
+std::mutex gOpenMutex;
+std::weak_ptr<Question> gOpen;  // GUARDED_BY(gOpenMutex)
+
+void askWithPortal(std::shared_ptr<Question> question) {
+  static XdpPortal* portal = xdp_portal_new();
+  XdpParent* parent = gParent ? xdp_parent_new_gtk(gParent) : nullptr;
+  auto* held = new std::shared_ptr<Question>(std::move(question));
+  xdp_portal_access_camera(
+      portal, parent, XDP_CAMERA_FLAG_NONE, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Question>> q(static_cast<std::shared_ptr<Question>*>(data));
+        GError* error = nullptr;
+        gboolean granted = xdp_portal_access_camera_finish(XDP_PORTAL(source), result, &error);
+        if (error) g_printerr("velora-messages: the camera portal: %s\n", error->message);
+        g_clear_error(&error);
+        (*q)->give(granted);
+      },
+      held);
+  if (parent) xdp_parent_free(parent);
+}
+
+void askWithDialog(std::shared_ptr<Question> question) {
+  GtkWidget* dialog = adw_message_dialog_new(gParent, "Use the camera?",
+                                             "Velora Camera shows the camera's picture in this conversation and "
+                                             "takes a photo when you tap it. Nothing is taken without your tap.");
+  adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "deny", "Don't Allow", "allow", "Allow", nullptr);
+  adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "allow", ADW_RESPONSE_SUGGESTED);
+  adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "allow");
+  adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "deny");
+  auto* held = new std::shared_ptr<Question>(std::move(question));
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
+        (*static_cast<std::shared_ptr<Question>*>(data))->give(g_strcmp0(response, "allow") == 0);
+      }),
+      held, [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Question>*>(data); }, GConnectFlags(0));
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+// Runs on the capture framework's thread.
+bool ask(const std::string&) {
+  auto question = std::make_shared<Question>();
+  {
+    std::lock_guard lock(gOpenMutex);
+    gOpen = question;
+  }
+  auto* held = new std::shared_ptr<Question>(question);
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto& q = *static_cast<std::shared_ptr<Question>*>(data);
+        if (xdp_portal_running_under_sandbox())
+          askWithPortal(q);
+        else
+          askWithDialog(q);
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<std::shared_ptr<Question>*>(data); });
+  std::unique_lock lock(question->mutex);
+  question->answered.wait(lock, [&] { return question->answer.has_value(); });
+  return *question->answer;
+}
+}  // namespace
+
+std::filesystem::path cameraAccessFile() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (config && *config && std::filesystem::path(config).is_absolute()) {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : "/tmp") / ".config";
+  }
+  return base / "velora" / "camera-access.json";
+}
+
+void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer) {
+  gParent = parent;
+  std::error_code ec;
+  std::filesystem::create_directories(cameraAccessFile().parent_path(), ec);
+  capture::setPermissionStoreFile(cameraAccessFile());
+  if (answer)
+    capture::setPermissionPrompt([granted = *answer](const std::string&) { return granted; });
+  else
+    capture::setPermissionPrompt(ask);
+}
+
+void endCameraAccess() {
+  gEnding = true;
+  // Whatever the open question now gets is no person's answer: keep it nowhere.
+  capture::setPermissionStoreFile(std::nullopt);
+  std::shared_ptr<Question> open;
+  {
+    std::lock_guard lock(gOpenMutex);
+    open = gOpen.lock();
+  }
+  if (open) open->give(false);
+}
+
+}  // namespace velora_messages

@@ -1,0 +1,22 @@
+#pragma once
+// How velora-messages asks for the camera, as the platform does: once per user, the answer
+// kept in $XDG_CONFIG_HOME/velora/camera-access.json (~/.config when unset). The question is
+// a dialog over the window; inside a sandbox it is the desktop's camera portal. The
+// capture framework asks from its own thread; the question is put on the main loop and the
+// framework waits for the person's answer. Main thread, except where said.
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace velora_messages {
+
+std::filesystem::path cameraAccessFile();
+
+// Makes the questions go over `parent` (none: a window of their own). `answer` set: every
+// question gets that answer at once, as if the person gave it (for scripts and tests).
+void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer);
+// The program is ending: a question still open is dropped, its answer kept by nobody.
+void endCameraAccess();
+
+}  // namespace velora_messages

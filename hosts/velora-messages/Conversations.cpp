@@ -1,0 +1,40 @@
+#include "Conversations.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velora_messages {
+
+std::filesystem::path conversationsRoot() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::filesystem::path base;
+  if (data && *data && std::filesystem::path(data).is_absolute()) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+  }
+  return base / "velora" / "conversations";
+}
+
+std::vector<std::string> conversationNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(conversationsRoot(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_directory(ec) && !problemWithName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> problemWithName(const std::string& name) {
+  if (name.empty()) return "a conversation needs a name";
+  if (name.find('/') != std::string::npos) return "a conversation's name has no \"/\"";
+  if (name.front() == '.') return "a conversation's name does not begin with \".\"";
+  return std::nullopt;
+}
+
+std::filesystem::path conversationFolder(const std::string& name) { return conversationsRoot() / name; }
+
+}  // namespace velora_messages

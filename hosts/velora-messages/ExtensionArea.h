@@ -1,0 +1,77 @@
+#pragma once
+// The extension's area of the conversation window: the extension's view drawn by the view
+// toolkit into a picture widget at the monitor's scale, on the window's frame clock; the
+// pointer's and fingers' events turned into the toolkit's touches; the area's size becoming
+// the extension's size (and the window's shape its interface orientation). The main queue
+// of the platform runs on the window's main loop. Main thread.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "messages/Conversation.h"
+#include "messages/MessagesAppViewController.h"
+#include "messages/Presenter.h"
+#include "ui/TouchTracker.h"
+
+namespace velora_messages {
+
+class ExtensionArea {
+ public:
+  // Draws into `picture` (held by the window); `window` gives the orientation.
+  ExtensionArea(GtkPicture* picture, GtkWidget* window, std::shared_ptr<messages::MSMessagesAppViewController> c);
+  ~ExtensionArea();
+  ExtensionArea(const ExtensionArea&) = delete;
+  ExtensionArea& operator=(const ExtensionArea&) = delete;
+
+  // Shows the extension on `conversation` in `style` (off the conversation shown before).
+  void present(std::shared_ptr<messages::MSConversation> conversation, messages::MSMessagesAppPresentationStyle style);
+  // The style shown now (the extension may have asked for another).
+  messages::MSMessagesAppPresentationStyle style() const;
+  // Called after a frame in which the style changed or an attachment arrived.
+  void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  // A file that gets, whenever the area's layout changes, where the area is on the window's
+  // surface and where the extension's controls are in the area, in points (JSON, for
+  // scripts that click them).
+  void setLayoutReport(std::filesystem::path file) { layoutReport_ = std::move(file); }
+
+ private:
+  static gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
+  static gboolean onTimer(gpointer);
+  static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer self);
+  static void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer self);
+  static void onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer self);
+  static void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer self);
+  static void onMotion(GtkEventControllerMotion*, double x, double y, gpointer self);
+  static gboolean onScroll(GtkEventControllerScroll* scroll, double dx, double dy, gpointer self);
+  void tick();
+  bool needsDrawing() const;
+  void draw();
+  void writeLayoutReport();
+
+  GtkPicture* picture_;
+  GtkWidget* window_;
+  std::shared_ptr<messages::MSMessagesAppViewController> controller_;
+  std::shared_ptr<messages::MSConversation> conversation_;
+  std::unique_ptr<messages::MessagesPresenter> presenter_;
+  ui::TouchTracker touches_;
+  guint tickID_ = 0;
+  guint timerID_ = 0;  // runs the main queue while no frame is drawn (window hidden)
+
+  // What was drawn and shown last; a change means a frame to draw.
+  int width_ = 0, height_ = 0, scale_ = 0;
+  long orientation_ = 0;
+  messages::MSMessagesAppPresentationStyle shownStyle_ = messages::MSMessagesAppPresentationStyleCompact;
+  std::size_t attachments_ = 0;
+  std::uint64_t pictures_ = 0;
+  std::int64_t lastDrawn_ = 0;  // frame clock microseconds
+  bool dirty_ = true;
+  ui::CGPoint dragStart_{}, pointer_{};
+  std::filesystem::path layoutReport_;
+  std::function<void()> onChange_;
+};
+
+}  // namespace velora_messages

@@ -1,0 +1,283 @@
+// The board in a real window: run under Xvfb with a private session bus (see CMakeLists.txt).
+// Each test starts velora-widgets on a temporary config, data home and library, reads the
+// screen back with xwd and drives the pointer with xdotool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "foundation/AtomicFile.h"
+#include "imaging/Codecs.h"
+#include "photos/Library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kTestModule = fs::path(BOARD_TEST_EXTENSIONS_DIR) / "BoardTestWidgets.so";
+const std::string kNow = "@1797600000";
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The root window's pixels, RGB.
+struct Screen {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+Screen screenshot() {
+  Screen screen;
+  FILE* pipe = popen("xwd -root -silent | xwdtopnm 2>/dev/null", "r");
+  if (!pipe) return screen;
+  int maxValue = 0;
+  // xwdtopnm writes 16-bit samples (v * 257) when a window with an alpha visual is shown.
+  if (std::fscanf(pipe, "P6 %d %d %d", &screen.width, &screen.height, &maxValue) == 3 &&
+      (maxValue == 255 || maxValue == 65535)) {
+    std::fgetc(pipe);
+    std::size_t samples = static_cast<std::size_t>(screen.width) * screen.height * 3;
+    std::size_t width = maxValue == 255 ? 1 : 2;
+    std::vector<std::uint8_t> raw(samples * width);
+    if (std::fread(raw.data(), 1, raw.size(), pipe) == raw.size()) {
+      screen.rgb.resize(samples);
+      for (std::size_t i = 0; i < samples; ++i) screen.rgb[i] = raw[i * width];
+    }
+  }
+  pclose(pipe);
+  return screen;
+}
+
+// Where the opaque pixels of `picture` appear on the screen exactly, if anywhere.
+std::optional<std::pair<int, int>> find(const Screen& screen, const imaging::UIImage& picture) {
+  const auto& pixels = *picture.pixels();
+  int w = pixels.width, h = pixels.height;
+  std::vector<std::pair<int, int>> opaque;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (pixels.row(y)[x * 4 + 3] == 255) opaque.emplace_back(x, y);
+  if (opaque.empty() || screen.rgb.empty()) return std::nullopt;
+  auto [px, py] = opaque[opaque.size() / 2];
+  const std::uint8_t* probe = pixels.row(py) + px * 4;
+  for (int y = 0; y + h <= screen.height; ++y)
+    for (int x = 0; x + w <= screen.width; ++x) {
+      const std::uint8_t* s = screen.at(x + px, y + py);
+      if (s[0] != probe[0] || s[1] != probe[1] || s[2] != probe[2]) continue;
+      bool same = true;
+      for (auto [ox, oy] : opaque) {
+        const std::uint8_t* want = pixels.row(oy) + ox * 4;
+        const std::uint8_t* got = screen.at(x + ox, y + oy);
+        if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
+          same = false;
+          break;
+        }
+      }
+      if (same) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+
+class BoardWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/board-window-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    fs::create_directories(dir / "config" / "velora");
+    fs::create_directories(dir / "data" / "applications");
+    // A handler for the test links' scheme, found by GIO in the temporary data home.
+    fs::path handler = dir / "handler.sh";
+    std::ofstream(handler) << "#!/bin/sh\necho \"$1\" >> " << (dir / "opened").string() << "\n";
+    fs::permissions(handler, fs::perms::owner_all);
+    std::ofstream(dir / "data" / "applications" / "board-test-handler.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Board test handler\nNoDisplay=true\n"
+        << "Exec=" << handler.string() << " %u\nMimeType=x-scheme-handler/test;\n";
+    std::ofstream(dir / "data" / "applications" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/test=board-test-handler.desktop\n";
+    setLibraryStatus(3);
+  }
+  void TearDown() override {
+    stop();
+    fs::remove_all(dir);
+  }
+  void setLibraryStatus(int status) {
+    auto library = photos::Library::open(dir / "library", photos::Library::OpenMode::create);
+    ASSERT_TRUE(library.ok());
+    ASSERT_TRUE((*library)->setAuthorizationStatus(status).ok());
+  }
+  void writeBoard(const json& widgets) {
+    ASSERT_TRUE(foundation::writeFileAtomically(boardFile(), json{{"version", 1}, {"widgets", widgets}}.dump()).ok());
+  }
+  fs::path boardFile() const { return dir / "config" / "velora" / "board.json"; }
+
+  void start(const fs::path& module, std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library",
+                                          (dir / "library").string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                            "XDG_DATA_HOME=" + (dir / "data").string(),
+                                            "GSK_RENDERER=cairo",
+                                            "GDK_BACKEND=x11",
+                                            "GTK_A11Y=none",
+                                            "NO_AT_BRIDGE=1"};
+    for (char** variable = environ; *variable; ++variable) {
+      std::string text = *variable;
+      if (text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0) && text.rfind("GSK_RENDERER=", 0))
+        environment.push_back(text);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&pid, VELORA_WIDGETS, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  bool alive() const { return pid > 0 && ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+  void stop() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    if (!waitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, 5)) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    pid = 0;
+  }
+  std::string errors() const { return slurp(dir / "stderr"); }
+
+  // What widget-host draws for the first timeline entry of `kind` in `family` at scale 1.
+  imaging::Image rendered(const std::string& kind, const std::string& family) {
+    fs::path out = dir / ("render-" + kind + "-" + family);
+    std::string command = std::string(WIDGET_HOST) + " render " + kTestModule.string() + " --kind " + kind +
+                          " --family " + family + " --scale 1 --now " + kNow + " --out " + out.string() +
+                          " >/dev/null 2>&1";
+    EXPECT_EQ(run(command), 0) << command;
+    auto image = imaging::decodeImageFile(out / (kind + "-" + family + "-timeline-0.png"));
+    EXPECT_TRUE(image.ok());
+    return image.ok() ? *image : imaging::UIImage::empty();
+  }
+
+  fs::path dir;
+  pid_t pid = 0;
+};
+
+// The board shows each widget with the pixels widget-host draws for the same entry, and a
+// click opens the link under the pointer through the desktop's handler.
+TEST_F(BoardWindow, ShowsTheHostsPixelsAndOpensTheClickedLink) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}, {{"kind", "Slots"}, {"family", "systemMedium"}}});
+  auto small = rendered("Slots", "systemSmall");
+  auto medium = rendered("Slots", "systemMedium");
+  ASSERT_FALSE(small->isEmpty());
+  start(kTestModule, {"--now", kNow});
+  std::optional<std::pair<int, int>> smallAt, mediumAt;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        Screen screen = screenshot();
+        smallAt = find(screen, *small);
+        mediumAt = find(screen, *medium);
+        return smallAt && mediumAt;
+      },
+      20))
+      << errors();
+  EXPECT_LT(smallAt->first, mediumAt->first) << "the board keeps the file's order";
+
+  // Slot 1 of the small widget, where widget-host's report puts its link, then a point above
+  // the slots, which opens the widget's own link.
+  json report = json::parse(slurp(dir / "render-Slots-systemSmall" / "report.json"));
+  const json& frame = report["entries"][0]["links"][1]["frame"];
+  ASSERT_EQ(report["entries"][0]["links"][1]["url"], "test://slot/1");
+  auto click = [&](double x, double y) {
+    run("xdotool mousemove " + std::to_string(smallAt->first + static_cast<int>(x)) + " " +
+        std::to_string(smallAt->second + static_cast<int>(y)) + " click 1");
+  };
+  click(frame["x"].get<double>() + frame["width"].get<double>() / 2,
+        frame["y"].get<double>() + frame["height"].get<double>() / 2);
+  ASSERT_TRUE(waitFor([&] { return slurp(dir / "opened").find("test://slot/1") != std::string::npos; }, 10))
+      << errors();
+  click(frame["x"].get<double>(), frame["y"].get<double>() - 12);
+  ASSERT_TRUE(waitFor([&] { return slurp(dir / "opened").find("test://slots\n") != std::string::npos; }, 10))
+      << errors();
+  EXPECT_TRUE(alive());
+}
+
+TEST_F(BoardWindow, AFirstStartShowsEveryWidgetOnceAndADamagedBoardIsKeptAside) {
+  start(kTestModule);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(boardFile()); }, 20)) << errors();
+  auto first = json::parse(slurp(boardFile()));
+  ASSERT_EQ(first["widgets"].size(), 3u);
+  EXPECT_EQ(first["widgets"][0], (json{{"kind", "Slots"}, {"family", "systemSmall"}}));
+  EXPECT_EQ(first["widgets"][1]["kind"], "Hangs");
+  stop();
+
+  std::ofstream(boardFile()) << "{\"widgets\": [{\"kind\": ";
+  start(kTestModule);
+  ASSERT_TRUE(waitFor([&] { return errors().find("could not be read") != std::string::npos; }, 20)) << errors();
+  EXPECT_NE(errors().find("not valid JSON"), std::string::npos);
+  EXPECT_EQ(slurp(dir / "config" / "velora" / "board.json.damaged"), "{\"widgets\": [{\"kind\": ");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(boardFile()); }, 10));
+  EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"].size(), 3u);
+  EXPECT_TRUE(alive());
+}
+
+// A provider that never returns gets its widget marked unavailable after the timeout; the
+// extension process is restarted for the others, which go on.
+TEST_F(BoardWindow, AHungProviderIsReportedAndTheRestGoesOn) {
+  writeBoard({{{"kind", "Hangs"}, {"family", "systemSmall"}}, {{"kind", "Slots"}, {"family", "systemSmall"}}});
+  auto slots = rendered("Slots", "systemSmall");
+  start(kTestModule, {"--now", kNow, "--timeout", "2"});
+  ASSERT_TRUE(waitFor([&] { return errors().find("did not return within 2 s") != std::string::npos; }, 20)) << errors();
+  EXPECT_NE(errors().find("Hangs systemSmall: the timeline request of Hangs did not return within 2 s"),
+            std::string::npos)
+      << errors();
+  EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
+  EXPECT_TRUE(alive());
+}
+
+// The extension's fatal stop (an authorization status outside 0 to 4) takes its process down,
+// not the board: the widget says it is unavailable and why.
+TEST_F(BoardWindow, AnExtensionProcessThatDiesLeavesTheBoardRunning) {
+  setLibraryStatus(7);
+  writeBoard({{{"kind", "Velora_widget"}, {"family", "systemSmall"}}});
+  start(VELORA_WIDGET_MODULE);
+  ASSERT_TRUE(waitFor([&] { return errors().find("Velora_widget systemSmall: ") != std::string::npos; }, 20))
+      << errors();
+  EXPECT_NE(errors().find("the widget extension stopped: it stopped on signal SIGABRT"), std::string::npos) << errors();
+  EXPECT_NE(errors().find("Unknown case"), std::string::npos) << errors();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(alive());
+}
+
+}  // namespace
