@@ -4,19 +4,27 @@
 //    work of `vipsthumbnail` (vips_thumbnail of the original with shrink-on-load, saved as a
 //    JPEG) in-process. Counter peak_MB: peak resident memory above the level just before the
 //    call (peak reset through /proc/self/clear_refs).
-//  - Import200 against Thumbnails200: importing 200 photos (derivative, hash, metadata,
-//    index) into a fresh library, against making the same 200 thumbnails alone.
+//  - Import200/threads:N/warm:W against VipsThumbnail640/threads:N/warm:W: importing 200 new
+//    photos (derivative, hash, metadata, index) into a new library on N import threads, against
+//    what `vipsthumbnail -s 640` does for each of the same files (vips_thumbnail to 640, saved as
+//    a JPEG file) on N threads, one file at a time each. With warm:0, the headline, every file's
+//    pages are dropped from the page cache before each run, as for photos just copied in or
+//    found on disk; warm:1 reads them from memory.
 //  - FetchNewest1000: the newest-images fetch (sorted, images only, limit 1000) of an index
 //    of 100,000 assets.
-// Photos come from /usr/share/backgrounds (lomiri-wallpapers-16.04, mate-backgrounds).
+// Photos come from /usr/share/backgrounds (lomiri-wallpapers-16.04, mate-backgrounds). Every
+// scratch file lives in one folder under the temporary directory, removed when the run ends.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <vips/vips8>
 
@@ -113,7 +121,8 @@ void VipsThumbnail(benchmark::State& state) {
 }
 
 // 200 distinct photos: the demo photographs in turn, each copy made unique by bytes after
-// the end of its JPEG data (which decoders ignore), so none is a duplicate of another.
+// the end of its JPEG data (which decoders ignore), so none is a duplicate of another. Written
+// through to disk, so that their pages can be dropped from the page cache.
 const std::vector<fs::path>& twoHundredPhotos() {
   static std::vector<fs::path> files = [] {
     std::vector<fs::path> sources;
@@ -132,40 +141,79 @@ const std::vector<fs::path>& twoHundredPhotos() {
       std::ofstream(target, std::ios::app | std::ios::binary) << "copy " << i;
       made.push_back(target);
     }
+    ::sync();
     return made;
   }();
   return files;
 }
 
+// Drops the files' pages from the page cache (they are clean: written through by sync()).
+void dropFromPageCache(const std::vector<fs::path>& files) {
+  for (const auto& file : files) {
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// Runs `work(i)` for every file index on `threads` threads, each taking the next file.
+template <class Work>
+void onThreads(std::size_t count, int threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next++) < count;) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+  for (auto& thread : pool) thread.join();
+}
+
 void Import200(benchmark::State& state) {
   const auto& files = twoHundredPhotos();
   if (files.empty()) return state.SkipWithError("no demo photos");
+  photos::ImportOptions options;
+  options.threads = static_cast<std::size_t>(state.range(0));
+  const bool warm = state.range(1) != 0;
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path folder = scratch() / ("import-" + std::to_string(run++));
     auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
+    if (!warm) dropFromPageCache(files);
     state.ResumeTiming();
-    auto summary = photos::importFolder(**library, files.front().parent_path());
+    auto summary = photos::importFolder(**library, files.front().parent_path(), options);
     if (!summary || summary->imported != files.size()) state.SkipWithError("import did not take every photo");
     state.PauseTiming();
+    library->reset();
     fs::remove_all(folder);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
 }
 
-void Thumbnails200(benchmark::State& state) {
+void VipsThumbnail640(benchmark::State& state) {
   const auto& files = twoHundredPhotos();
   if (files.empty()) return state.SkipWithError("no demo photos");
-  fs::path output = scratch() / "thumbnail.jpg";
-  for (auto _ : state)
-    for (const auto& file : files) thumbnailFromOriginal(file, 612, output);
+  const int threads = static_cast<int>(state.range(0));
+  const bool warm = state.range(1) != 0;
+  const fs::path folder = scratch() / "thumbnails";
+  fs::create_directories(folder);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!warm) dropFromPageCache(files);
+    state.ResumeTiming();
+    onThreads(files.size(), threads, [&](std::size_t i) {
+      thumbnailFromOriginal(files[i], 640, folder / ("tn_photo" + std::to_string(i) + ".jpg"));
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
 }
 
-// An index of 100,000 assets (90% images), made on the first run and kept in the temporary
-// directory for later runs (it takes a while to fill).
+// An index of 100,000 assets (90% images), made in the scratch folder.
 void FetchNewest1000(benchmark::State& state) {
-  fs::path folder = fs::temp_directory_path() / "velora-photos-bench-index-100000";
+  fs::path folder = scratch() / "index-100000";
   auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
   if (!library) return state.SkipWithError(library.error().message.c_str());
   if ((*library)->countAssets(std::nullopt, false) < 100000) {
@@ -200,8 +248,14 @@ void FetchNewest1000(benchmark::State& state) {
 
 BENCHMARK(RequestImage)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(VipsThumbnail)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(Import200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Thumbnails200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each pair at one thread count side by side; the cold runs (warm:0) are the headline.
+void importThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"threads", "warm"});
+  for (int threads : {1, 2, 4, 8}) b->Args({threads, 0});
+  b->Args({1, 1});
+}
+BENCHMARK(Import200)->Apply(importThreads)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(VipsThumbnail640)->Apply(importThreads)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FetchNewest1000)->Unit(benchmark::kMillisecond);
 
 // The child of peakInFreshProcess.

@@ -263,7 +263,9 @@ void BoardWindow::reloadAll() {
 
 void BoardWindow::redrawAll() {
   for (auto& placed : placed_)
-    if (placed.tile->showsEntry()) process_->redraw(placed.slot, scale(), dark());
+    if (placed.tile->showsEntry())
+      process_->redraw(placed.slot, placed.config.kind, placed.config.family, placed.config.assignments(), scale(),
+                       dark());
 }
 
 void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
@@ -271,7 +273,6 @@ void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
   Placed* placed = placedBySlot(outcome.slot);
   if (!placed) return;
   double now = clock_.now();
-  bool redrawn = outcome.request.empty();
   if (!outcome.faults.empty()) {
     placed->tile->setStatus("This widget is broken", joined(outcome.faults, "; "));
   } else if (outcome.entries.empty()) {
@@ -280,7 +281,7 @@ void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
     placed->tile->setEntries(std::move(outcome.entries), now);
   }
   scheduleEntry(*placed);
-  if (!redrawn && outcome.request == "timeline") scheduleReload(*placed, nextReload(&outcome, now));
+  if (outcome.request == "timeline") scheduleReload(*placed, nextReload(&outcome, now));
 }
 
 void BoardWindow::requestFailed(int slot, const std::string& reason) {

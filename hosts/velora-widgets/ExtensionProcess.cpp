@@ -121,6 +121,7 @@ void ExtensionProcess::send(int slot, const json& message) {
     auto& waiting = waiting_[slot];
     cancelTimer(waiting.timeout);
     waiting.what = what;
+    waiting.message = message;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
   if (auto sent = widgethost::sendPacket(socket_.get(), message); !sent) {
@@ -143,8 +144,16 @@ void ExtensionProcess::request(int slot, const std::string& kind, const std::str
               {"appearance", dark ? "dark" : "light"}});
 }
 
-void ExtensionProcess::redraw(int slot, double scale, bool dark) {
-  send(slot, {{"op", "redraw"}, {"slot", slot}, {"scale", scale}, {"appearance", dark ? "dark" : "light"}});
+void ExtensionProcess::redraw(int slot, const std::string& kind, const std::string& family,
+                              const std::vector<std::string>& parameters, double scale, bool dark) {
+  send(slot, {{"op", "redraw"},
+              {"slot", slot},
+              {"kind", kind},
+              {"family", family},
+              {"request", "timeline"},
+              {"parameters", parameters},
+              {"scale", scale},
+              {"appearance", dark ? "dark" : "light"}});
 }
 
 void ExtensionProcess::forget(int slot) {
@@ -257,33 +266,35 @@ void ExtensionProcess::onExit(int status) {
   closeChannels();
   g_spawn_close_pid(pid_);
   pid_ = 0;
-  std::string why;
   if (killedFor_) {
-    why = "the widget extension was stopped because " + killedFor_->second;
-  } else {
-    why = "the widget extension stopped: " + exitDescription(status);
-    for (auto line = stderrLines_.rbegin(); line != stderrLines_.rend(); ++line)
-      if (line->rfind("Fatal error: ", 0) == 0) {
-        why += " (" + line->substr(13) + ")";
-        break;
-      }
+    // Stopped for one hung request: that one fails, the others are asked again.
+    auto [hung, reason] = *killedFor_;
+    killedFor_.reset();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [slot, item] : waiting) cancelTimer(item.timeout);
+    if (auto found = waiting.find(hung); found != waiting.end()) {
+      waiting.erase(found);
+      handlers_.failed(hung, reason);
+    }
+    for (auto& [slot, item] : waiting) send(slot, item.message);
+    return;
   }
-  std::optional<int> hung;
-  std::string hungReason;
-  if (killedFor_) {
-    hung = killedFor_->first;
-    hungReason = killedFor_->second;
-  }
-  killedFor_.reset();
-  failAll(why, hung, hungReason);
+  std::string why = "the widget extension stopped: " + exitDescription(status);
+  for (auto line = stderrLines_.rbegin(); line != stderrLines_.rend(); ++line)
+    if (line->rfind("Fatal error: ", 0) == 0) {
+      why += " (" + line->substr(13) + ")";
+      break;
+    }
+  failAll(why);
 }
 
-void ExtensionProcess::failAll(const std::string& reason, std::optional<int> hungSlot, const std::string& hungReason) {
+void ExtensionProcess::failAll(const std::string& reason) {
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (auto& [slot, item] : waiting) {
     cancelTimer(item.timeout);
-    handlers_.failed(slot, hungSlot && *hungSlot == slot ? hungReason : reason);
+    handlers_.failed(slot, reason);
   }
 }
 

@@ -4,9 +4,10 @@
 // memory. Everything here runs in the GLib main loop of the board's UI thread; the handlers
 // are called there. Nothing waits: requests are sent and their answers arrive as events.
 //
-// When the process dies (an abort such as the extension's fatal stop, a crash, or a request
-// that has not come back within the timeout, after which the process is killed) every request
-// still out fails with the reason, and the next request starts a new process.
+// When the process dies (an abort such as the extension's fatal stop, or a crash) every request
+// still out fails with the reason, and the next request starts a new process. A request that
+// has not come back within the timeout fails as hung and the process is killed; the other
+// requests still out are sent again to a new process.
 #include <glib.h>
 
 #include <deque>
@@ -93,7 +94,9 @@ class ExtensionProcess {
   void listWidgets();
   void request(int slot, const std::string& kind, const std::string& family, const std::string& request,
                const std::vector<std::string>& parameters, double scale, bool dark);
-  void redraw(int slot, double scale, bool dark);
+  // Draws the slot's entries again; a new process, which has none, asks for a timeline.
+  void redraw(int slot, const std::string& kind, const std::string& family, const std::vector<std::string>& parameters,
+              double scale, bool dark);
   void forget(int slot);
 
   bool running() const { return pid_ > 0; }
@@ -110,7 +113,7 @@ class ExtensionProcess {
   void onStderr();
   void onExit(int status);
   void onTimeout(int slot);
-  void failAll(const std::string& reason, std::optional<int> hungSlot, const std::string& hungReason);
+  void failAll(const std::string& reason);
   void closeChannels();
   void answered(int slot);
 
@@ -133,6 +136,7 @@ class ExtensionProcess {
   struct Waiting {
     guint timeout = 0;
     std::string what;
+    nlohmann::json message;  // sent again when the process was stopped for another's hang
   };
   std::map<int, Waiting> waiting_;
   std::optional<std::pair<int, std::string>> killedFor_;  // the hung slot and why it was killed

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (auto started = imaging::start(); !started) {
+    std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
+    return 2;
+  }
   auto paths = board::installedPaths(argv[0]);
   Program program;
   program.options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);

@@ -105,7 +105,16 @@ class Server {
     } else if (op == "request") {
       startRequest(request);
     } else if (op == "redraw") {
-      threads_.submit([this, request] { redraw(request); });
+      bool kept;
+      {
+        std::lock_guard lock(mutex_);
+        kept = kept_.count(request.value("slot", -1)) > 0;
+      }
+      // A process that has nothing for the slot (a new one) asks the provider anew.
+      if (kept || !request.contains("kind"))
+        threads_.submit([this, request] { redraw(request); });
+      else
+        startRequest(request);
     } else if (op == "forget") {
       std::lock_guard lock(mutex_);
       kept_.erase(request.value("slot", -1));

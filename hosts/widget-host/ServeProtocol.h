@@ -13,7 +13,8 @@
 //                  -> {"op":"outcome","slot":S,"faults":[...],"policy":{kind, date}|null,
 //                      "seconds":T,"entries":[{date, width, height, scale, widgetURL, links}]}
 //                     with one memfd per entry, in order. The outcome is kept for the slot.
-//   {"op":"redraw","slot":S,"scale":2,"appearance":"light"} -> an "outcome" of the kept entries
+//   {"op":"redraw","slot":S,"scale":2,"appearance":"light"} -> an "outcome" of the kept entries;
+//      with the fields of a request ("kind", ...) a slot with nothing kept is asked anew
 //   {"op":"forget","slot":S} -> nothing; the kept outcome is dropped
 //   An unusable request gets {"op":"error","message":...}.
 #include <cstdint>

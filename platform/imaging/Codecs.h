@@ -1,9 +1,10 @@
 #pragma once
-// Image codecs over libvips: decoding any format libvips loads (PNG, JPEG, HEIC, WebP, ...) to
-// the platform image, and encoding the platform image as PNG or JPEG. Every function is
-// thread-safe and reports failure as an Error naming the file (or "image data") and the reason;
-// none throws. Each needs the image library started (imaging::start, from the program's main):
-// until then every picture that needs libvips is an Error saying so.
+// Image codecs: decoding the formats the platform reads (JPEG, PNG, HEIC/HEIF, WebP, and TIFF,
+// which the lut tool writes LUT images in), told by their content, never by a file's name, to
+// the platform image; encoding the platform image. Every function is thread-safe and reports
+// failure as an Error naming the file (or "image data") and the reason; none throws. Each needs
+// the image library started (imaging::start, from the program's main): until then every
+// picture that needs libvips is an Error saying so.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,17 +16,43 @@
 
 namespace imaging {
 
+// The formats the decoders read.
+enum class DecodedFormat { jpeg, png, heif, webp, tiff };
+
+// "JPEG", "PNG", "HEIF", "WebP", "TIFF".
+const char* formatName(DecodedFormat format);
+
+// The format `bytes` (the start of a file: 32 bytes are enough) are in, or nullopt when they are
+// none of the formats decoded here.
+std::optional<DecodedFormat> sniffDecodedFormat(std::span<const std::uint8_t> bytes);
+
 struct DecodeOptions {
   double scale = 1.0;  // the image's scale: its size in points is its size in pixels / scale
+  // The picture fitted into fitWidth x fitHeight pixels (upright, aspect kept, never enlarged);
+  // 0 on either side decodes the whole picture. JPEGs are scaled as they are decoded.
+  int fitWidth = 0;
+  int fitHeight = 0;
 };
 
 // Decodes a file to premultiplied sRGB RGBA8 with its EXIF orientation applied. Grey, palette,
-// CMYK and 16-bit images are converted; an embedded colour profile is converted to sRGB.
-// Refuses, before any pixel is decoded, an image whose width * height exceeds
-// decodePixelLimit(). A truncated or corrupt file is an Error, never a partly decoded image.
+// CMYK and 16-bit images are converted; a picture with an embedded colour profile is converted
+// to sRGB, one without is taken as sRGB. Refuses, before any pixel is decoded, a format not
+// decoded here and an image whose width * height exceeds decodePixelLimit(). A truncated or
+// corrupt file is an Error, never a partly decoded image.
 foundation::Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options = {});
 // The same for encoded bytes in memory; `bytes` is only read during the call.
 foundation::Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options = {});
+
+// What a picture's header says, read without decoding any pixel: its format and its upright
+// size (EXIF orientation applied). Fails on a format not decoded here and on an unreadable
+// header; the pixel limit is not checked.
+struct ImageHeader {
+  DecodedFormat format = DecodedFormat::jpeg;
+  int width = 0;
+  int height = 0;
+};
+foundation::Result<ImageHeader> readImageHeader(const std::filesystem::path& file);
+foundation::Result<ImageHeader> readImageHeaderData(std::span<const std::uint8_t> bytes);
 
 // The largest width * height that decoding accepts. Default 250,000,000 pixels, or the value of
 // the environment variable VELORA_DECODE_PIXEL_LIMIT (read once, on first use).

@@ -1,15 +1,19 @@
-// Decoding: plain PNGs straight through libpng (PngDecode.cpp); everything else through libvips:
-// open lazily (header only), check the pixel limit, then build one pipeline that ends in sRGB
-// 8-bit with 3 or 4 bands and pull it into the image a strip at a time, premultiplying as it
-// comes.
+// Decoding: the format is told by the content first, and only the formats read here go on. JPEGs go through
+// libjpeg-turbo (JpegDecode.cpp), plain PNGs through libpng (PngDecode.cpp); everything else, and what those leave,
+// through libvips: opened lazily (header only) with that format's own loader, the pixel limit checked, then one
+// pipeline to sRGB 8-bit with 3 or 4 bands, pulled a strip at a time into the reducer, premultiplying as it comes.
+// Every path fits the picture with the same area reduction and turns it upright the same way.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "imaging/Codecs.h"
+#include "imaging/JpegDecode.h"
 #include "imaging/PngDecode.h"
+#include "imaging/Reduce.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
@@ -23,15 +27,46 @@ using foundation::Result;
 
 namespace {
 
-// Opens the encoded image again from its start; `random` asks for random access (needed to
-// rotate), otherwise the loader may decode top to bottom only.
-using Opener = std::function<VipsImagePtr(bool random)>;
+// A new source over the encoded image, from its start.
+using SourceMaker = std::function<VipsSourcePtr()>;
 
-VipsImagePtr openSource(VipsSource* source, bool random) {
-  VipsImage* image =
-      vips_image_new_from_source(source, "", "access", random ? VIPS_ACCESS_RANDOM : VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                 VIPS_FAIL_ON_ERROR, nullptr);
+// The format's own loader, top to bottom only; never libvips' choice among all it knows.
+VipsImagePtr load(DecodedFormat format, VipsSource* source) {
+  VipsImage* image = nullptr;
+  constexpr VipsAccess kAccess = VIPS_ACCESS_SEQUENTIAL;
+  constexpr VipsFailOn kFailOn = VIPS_FAIL_ON_ERROR;
+  int status = -1;
+  switch (format) {
+    case DecodedFormat::jpeg:
+      status = vips_jpegload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+    case DecodedFormat::png:
+      status = vips_pngload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+    case DecodedFormat::webp:
+      status = vips_webpload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+    case DecodedFormat::heif:
+      status = vips_heifload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+    case DecodedFormat::tiff:
+      status = vips_tiffload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
+      break;
+  }
+  if (status != 0) return nullptr;
   return VipsImagePtr(image);
+}
+
+// Null, with libvips' error recorded, when the picture cannot be opened or the image library
+// was not started.
+VipsImagePtr open(DecodedFormat format, const SourceMaker& makeSource) {
+  if (auto started = checkStarted(); !started) {
+    vips_error("imaging", "%s", started.error().message.c_str());
+    return nullptr;
+  }
+  VipsSourcePtr source = makeSource();
+  if (!source) return nullptr;
+  return load(format, source.get());
 }
 
 int orientationOf(VipsImage* image) {
@@ -110,45 +145,105 @@ void fillRow(const std::uint8_t* source, int bands, int width, std::uint8_t* tar
 }
 
 // Pulls the pipeline's pixels a strip of rows at a time, top to bottom (the order a sequential
-// loader needs), straight into `pixels`: a decode holds the image and one strip, never a second
+// loader needs), into the reducer: a decode holds the fitted image and one strip, never a second
 // copy of the whole picture. False, with libvips' error recorded, when a strip fails.
-bool readInto(VipsImage* image, PixelBuffer& pixels) {
+bool readInto(VipsImage* image, detail::AreaReducer& reducer) {
   constexpr int kStripRows = 64;
   std::unique_ptr<VipsRegion, detail::VipsObjectUnref> region(vips_region_new(image));
   if (!region) return false;
   const int bands = image->Bands;
-  for (int top = 0; top < pixels.height; top += kStripRows) {
-    VipsRect strip{0, top, pixels.width, std::min(kStripRows, pixels.height - top)};
+  const int width = image->Xsize, height = image->Ysize;
+  for (int top = 0; top < height; top += kStripRows) {
+    VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
     if (vips_region_prepare(region.get(), &strip) != 0) return false;
     for (int y = top; y < top + strip.height; ++y) {
-      fillRow(reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y)), bands, pixels.width,
-              pixels.row(y));
+      fillRow(reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, y)), bands, width,
+              reducer.nextRow());
+      reducer.rowWritten();
     }
   }
   return true;
 }
 
-Result<Image> decode(const std::string& what, const Opener& open, DecodeOptions options) {
-  if (auto started = checkStarted(); !started) return Error{what + ": cannot decode: " + started.error().message};
-  VipsImagePtr image = open(false);
+Result<Image> decodeWithVips(const std::string& what, DecodedFormat format, const SourceMaker& makeSource,
+                             DecodeOptions options) {
+  VipsImagePtr image = open(format, makeSource);
   if (!image) return Error{what + ": cannot decode: " + takeVipsError()};
 
-  const std::uint64_t width = static_cast<std::uint64_t>(vips_image_get_width(image.get()));
-  const std::uint64_t height = static_cast<std::uint64_t>(vips_image_get_height(image.get()));
-  if (auto refusal = detail::overPixelLimit(what, width, height)) return Error{*refusal};
-
-  if (orientationOf(image.get()) != 1) {
-    image = open(true);
-    if (!image) return Error{what + ": cannot decode: " + takeVipsError()};
-    if (!apply(image, [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); })) {
-      return Error{what + ": cannot apply its orientation: " + takeVipsError()};
-    }
+  const detail::PixelSize stored{vips_image_get_width(image.get()), vips_image_get_height(image.get())};
+  if (auto refusal = detail::overPixelLimit(what, static_cast<std::uint64_t>(stored.width),
+                                            static_cast<std::uint64_t>(stored.height))) {
+    return Error{*refusal};
   }
+  const int orientation = orientationOf(image.get());
   if (!toSRGB8(image)) return Error{what + ": cannot convert to sRGB: " + takeVipsError()};
 
-  auto pixels = std::make_shared<PixelBuffer>(vips_image_get_width(image.get()), vips_image_get_height(image.get()));
-  if (!readInto(image.get(), *pixels)) return Error{what + ": cannot decode: " + takeVipsError()};
+  detail::PixelSize box{options.fitWidth, options.fitHeight};
+  if (detail::swapsSides(orientation)) std::swap(box.width, box.height);
+  const detail::PixelSize target = detail::fittedSize(stored, box);
+  auto pixels = std::make_shared<PixelBuffer>(target.width, target.height);
+  {
+    detail::AreaReducer reducer(stored, *pixels);
+    if (!readInto(image.get(), reducer)) return Error{what + ": cannot decode: " + takeVipsError()};
+  }
+  if (orientation != 1) *pixels = detail::oriented(*pixels, orientation);
   return UIImage::withPixels(std::move(pixels), detail::validScale(options.scale));
+}
+
+Result<ImageHeader> headerWithVips(const std::string& what, DecodedFormat format, const SourceMaker& makeSource) {
+  VipsImagePtr image = open(format, makeSource);
+  if (!image) return Error{what + ": cannot read the header: " + takeVipsError()};
+  const bool swap = detail::swapsSides(orientationOf(image.get()));
+  ImageHeader header;
+  header.format = format;
+  header.width = swap ? vips_image_get_height(image.get()) : vips_image_get_width(image.get());
+  header.height = swap ? vips_image_get_width(image.get()) : vips_image_get_height(image.get());
+  return header;
+}
+
+std::string notReadHere(const std::string& what) {
+  return what + ": not an image this program reads (JPEG, PNG, HEIF, WebP or TIFF)";
+}
+
+SourceMaker memorySource(std::span<const std::uint8_t> bytes) {
+  return [bytes] { return VipsSourcePtr(vips_source_new_from_memory(bytes.data(), bytes.size())); };
+}
+
+SourceMaker fileSource(const std::filesystem::path& file) {
+  // Opened through a source, not vips_image_new_from_file: a file name is never parsed for
+  // loader options ("photo[shrink=2].jpg" is just a name).
+  return [file] { return VipsSourcePtr(vips_source_new_from_file(file.c_str())); };
+}
+
+// The first bytes of a file, enough to tell its format; empty when it cannot be read.
+std::vector<std::uint8_t> fileStart(const std::filesystem::path& file) {
+  std::vector<std::uint8_t> start(32);
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> opened(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!opened) return {};
+  start.resize(std::fread(start.data(), 1, start.size(), opened.get()));
+  return start;
+}
+
+foundation::Result<std::vector<std::uint8_t>> wholeFile(const std::filesystem::path& file, const std::string& what) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> opened(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!opened) return Error{what + ": cannot open: " + std::strerror(errno)};
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, opened.get())) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  if (std::ferror(opened.get())) return Error{what + ": cannot read: " + std::strerror(errno)};
+  return bytes;
+}
+
+Result<Image> decodeBytes(const std::string& what, std::span<const std::uint8_t> bytes, DecodeOptions options) {
+  const auto format = sniffDecodedFormat(bytes);
+  if (!format) return Error{notReadHere(what)};
+  if (*format == DecodedFormat::jpeg) {
+    if (auto jpeg = detail::decodeJpeg(bytes, what, options)) return std::move(*jpeg);
+  } else if (*format == DecodedFormat::png) {
+    if (auto png = detail::decodePlainPngData(bytes, what, options)) return std::move(*png);
+  }
+  return decodeWithVips(what, *format, memorySource(bytes), options);
 }
 
 }  // namespace
@@ -165,36 +260,82 @@ std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t
 
 double validScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1.0; }
 
+VipsImagePtr openImageFile(const std::filesystem::path& file) {
+  const auto format = sniffDecodedFormat(fileStart(file));
+  if (!format) {
+    vips_error("imaging", "%s", notReadHere(file.string()).c_str());
+    return nullptr;
+  }
+  return open(*format, fileSource(file));
+}
+
+bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc) {
+  if (!checkStarted()) return false;
+  VipsImagePtr image(vips_image_new_from_memory(pixels.bytes.data(), pixels.bytes.size(), pixels.width, pixels.height,
+                                                4, VIPS_FORMAT_UCHAR));
+  if (!image) return false;
+  image->Type = VIPS_INTERPRETATION_sRGB;
+  vips_image_set_blob_copy(image.get(), VIPS_META_ICC_NAME, icc.data(), icc.size());
+  VipsImage* converted = nullptr;
+  if (vips_icc_transform(image.get(), &converted, "srgb", "embedded", TRUE, "depth", 8, nullptr) != 0) {
+    vips_error_clear();  // as for every decode: a profile lcms cannot use is ignored
+    return false;
+  }
+  VipsImagePtr out(converted);
+  std::size_t size = 0;
+  void* memory = vips_image_write_to_memory(out.get(), &size);
+  const bool whole = memory && size == pixels.bytes.size() && out->Bands == 4;
+  if (whole) std::memcpy(pixels.bytes.data(), memory, size);
+  g_free(memory);
+  if (!whole) vips_error_clear();
+  return whole;
+}
+
 }  // namespace detail
 
 Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options) {
   const std::string what = file.string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return Error{what + ": no such file"};
-  if (auto png = detail::decodePlainPngFile(file, what, options)) return std::move(*png);
-  // Opened through a source, not vips_image_new_from_file: a file name is never parsed for
-  // loader options ("photo[shrink=2].jpg" is just a name).
-  return decode(
-      what,
-      [&](bool random) {
-        VipsSourcePtr source(vips_source_new_from_file(file.c_str()));
-        if (!source) return VipsImagePtr();
-        return openSource(source.get(), random);
-      },
-      options);
+  const auto format = sniffDecodedFormat(fileStart(file));
+  if (!format) return Error{notReadHere(what)};
+  switch (*format) {
+    case DecodedFormat::jpeg: {
+      VELORA_TRY(auto bytes, wholeFile(file, what));
+      return decodeBytes(what, bytes, options);
+    }
+    case DecodedFormat::png:
+      if (auto png = detail::decodePlainPngFile(file, what, options)) return std::move(*png);
+      break;
+    default:
+      break;
+  }
+  return decodeWithVips(what, *format, fileSource(file), options);
 }
 
 Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options) {
   if (bytes.empty()) return Error{"image data: empty"};
-  if (auto png = detail::decodePlainPngData(bytes, "image data", options)) return std::move(*png);
-  return decode(
-      "image data",
-      [&](bool random) {
-        VipsSourcePtr source(vips_source_new_from_memory(bytes.data(), bytes.size()));
-        if (!source) return VipsImagePtr();
-        return openSource(source.get(), random);
-      },
-      options);
+  return decodeBytes("image data", bytes, options);
+}
+
+Result<ImageHeader> readImageHeader(const std::filesystem::path& file) {
+  const std::string what = file.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return Error{what + ": no such file"};
+  const auto format = sniffDecodedFormat(fileStart(file));
+  if (!format) return Error{notReadHere(what)};
+  if (*format == DecodedFormat::jpeg) {
+    VELORA_TRY(auto bytes, wholeFile(file, what));
+    return detail::readJpegHeader(bytes, what);
+  }
+  return headerWithVips(what, *format, fileSource(file));
+}
+
+Result<ImageHeader> readImageHeaderData(std::span<const std::uint8_t> bytes) {
+  const auto format = sniffDecodedFormat(bytes);
+  if (!format) return Error{notReadHere("image data")};
+  if (*format == DecodedFormat::jpeg) return detail::readJpegHeader(bytes, "image data");
+  return headerWithVips("image data", *format, memorySource(bytes));
 }
 
 }  // namespace imaging

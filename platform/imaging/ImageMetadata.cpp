@@ -26,7 +26,7 @@ foundation::Result<ImageMetadata> readImageMetadata(const std::filesystem::path&
   if (auto started = checkStarted(); !started)
     return Error{file.string() + ": cannot read its metadata: " + started.error().message};
   // Opening reads the header only; pixels are decoded on demand, and none is asked for here.
-  VipsImagePtr image(vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  VipsImagePtr image = detail::openImageFile(file);
   if (!image) return Error{file.string() + ": cannot read its metadata: " + takeVipsError()};
   return ImageMetadata{blob(image.get(), VIPS_META_EXIF_NAME), blob(image.get(), VIPS_META_XMP_NAME)};
 }

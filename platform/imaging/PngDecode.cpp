@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/Reduce.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging::detail {
@@ -59,6 +60,7 @@ struct Header {
   png_uint_32 height = 0;
   bool plain = false;     // decodable here
   bool hasAlpha = false;  // after the transforms
+  bool interlaced = false;
 };
 
 // Everything that libpng may jump out of lives in these two functions, which hold no object with
@@ -77,7 +79,8 @@ bool readHeader(png_structp png, png_infop info, Header& header) {
   if (transparency) png_set_tRNS_to_alpha(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!header.hasAlpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+  header.interlaced = interlace != PNG_INTERLACE_NONE;
+  if (header.interlaced) png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(header.width) * 4) header.plain = false;
   return true;
@@ -90,15 +93,27 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
-void premultiply(PixelBuffer& pixels) {
-  std::uint8_t* p = pixels.bytes.data();
-  for (std::size_t i = 0, n = pixels.bytes.size() / 4; i < n; ++i, p += 4) {
+void premultiply(std::uint8_t* p, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i, p += 4) {
     const unsigned a = p[3];
     if (a == 255) continue;
     p[0] = premultipliedChannel(p[0], a);
     p[1] = premultipliedChannel(p[1], a);
     p[2] = premultipliedChannel(p[2], a);
   }
+}
+
+// A non-interlaced picture a row at a time into the reducer, premultiplied as it comes.
+bool readRowsInto(png_structp png, png_infop info, AreaReducer& reducer, PixelSize size, bool hasAlpha) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int y = 0; y < size.height; ++y) {
+    std::uint8_t* row = reducer.nextRow();
+    png_read_row(png, row, nullptr);
+    if (hasAlpha) premultiply(row, static_cast<std::size_t>(size.width));
+    reducer.rowWritten();
+  }
+  png_read_end(png, info);
+  return true;
 }
 
 struct ReadStructs {
@@ -122,12 +137,29 @@ std::optional<Result<Image>> decode(Input& input, const std::string& what, Decod
   if (!header.plain) return std::nullopt;
   if (auto refusal = overPixelLimit(what, header.width, header.height)) return Result<Image>(Error{*refusal});
 
-  auto pixels = std::make_shared<PixelBuffer>(static_cast<int>(header.width), static_cast<int>(header.height));
+  const PixelSize stored{static_cast<int>(header.width), static_cast<int>(header.height)};
+  const PixelSize target = fittedSize(stored, {options.fitWidth, options.fitHeight});
+  auto pixels = std::make_shared<PixelBuffer>(target.width, target.height);
+  if (target != stored && !header.interlaced) {
+    AreaReducer reducer(stored, *pixels);
+    if (!readRowsInto(structs.png, structs.info, reducer, stored, header.hasAlpha))
+      return Result<Image>(Error{what + ": cannot decode: " + failure.message});
+    return Result<Image>(UIImage::withPixels(std::move(pixels), validScale(options.scale)));
+  }
+  // Whole pictures, and interlaced ones (whose passes need every row at once), are read whole.
+  auto whole = target == stored ? pixels : std::make_shared<PixelBuffer>(stored.width, stored.height);
   std::vector<png_bytep> rows(header.height);
-  for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = pixels->row(static_cast<int>(y));
+  for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = whole->row(static_cast<int>(y));
   if (!readRows(structs.png, structs.info, rows.data()))
     return Result<Image>(Error{what + ": cannot decode: " + failure.message});
-  if (header.hasAlpha) premultiply(*pixels);
+  if (header.hasAlpha) premultiply(whole->bytes.data(), whole->bytes.size() / 4);
+  if (whole != pixels) {
+    AreaReducer reducer(stored, *pixels);
+    for (int y = 0; y < stored.height; ++y) {
+      std::memcpy(reducer.nextRow(), whole->row(y), static_cast<std::size_t>(stored.width) * 4);
+      reducer.rowWritten();
+    }
+  }
   return Result<Image>(UIImage::withPixels(std::move(pixels), validScale(options.scale)));
 }
 

@@ -4,9 +4,13 @@
 #include <vips/vips.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+
+#include "imaging/Image.h"
 
 namespace imaging::detail {
 
@@ -17,6 +21,11 @@ struct VipsObjectUnref {
 };
 using VipsImagePtr = std::unique_ptr<VipsImage, VipsObjectUnref>;
 using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
+
+// The picture in `file` opened lazily (header only, pixels on demand, top to bottom) with its
+// format's own loader; null, with libvips' error recorded, when it is in none of the formats
+// decoded here or cannot be opened. The file's name is never parsed for loader options.
+VipsImagePtr openImageFile(const std::filesystem::path& file);
 
 // Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
 std::string takeVipsError(const char* fallback = "libvips gave no reason");
@@ -29,6 +38,10 @@ inline std::uint8_t premultipliedChannel(unsigned c, unsigned a) {
   unsigned t = c * a + 128;
   return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
 }
+
+// Converts opaque `pixels` from the colour profile `icc` to sRGB in place, with libvips' ICC
+// transform. A profile that cannot be used leaves the pixels as they are (false).
+bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc);
 
 // `scale` when finite and positive, else 1.
 double validScale(double scale);

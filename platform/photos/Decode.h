@@ -1,8 +1,8 @@
 #pragma once
-// Decoding for the photo library, on libvips: pictures scaled on load (shrink-on-load for
-// JPEG and WebP), EXIF orientation applied, turned into platform images. Internal to the
-// library. No exception leaves these functions; each is an Error until the image library is
-// started (imaging::start).
+// Decoding for the photo library, through the image library's decoder: pictures fitted on
+// load, EXIF orientation applied, colour converted to sRGB. Internal to the library. No
+// exception leaves these functions; each is an Error until the image library is started
+// (imaging::start).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,7 +18,8 @@ namespace photos {
 foundation::Result<imaging::Image> decodeFitted(const std::string& file, int width, int height);
 
 // A derivative of the picture in `bytes`: its long side at most `longSide`, orientation
-// applied, encoded as a baseline JPEG without metadata. Reports the encoded size.
+// applied, sRGB, transparency over white, encoded as a baseline JPEG without metadata. Fails
+// on a truncated or corrupt picture. Reports the encoded size.
 struct EncodedDerivative {
   std::vector<std::uint8_t> jpeg;
   int width = 0;
@@ -26,9 +27,9 @@ struct EncodedDerivative {
 };
 foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide);
 
-// The picture's size after EXIF orientation, read from the header only, with the loader's
-// class name ("VipsForeignLoadJpegBuffer", ...). Fails when libvips knows no such format.
-// The error text of readPictureHeader when no loader knows the bytes at all.
+// The picture's size after EXIF orientation, read from the header only, with its format's
+// name ("JPEG", "PNG", "HEIF", "WebP"). Fails with kNotAPicture when the bytes are in none of
+// the formats the library reads.
 inline constexpr const char* kNotAPicture = "not a picture this library reads";
 struct PictureHeader {
   int width = 0;

@@ -213,7 +213,10 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   record.localIdentifier = localIdentifierForBytes(data);
   Claim claim(record.localIdentifier);
   if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
-  if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
+  // An asset of this file whose derivative was let go (by an update of the library) has it made again.
+  if (auto existing = library.asset(record.localIdentifier);
+      existing && !(existing->originalPath == record.originalPath && existing->derivativePath.empty()))
+    return alreadyHeld(library, *existing, record, file);
 
   auto derivative = makeDerivative(data, kDerivativeLongSide);
   if (!derivative) return skipped(file, "truncated or corrupt picture (" + derivative.error().message + ")");
@@ -372,7 +375,8 @@ ImportEvent importFile(Library& library, const fs::path& file, const ImportOptio
   record.creationDate = foundation::Date{static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9};
 
   if (auto existing = library.assetAtPath(record.originalPath);
-      existing && existing->fileSize == record.fileSize && existing->fileModified == record.fileModified)
+      existing && existing->fileSize == record.fileSize && existing->fileModified == record.fileModified &&
+      !(existing->mediaType == PHAssetMediaTypeImage && existing->derivativePath.empty()))
     return known(file, existing->localIdentifier, "indexed before");
 
   if (isVideoName(absolute)) return importVideo(library, absolute, std::move(record));

@@ -75,6 +75,14 @@ CREATE TRIGGER IF NOT EXISTS asset_counts_update AFTER UPDATE OF media_type ON a
 END;
 )sql";
 
+// Version 4: derivatives are made in sRGB from the photo's colour profile, where earlier ones
+// kept the numbers as stored. The old ones are let go: requests are served from the originals
+// until the next import makes each derivative again.
+constexpr const char* kVersion4 = R"sql(
+UPDATE assets SET derivative_path = NULL, derivative_width = 0, derivative_height = 0
+  WHERE derivative_path IS NOT NULL;
+)sql";
+
 constexpr const char* kColumns =
     "a.local_identifier, a.media_type, a.pixel_width, a.pixel_height, a.creation_date, a.duration, "
     "a.original_path, a.file_size, a.file_modified, a.derivative_path, a.derivative_width, a.derivative_height";
@@ -263,6 +271,10 @@ Status Library::migrate() {
   if (version < 3) {
     auto counted = connection_->exec(kVersion3);
     if (!counted) return Error{"cannot update the photo library " + folder_.string() + ": " + counted.error().message};
+  }
+  if (version >= 1 && version < 4) {
+    auto remade = connection_->exec(kVersion4);
+    if (!remade) return Error{"cannot update the photo library " + folder_.string() + ": " + remade.error().message};
   }
   VELORA_TRY(auto versioned, connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
   (void)versioned;

@@ -51,7 +51,7 @@ struct LibraryStats {
 
 class Library {
  public:
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
   static constexpr const char* kIndexName = "Library.sqlite";
   static constexpr const char* kDerivativesName = "Derivatives";
 

@@ -6,7 +6,6 @@
 
 #include "foundation/Log.h"
 #include "photos/Decode.h"
-#include "photos/JpegDerivative.h"
 #include "photos/PHAsset.h"
 
 namespace photos {
@@ -39,7 +38,7 @@ imaging::Image load(const PHAsset& asset, imaging::Size target, int contentMode)
     height = static_cast<int>(h);
     // The derivative serves every request it can hold without enlarging.
     if (!record.derivativePath.empty() && width <= record.derivativeWidth && height <= record.derivativeHeight) {
-      auto image = decodeJpegDerivative(record.derivativePath, width, height);
+      auto image = decodeFitted(record.derivativePath, width, height);
       if (image) return *image;  // a damaged derivative falls back to the original
     }
   }

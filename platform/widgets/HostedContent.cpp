@@ -29,8 +29,8 @@ struct Found {
   bool complete() const { return image && text && widgetURL; }
 };
 
-// Depth first, in drawing order, without recursion (trees may nest deep). Backgrounds of the
-// container are not content and are skipped.
+// Depth first, in drawing order, without recursion (trees may nest deep). A container
+// background is not content: only the view it is attached to is walked.
 void walk(const NodePtr& root, Found& found) {
   std::vector<NodePtr> pending{root};
   while (!pending.empty() && !found.complete()) {
@@ -53,8 +53,7 @@ void walk(const NodePtr& root, Found& found) {
       pending.push_back(label->title);
       pending.push_back(label->icon);  // drawn first
     }
-    if (!std::holds_alternative<views::node::ContainerBackground>(payload) && node->child)
-      pending.push_back(node->child);
+    if (node->child) pending.push_back(node->child);
   }
 }
 

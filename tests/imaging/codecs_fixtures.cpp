@@ -32,6 +32,39 @@ Bytes vipsEncode(const std::string& format, const void* samples, int width, int 
   return bytes;
 }
 
+Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width, int height, int bands,
+                       const Bytes& icc) {
+  const std::size_t size = static_cast<std::size_t>(width) * height * bands;
+  VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands, VIPS_FORMAT_UCHAR);
+  if (!image) throw std::runtime_error(vips_error_buffer());
+  image->Type = bands == 4 ? VIPS_INTERPRETATION_CMYK : VIPS_INTERPRETATION_sRGB;
+  vips_image_set_blob_copy(image, VIPS_META_ICC_NAME, icc.data(), icc.size());
+  void* buffer = nullptr;
+  std::size_t length = 0;
+  int status = -1;
+  if (format == "png") status = vips_pngsave_buffer(image, &buffer, &length, nullptr);
+  if (format == "jpg") status = vips_jpegsave_buffer(image, &buffer, &length, "Q", 95, nullptr);
+  if (format == "heif") status = vips_heifsave_buffer(image, &buffer, &length, "Q", 95, nullptr);
+  g_object_unref(image);
+  if (status != 0) {
+    vips_error_clear();
+    return {};
+  }
+  Bytes bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
+  g_free(buffer);
+  return bytes;
+}
+
+Bytes builtInProfile(const char* name) {
+  VipsBlob* blob = nullptr;
+  if (vips_profile_load(name, &blob, nullptr) != 0 || !blob) throw std::runtime_error(vips_error_buffer());
+  std::size_t length = 0;
+  const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &length));
+  Bytes bytes(data, data + length);
+  vips_area_unref(VIPS_AREA(blob));
+  return bytes;
+}
+
 namespace {
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t length) {

@@ -34,6 +34,14 @@ imaging::Image makeImage(int width, int height, F pixel) {
 Bytes vipsEncode(const std::string& format, const void* samples, int width, int height, int bands, bool sixteenBit,
                  int orientation = 0);
 
+// 8-bit `samples` (3 bands RGB or 4 bands CMYK) saved by libvips in `format` ("jpg", "png",
+// "heif") with the ICC profile `icc` embedded. Empty when this libvips cannot write the format.
+Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width, int height, int bands,
+                       const Bytes& icc);
+
+// The bytes of one of libvips' built-in profiles ("p3", "cmyk", "srgb").
+Bytes builtInProfile(const char* name);
+
 // A well-formed PNG whose header claims width x height but whose data holds almost nothing.
 Bytes pngHeaderClaiming(std::uint32_t width, std::uint32_t height);
 

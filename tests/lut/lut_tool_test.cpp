@@ -10,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 
+#include "codecs_fixtures.h"
 #include "imaging/Codecs.h"
 #include "lut/lut_fixtures.h"
 
@@ -200,6 +201,38 @@ TEST_F(LutTool, TheContactSheetIsCaptionedFromTheLooksTable) {
   auto files = imaging::decodeImageFile(dir_ / "files.png");
   ASSERT_TRUE(named && files);
   EXPECT_NE((*named)->pixels()->bytes, (*files)->pixels()->bytes);  // the captions differ
+}
+
+// Pictures are judged by their header before any decode: a file that only claims a huge picture
+// is refused by its size at once, and files in formats the tool does not read by their content.
+TEST_F(LutTool, PicturesAreJudgedByTheirHeaderBeforeAnyDecode) {
+  const fixtures::Bytes pgm = {'P', '2', ' ', '5', '1', '2', ' ', '5', '1', '2', ' '};
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    const char* command;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"text PGM claiming 512 x 512", pgm, "check", "not an image this program reads"},
+      {"text PGM, as a Hald image", pgm, "import-hald", "not an image this program reads"},
+      // Decoding first would allocate 900 MB for these; the header alone shows they are no LUT.
+      {"PNG claiming 15000 x 15000", fixtures::pngHeaderClaiming(15000, 15000), "check", "15000 x 15000"},
+      {"PNG claiming 15000 x 15000, exported", fixtures::pngHeaderClaiming(15000, 15000), "export", "15000 x 15000"},
+      {"PNG claiming 15000 x 15000, as a Hald image", fixtures::pngHeaderClaiming(15000, 15000), "import-hald",
+       "this one is 15000"},
+      // The right size, but the data cannot hold it.
+      {"PNG claiming 512 x 512", fixtures::pngHeaderClaiming(512, 512), "check", "cannot decode"},
+  };
+  for (const Case& c : cases) {
+    fixtures::writeFile(path("claims.png"), c.bytes);
+    std::vector<std::string> arguments = {c.command, path("claims.png")};
+    if (std::string(c.command) != "check") arguments.push_back(path("out.png"));
+    const ToolRun result = run(arguments);
+    EXPECT_EQ(result.exitCode, 1) << c.name << ": " << result.out;
+    EXPECT_NE(result.out.find(c.says), std::string::npos) << c.name << ": " << result.out;
+    EXPECT_EQ(result.out.find("a valid LUT image"), std::string::npos) << c.name << ": " << result.out;
+  }
 }
 
 }  // namespace

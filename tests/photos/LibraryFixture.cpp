@@ -30,11 +30,18 @@ TempFolder::~TempFolder() {
 
 void writePhoto(const fs::path& file, const Photo& photo) {
   fs::create_directories(file.parent_path());
-  vips::VImage picture =
-      vips::VImage::black(photo.width, photo.height, vips::VImage::option()->set("bands", 3)) + photo.shade;
+  vips::VImage picture = vips::VImage::black(photo.width, photo.height, vips::VImage::option()->set("bands", 3));
+  if (photo.colour)
+    picture =
+        picture + std::vector<double>{static_cast<double>((*photo.colour)[0]), static_cast<double>((*photo.colour)[1]),
+                                      static_cast<double>((*photo.colour)[2])};
+  else
+    picture = picture + photo.shade;
   picture =
       picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-  picture.jpegsave(file.c_str(), vips::VImage::option()->set("strip", true));
+  if (!photo.icc.empty())
+    vips_image_set_blob_copy(picture.get_image(), VIPS_META_ICC_NAME, photo.icc.data(), photo.icc.size());
+  picture.jpegsave(file.c_str(), vips::VImage::option()->set("strip", photo.icc.empty())->set("Q", 95));
 
   bool anyMetadata = photo.dateTimeOriginal || !photo.make.empty() || !photo.model.empty() ||
                      !photo.lensModel.empty() || photo.exposureTime || photo.depthXmp || photo.orientation;

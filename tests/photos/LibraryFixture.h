@@ -1,6 +1,7 @@
 #pragma once
 // Small photo libraries for tests, built by code in a temporary folder: flat-colour JPEGs
 // (any size encodes small and fast) with the EXIF/XMP a case needs, imported for real.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,8 +37,10 @@ struct Photo {
   std::string lensModel;
   std::optional<std::pair<int, int>> exposureTime;  // rational seconds
   bool depthXmp = false;
-  int orientation = 0;  // EXIF orientation, 0 for none
-  int shade = 128;      // grey level, so photos of one size differ in content
+  int orientation = 0;                       // EXIF orientation, 0 for none
+  int shade = 128;                           // grey level, so photos of one size differ in content
+  std::optional<std::array<int, 3>> colour;  // a flat colour instead of the grey
+  std::vector<std::uint8_t> icc;             // an embedded colour profile, if any
 };
 
 // Writes the photo as a JPEG at `file`.

@@ -63,7 +63,7 @@ TEST_F(HostedContent, MarginsOnlyOnSystemFamiliesOfVersionSeventeenOnUnlessDisab
 }
 
 // Two columns of icon over count with a divider between, as a lock-screen widget draws its
-// counts, under a link for the whole widget.
+// counts, with a container background (not content) and a link for the whole widget.
 views::AnyView countsTree() {
   using namespace views;
   auto column = [](const std::string& symbol, const std::string& count) {
@@ -72,6 +72,7 @@ views::AnyView countsTree() {
                    Text(count).font(Font::system(16, FontWeight::bold)).id("count " + count)});
   };
   return HStack({column("photo.fill", "1234"), Divider(), column("play.rectangle.fill", "56")})
+      .containerBackground(ContainerBackgroundPlacement::widget, Alignment::center(), Text("background"))
       .widgetURL("app://counts");
 }
 
@@ -128,7 +129,7 @@ TEST_F(HostedContent, InlineShowsTheFirstImageAndTextOnOneLineWithinTheStrip) {
 TEST_F(HostedContent, OtherFamiliesKeepTheWholeTree) {
   auto laid = views::layout(widgets::hostedContent(widget(true), WidgetFamily::accessoryRectangular, countsTree()),
                             widgets::metrics(WidgetFamily::accessoryRectangular).size);
-  EXPECT_EQ(elementsOfKind(laid, "Text").size(), 2u) << laid.dump();
+  EXPECT_EQ(elementsOfKind(laid, "Text").size(), 3u) << laid.dump();  // both counts and the background
 }
 
 }  // namespace

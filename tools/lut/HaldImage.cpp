@@ -8,9 +8,7 @@ namespace lut {
 
 using foundation::Error;
 
-foundation::Result<Cube> cubeFromHaldImage(const imaging::Image& image) {
-  if (!image || image->isEmpty()) return Error{"the image has no pixels"};
-  const int w = image->pixelWidth(), h = image->pixelHeight();
+foundation::Result<int> haldLevel(int w, int h) {
   if (w != h) return Error{"a Hald image is square; this one is " + std::to_string(w) + " x " + std::to_string(h)};
   int level = 2;
   while (level <= 16 && level * level * level < w) ++level;
@@ -18,6 +16,13 @@ foundation::Result<Cube> cubeFromHaldImage(const imaging::Image& image) {
     return Error{"a Hald image is L^3 pixels a side for a level L of 2 to 16 (512 for level 8); this one is " +
                  std::to_string(w)};
   }
+  return level;
+}
+
+foundation::Result<Cube> cubeFromHaldImage(const imaging::Image& image) {
+  if (!image || image->isEmpty()) return Error{"the image has no pixels"};
+  const int w = image->pixelWidth();
+  VELORA_TRY(const int level, haldLevel(w, image->pixelHeight()));
   const int size = level * level;
   Cube cube = Cube::ofSize(size);
   const imaging::PixelBuffer& pixels = *image->pixels();

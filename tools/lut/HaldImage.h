@@ -10,6 +10,10 @@ namespace lut {
 
 inline constexpr int kLookHaldLevel = 8;
 
+// The level of a Hald image of width x height pixels, or why that size is none (not square,
+// side not a cube of a level 2..16).
+foundation::Result<int> haldLevel(int width, int height);
+
 // The cube a Hald image holds, at its own size (L^2); an error says why the image is not one
 // (not square, side not a cube of a level 2..16, no pixels).
 foundation::Result<Cube> cubeFromHaldImage(const imaging::Image& image);

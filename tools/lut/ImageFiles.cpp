@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vips/vips8>
+#include <limits>
 
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
-#include "imaging/Start.h"
 
 namespace lut {
 
 using foundation::Error;
+
+foundation::Result<imaging::ImageHeader> readImageHeader(const std::filesystem::path& file) {
+  if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
+  return imaging::readImageHeader(file);
+}
 
 foundation::Result<imaging::Image> readImage(const std::filesystem::path& file) {
   if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
@@ -19,22 +23,8 @@ foundation::Result<imaging::Image> readImage(const std::filesystem::path& file) 
 
 foundation::Result<imaging::Image> readThumbnail(const std::filesystem::path& file, int width) {
   if (!std::filesystem::exists(file)) return Error{file.string() + ": no such file"};
-  if (auto started = imaging::checkStarted(); !started) return started.error();
-  try {
-    vips::VImage image = vips::VImage::thumbnail(file.c_str(), width, vips::VImage::option()->set("height", 100000));
-    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.bands() == 1 || image.bands() == 3) image = image.bandjoin(255);
-    if (image.bands() == 2) image = image[0].bandjoin(image[0]).bandjoin(image[0]).bandjoin(image[1]);
-    image = image.premultiply().cast(VIPS_FORMAT_UCHAR);
-    std::size_t size = 0;
-    void* memory = image.write_to_memory(&size);
-    auto pixels = std::make_shared<imaging::PixelBuffer>(image.width(), image.height());
-    std::memcpy(pixels->bytes.data(), memory, std::min(size, pixels->bytes.size()));
-    g_free(memory);
-    return imaging::UIImage::withPixels(pixels);
-  } catch (const vips::VError& error) {
-    return Error{file.string() + ": cannot decode: " + error.what()};
-  }
+  // As wide as asked, however tall that makes it.
+  return imaging::decodeImageFile(file, {.fitWidth = width, .fitHeight = std::numeric_limits<int>::max()});
 }
 
 foundation::Status checkOutputName(const std::filesystem::path& file, bool lut) {

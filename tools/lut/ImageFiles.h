@@ -8,6 +8,9 @@
 
 namespace lut {
 
+// What the header of an image file says (format, upright size), without decoding; errors name
+// the file.
+foundation::Result<imaging::ImageHeader> readImageHeader(const std::filesystem::path& file);
 // Decodes an image file to sRGB with its orientation applied; errors name the file.
 foundation::Result<imaging::Image> readImage(const std::filesystem::path& file);
 // The photo scaled to `width` pixels wide (height kept in proportion), premultiplied RGBA8.

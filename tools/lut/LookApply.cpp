@@ -76,6 +76,11 @@ foundation::Result<std::filesystem::path> lookFile(const std::string& look, cons
 
 foundation::Result<imaging::Image> loadLook(const std::string& look, const std::filesystem::path& bundle) {
   VELORA_TRY(auto file, lookFile(look, bundle));
+  // The size is checked on the header first: a file that only claims a huge picture is refused
+  // before any of it is decoded.
+  VELORA_TRY(auto header, imaging::readImageHeader(file));
+  if (auto tiles = lutTilesAcross(header.width, header.height); !tiles)
+    return Error{file.string() + " is not a LUT image: " + tiles.error().message};
   auto image = imaging::decodeImageFile(file);
   if (!image) return Error{image.error().message};
   auto tiles = lutTilesAcross(*image);

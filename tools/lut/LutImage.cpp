@@ -15,7 +15,10 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 
 foundation::Result<int> lutTilesAcross(const imaging::Image& image) {
   if (!image || image->isEmpty()) return Error{"the image has no pixels"};
-  const int w = image->pixelWidth(), h = image->pixelHeight();
+  return lutTilesAcross(image->pixelWidth(), image->pixelHeight());
+}
+
+foundation::Result<int> lutTilesAcross(int w, int h) {
   const std::string size = std::to_string(w) + " x " + std::to_string(h);
   if (w % kTile != 0 || h % kTile != 0) {
     return Error{size + " is not made of 64 x 64 tiles: both sides must be multiples of 64"};

@@ -10,7 +10,9 @@
 
 namespace lut {
 
-// Why `image` is not a LUT image, or nothing when it is one.
+// The tiles across a LUT image of width x height pixels, or why that size is none.
+foundation::Result<int> lutTilesAcross(int width, int height);
+// The same for an image's size; an image without pixels is none.
 foundation::Result<int> lutTilesAcross(const imaging::Image& image);
 
 // The image's 64^3 cube: each pixel's colour / 255 (as the image holds it). REQUIRES: valid.

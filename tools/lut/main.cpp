@@ -94,6 +94,10 @@ Status exportCube(const std::string& look, const std::string& out, const std::fi
 
 Status importHald(const std::string& in, const std::string& out) {
   if (auto refused = lut::checkOutputName(out, /*lut=*/true); !refused) return refused;
+  // The size is checked on the header, before anything is decoded: a file that only claims a
+  // huge picture costs nothing.
+  VELORA_TRY(auto header, lut::readImageHeader(in));
+  if (auto level = lut::haldLevel(header.width, header.height); !level) return Error{in + ": " + level.error().message};
   VELORA_TRY(auto image, lut::readImage(in));
   auto cube = lut::cubeFromHaldImage(image);
   if (!cube) return Error{in + ": " + cube.error().message};
@@ -109,6 +113,9 @@ Status exportHald(const std::string& look, const std::string& out, int level, co
 Status check(const std::string& look, const std::filesystem::path& bundle) {
   VELORA_TRY(auto file, lut::lookFile(look, bundle));
   const std::string shown = file.string();
+  VELORA_TRY(auto header, lut::readImageHeader(file));
+  if (auto tiles = lut::lutTilesAcross(header.width, header.height); !tiles)
+    return Error{shown + " is not a LUT image: " + tiles.error().message};
   VELORA_TRY(auto image, lut::readImage(file));
   auto tiles = lut::lutTilesAcross(image);
   if (!tiles) return Error{shown + " is not a LUT image: " + tiles.error().message};
