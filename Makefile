@@ -1,5 +1,6 @@
 # The front-door commands: `make demo`, `make test` and `make install` (PREFIX, default
-# /usr/local, and DESTDIR are honoured). Each sets up the machine first.
+# /usr/local, and DESTDIR are honoured). Each sets up the machine first. `make fuzz` builds the
+# fuzz harnesses in a clang tree of their own and runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -8,7 +9,11 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DVELORA_WERROR=ON
 endif
 
-.PHONY: setup build test demo install clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+
+.PHONY: setup build test demo install fuzz clean
 
 setup:
 	@scripts/bootstrap
@@ -26,5 +31,11 @@ demo: build
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON \
+	  -DVELORA_FUZZ=ON -DVELORA_BENCH=OFF
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) out
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) out

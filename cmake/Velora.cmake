@@ -1,6 +1,11 @@
 # Project-wide compile settings and the helpers every folder uses.
 
-set(VELORA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+set(VELORA_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+# GCC warns of a local hiding a local; clang has no such narrow set (its -Wshadow takes in
+# fields too), and the GCC build checks it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELORA_WARNINGS -Wshadow=local)
+endif()
 if(VELORA_WERROR)
   list(APPEND VELORA_WARNINGS -Werror)
 endif()
@@ -9,6 +14,21 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${VELORA_WARNINGS}>")
 if(VELORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# The fuzz harnesses of tests/fuzz: clang only, on top of the sanitizers. Every library is built
+# with the fuzzer's coverage hooks, so one tree serves the tests and the fuzzers.
+if(VELORA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT VELORA_SANITIZE)
+    message(FATAL_ERROR "VELORA_FUZZ needs clang (CXX=clang++) and VELORA_SANITIZE=ON")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+# With clang the sanitizers' runtime lives in the executable, so a loadable module refers to
+# symbols only its host provides.
+if((VELORA_SANITIZE OR VELORA_TSAN) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(VELORA_MODULE_RESOLVED_BY_HOST ON)
+else()
+  set(VELORA_MODULE_RESOLVED_BY_HOST OFF)
 endif()
 if(VELORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -59,8 +59,11 @@ void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input)
 bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
   if (!output || output->session()) return false;
   std::lock_guard lock(mutex_);
-  for (const auto& o : outputs_)
-    if (o == output || typeid(*o) == typeid(*output)) return false;
+  const AVCaptureOutput& candidate = *output;
+  for (const auto& o : outputs_) {
+    const AVCaptureOutput& existing = *o;
+    if (o == output || typeid(existing) == typeid(candidate)) return false;
+  }
   return true;
 }
 
