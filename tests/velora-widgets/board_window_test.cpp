@@ -278,4 +278,25 @@ TEST_F(BoardWindow, AnExtensionProcessThatDiesLeavesTheBoardRunning) {
   EXPECT_TRUE(alive());
 }
 
+// The board's importer process: the progress lines the window's bar follows, and its summary.
+TEST_F(BoardWindow, TheImporterReportsProgressAndASummary) {
+  fs::create_directories(dir / "photos");
+  auto pixels = std::make_shared<imaging::PixelBuffer>(32, 24);
+  for (auto& byte : pixels->bytes) byte = 200;
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(pixels), 0.9);
+  ASSERT_TRUE(jpeg.ok());
+  for (const char* name : {"a.jpg", "b.jpg"})
+    ASSERT_TRUE(foundation::writeFileAtomically(dir / "photos" / name, std::span<const std::uint8_t>(*jpeg)).ok());
+  std::string command = std::string(VELORA_WIDGETS) + " --import-into " + (dir / "library").string() +
+                        " --import-folder " + (dir / "photos").string() + " >" + (dir / "import").string();
+  ASSERT_EQ(run(command), 0);
+  std::string output = slurp(dir / "import");
+  EXPECT_NE(output.find("progress 1 2\nprogress 2 2\n"), std::string::npos) << output;
+  // Both files hold the same picture: the second is already known.
+  EXPECT_NE(output.find("summary Imported 1 photos and videos"), std::string::npos) << output;
+  EXPECT_NE(run(std::string(VELORA_WIDGETS) + " --import-into " + (dir / "library").string() + " --import-folder " +
+                (dir / "missing").string() + " >/dev/null"),
+            0);
+}
+
 }  // namespace
