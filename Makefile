@@ -1,12 +1,14 @@
-# The two front-door commands: `make demo` and `make test`. Both set up the machine first.
+# The front-door commands: `make demo`, `make test` and `make install` (PREFIX, default
+# /usr/local, and DESTDIR are honoured). Each sets up the machine first.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifneq ($(CI),)
 CMAKE_FLAGS += -DVELORA_WERROR=ON
 endif
 
-.PHONY: setup build test demo clean
+.PHONY: setup build test demo install clean
 
 setup:
 	@scripts/bootstrap
@@ -20,6 +22,9 @@ test: build
 
 demo: build
 	@scripts/demo $(BUILD_DIR)
+
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR) out

@@ -17,11 +17,14 @@ endif()
 
 # velora_library(NAME SOURCES... [LIBS ...]): a shared platform library whose headers are
 # included as <folder/Header.h> from the platform/ directory.
+# Installed into ${VELORA_INSTALL_LIBDIR}, where the installed programs and modules find it.
 function(velora_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 
 # velora_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest, with the

@@ -2,9 +2,10 @@
 // loading the module.
 #include "MessagesViewController.h"
 #include "foundation/Bundle.h"
+#include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 
-extern "C" __attribute__((visibility("default"))) int NSExtensionMain(int, char**) {
+extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
   auto bundle = foundation::Bundle::besideModule(reinterpret_cast<const void*>(&NSExtensionMain));
   if (!bundle) return 1;
   foundation::Bundle::setMain(bundle);

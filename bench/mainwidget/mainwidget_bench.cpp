@@ -28,7 +28,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "common/ImageLibrary.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
+#include "common/SummaryFigures.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
@@ -239,43 +239,36 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      cpu_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      if (run.counters.count("childCpuMs")) cpu_[run.run_name.function_name] = run.counters.at("childCpuMs");
-      if (run.counters.count("pairedRatio")) paired_ = run.counters.at("pairedRatio");
-      if (run.counters.count("perFilterCall")) laterPerFilter_ = run.counters.at("perFilterCall");
-      if (run.counters.count("coldRatio")) cold_ = run.counters.at("coldRatio");
-    }
+    for (const auto& run : runs) figures_.add(run);
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (auto* figures : {&seconds_, &cpu_}) {
-      auto get = [&](const char* name) { return figures->count(name) ? figures->at(name) : 0.0; };
+    for (const bool wall : {true, false}) {
+      // The first request's CPU time is its child's, every thread of it.
+      auto get = [&](const char* name) {
+        if (wall) return figures_.realTime(name);
+        return figures_.counter(name, "childCpuMs", figures_.cpuTime(name));
+      };
       const double first = get("FirstTimelineRequest"), image = get("RequestImage612"), filter = get("FilterCall"),
                    later = get("LaterTimelineRequest");
-      const char* what = figures == &seconds_ ? "wall" : "cpu";
+      const char* what = wall ? "wall" : "cpu";
       if (image > 0 && filter > 0)
         std::printf("%s: first request / (request at 612 + filter call) = %.3f (goal <= 1.3)\n", what,
                     first / (image + filter));
       if (filter > 0) std::printf("%s: later request / filter call = %.3f (goal <= 1.2)\n", what, later / filter);
     }
-    bench::printFirstRequestRatios(paired_, cold_, "its two parts");
-    if (laterPerFilter_ > 0)
+    bench::printFirstRequestRatios(figures_.counter("FirstTimelineRequest", "pairedRatio"),
+                                   figures_.counter("FirstTimelineRequest", "coldRatio"), "its two parts");
+    if (const double laterPerFilter = figures_.counter("LaterTimelineRequest", "perFilterCall"); laterPerFilter > 0)
       std::printf(
           "interleaved: later request / filter call with its look, run after each request = %.3f "
           "(goal <= 1.2)\n",
-          laterPerFilter_);
+          laterPerFilter);
   }
 
  private:
-  std::map<std::string, double> seconds_;  // wall milliseconds, by benchmark
-  std::map<std::string, double> cpu_;      // CPU milliseconds, by benchmark
-  double paired_ = 0;                      // the children's median paired ratio
-  double laterPerFilter_ = 0;              // later requests over the filter calls run between them
-  double cold_ = 0;                        // the median cold ratio
+  bench::SummaryFigures figures_;  // each benchmark's median, or its one run
 };
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +42,7 @@
 #include "common/ImageLibrary.h"
 #include "common/PairedParts.h"
 #include "common/ProcessMeasures.h"
+#include "common/SummaryFigures.h"
 #include "foundation/Bundle.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -325,42 +325,36 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   using ConsoleReporter::ConsoleReporter;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string& name = run.run_name.function_name;
-      wall_[name] = run.GetAdjustedRealTime();
-      cpu_[name] = run.counters.count("childCpuMs") ? double(run.counters.at("childCpuMs")) : run.GetAdjustedCPUTime();
-      if (run.counters.count("addedPeakMB")) addedMB_ = double(run.counters.at("addedPeakMB"));
-      if (run.counters.count("pairedRatio")) paired_ = double(run.counters.at("pairedRatio"));
-      if (run.counters.count("coldRatio")) cold_ = double(run.counters.at("coldRatio"));
-    }
+    for (const auto& run : runs) figures_.add(run);
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (auto* figures : {&wall_, &cpu_}) {
-      auto get = [&](const char* name) { return figures->count(name) ? figures->at(name) : 0.0; };
+    for (const bool wall : {true, false}) {
+      // The first request's CPU time is its child's, every thread of it.
+      auto get = [&](const char* name) {
+        if (wall) return figures_.realTime(name);
+        return figures_.counter(name, "childCpuMs", figures_.cpuTime(name));
+      };
       const double first = get("FirstTimelineRequest"), requests = get("ThreeRequests256"),
                    filters = get("ThreeFilterCalls");
-      const char* what = figures == &wall_ ? "wall" : "cpu";
+      const char* what = wall ? "wall" : "cpu";
       if (requests > 0 && filters > 0)
         std::printf("%s: first request / (three requests at 256 + three filter calls) = %.3f (goal <= 1.3)\n", what,
                     first / (requests + filters));
     }
-    bench::printFirstRequestRatios(paired_, cold_, "its parts");
-    if (wall_.count("WarmTimelineRequest"))
-      std::printf("warm request = %.3f ms (goal < 1)\n", wall_.at("WarmTimelineRequest") / 1e3);
-    if (wall_.count("LockscreenCounts"))
-      std::printf("lock-screen drawing = %.3f ms (goal < 5)\n", wall_.at("LockscreenCounts"));
-    std::printf("first request added to peak memory: %.1f MB (goal < 30)\n", addedMB_);
+    bench::printFirstRequestRatios(figures_.counter("FirstTimelineRequest", "pairedRatio"),
+                                   figures_.counter("FirstTimelineRequest", "coldRatio"), "its parts");
+    if (figures_.find("WarmTimelineRequest"))
+      std::printf("warm request = %.3f ms (goal < 1)\n", figures_.realTime("WarmTimelineRequest") / 1e3);
+    if (figures_.find("LockscreenCounts"))
+      std::printf("lock-screen drawing = %.3f ms (goal < 5)\n", figures_.realTime("LockscreenCounts"));
+    std::printf("first request added to peak memory: %.1f MB (goal < 30)\n",
+                figures_.counter("FirstTimelineRequest", "addedPeakMB"));
   }
 
  private:
-  std::map<std::string, double> wall_;  // in each benchmark's own unit
-  std::map<std::string, double> cpu_;
-  double addedMB_ = 0;
-  double paired_ = 0;  // the children's median paired ratio
-  double cold_ = 0;    // the median cold ratio
+  bench::SummaryFigures figures_;  // each benchmark's median, or its one run
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ class Driver {
   nlohmann::json report() const;
   // How many insertions into the conversation failed so far.
   std::size_t failedInsertions() const { return conversation_->failedInsertions().size(); }
+  const messages::MSConversation& conversation() const { return *conversation_; }
 
  private:
   foundation::Status present(const Step& step);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "ConversationPage.h"
 #include "Driver.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
@@ -14,10 +15,11 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
+#include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
 #include "imaging/Start.h"
-#include "messages/ExtensionLoader.h"
+#include "messages/Extension.h"
 
 namespace {
 // Removes the process's temporary directory (where the extension writes its shots) when main
@@ -103,8 +105,12 @@ int main(int argc, char** argv) {
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
-  if (auto loaded = messages::loadExtensionModule(module, argc, argv); !loaded) {
+  if (auto loaded = foundation::loadExtensionModule(module); !loaded) {
     std::cerr << "messages-host: " << loaded.error().message << "\n";
+    return 1;
+  }
+  if (!messages::registeredPrincipalClass()) {
+    std::cerr << "messages-host: " << module.string() << " started but registered no principal class\n";
     return 1;
   }
 
@@ -125,9 +131,13 @@ int main(int argc, char** argv) {
       exitCode = exitCode ? exitCode : 1;
     }
   }
-  auto attachments = driver.report()["attachments"];
+  const auto attachments = driver.conversation().attachments();
   std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
-            << " attachment(s); open " << (conversation / "index.html").string() << "\n";
+            << " attachment(s)";
+  if (auto page = messageshost::writeConversationPage(conversation, attachments); page)
+    std::cerr << "; open " << (conversation / "index.html").string() << "\n";
+  else
+    std::cerr << "\nmessages-host: " << page.error().message << "\n";
   if (std::size_t failed = driver.failedInsertions()) {
     std::cerr << "messages-host: " << failed << " picture(s) could not be inserted into the conversation\n";
     exitCode = exitCode ? exitCode : 1;

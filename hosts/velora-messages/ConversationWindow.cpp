@@ -32,7 +32,7 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
   area_widget_ = object<GtkWidget>(builder_, "extension_area");
   expanded_ = object<GtkToggleButton>(builder_, "expanded");
   conversations_ = object<GtkDropDown>(builder_, "conversations");
-  area_ = std::make_unique<ExtensionArea>(GTK_PICTURE(area_widget_), GTK_WIDGET(window_), std::move(controller));
+  area_ = std::make_unique<ExtensionArea>(GTK_DRAWING_AREA(area_widget_), GTK_WIDGET(window_), std::move(controller));
   transcript_ =
       std::make_unique<Transcript>(object<GtkBox>(builder_, "transcript"), GTK_SCROLLED_WINDOW(transcriptScroller_),
                                    object<GtkWidget>(builder_, "empty_transcript"), window_);
@@ -68,9 +68,20 @@ ConversationWindow::~ConversationWindow() {
   g_object_unref(builder_);
 }
 
+void ConversationWindow::setLayoutReport(std::filesystem::path file) {
+  area_->setLayoutReport(std::move(file), [this] {
+    graphene_rect_t box;
+    if (!gtk_widget_compute_bounds(GTK_WIDGET(expanded_), GTK_WIDGET(window_), &box)) return nlohmann::json::object();
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(window_), &sx, &sy);
+    return nlohmann::json{{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+  });
+}
+
 void ConversationWindow::open(const std::string& name, MSMessagesAppPresentationStyle style) {
   name_ = name;
   conversation_ = std::make_shared<messages::MSConversation>(conversationFolder(name));
+  gtk_window_set_title(window_, name.c_str());
   adw_window_title_set_title(object<AdwWindowTitle>(builder_, "title"), name.c_str());
   adw_window_title_set_subtitle(object<AdwWindowTitle>(builder_, "title"), conversation_->folder().c_str());
   refreshConversationList();

@@ -25,7 +25,8 @@ class ConversationWindow {
   GtkWindow* window() const { return window_; }
   // Shows the conversation `name` (made when new) with the extension in `style`.
   void open(const std::string& name, messages::MSMessagesAppPresentationStyle style);
-  void setLayoutReport(std::filesystem::path file) { area_->setLayoutReport(std::move(file)); }
+  // Where the extension's area and controls are, and the window's switch (see ExtensionArea).
+  void setLayoutReport(std::filesystem::path file);
 
  private:
   void applyStyle(messages::MSMessagesAppPresentationStyle style);

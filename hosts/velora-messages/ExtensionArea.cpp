@@ -63,7 +63,7 @@ nlohmann::json boxInRoot(const ui::UIView& view) {
 }
 }  // namespace
 
-ExtensionArea::ExtensionArea(GtkPicture* picture, GtkWidget* window,
+ExtensionArea::ExtensionArea(GtkDrawingArea* picture, GtkWidget* window,
                              std::shared_ptr<messages::MSMessagesAppViewController> controller)
     : picture_(picture), window_(window), controller_(std::move(controller)), touches_(controller_->view()) {
   GtkWidget* widget = GTK_WIDGET(picture_);
@@ -80,6 +80,7 @@ ExtensionArea::ExtensionArea(GtkPicture* picture, GtkWidget* window,
   g_signal_connect(scroll, "scroll", G_CALLBACK(&ExtensionArea::onScroll), this);
   gtk_widget_add_controller(widget, scroll);
 
+  gtk_drawing_area_set_draw_func(picture_, &ExtensionArea::onDraw, this, nullptr);
   tickID_ = gtk_widget_add_tick_callback(widget, &ExtensionArea::onTick, this, nullptr);
   timerID_ = g_timeout_add(100, &ExtensionArea::onTimer, nullptr);
 }
@@ -128,6 +129,8 @@ gboolean ExtensionArea::onTimer(gpointer) {
 ExtensionArea::~ExtensionArea() {
   gtk_widget_remove_tick_callback(GTK_WIDGET(picture_), tickID_);
   g_source_remove(timerID_);
+  gtk_drawing_area_set_draw_func(picture_, nullptr, nullptr, nullptr);
+  if (surface_) cairo_surface_destroy(surface_);
   if (presenter_) presenter_->dismiss();
 }
 
@@ -214,17 +217,31 @@ void ExtensionArea::draw() {
   ui::UIScreen::mainScreen().setScale(scale_);
   imaging::Image image = presenter_->snapshot(scale_);
   if (!image || image->isEmpty()) return;
-  // The texture shares the image's pixels and holds the image until it is let go.
-  const auto& pixels = image->pixels();
-  auto* held = new imaging::Image(image);
-  GBytes* bytes = g_bytes_new_with_free_func(
-      pixels->bytes.data(), pixels->bytes.size(), [](gpointer data) { delete static_cast<imaging::Image*>(data); },
-      held);
-  GdkTexture* texture = gdk_memory_texture_new(pixels->width, pixels->height, GDK_MEMORY_R8G8B8A8_PREMULTIPLIED, bytes,
-                                               static_cast<gsize>(pixels->width) * 4);
-  gtk_picture_set_paintable(picture_, GDK_PAINTABLE(texture));
-  g_object_unref(texture);
-  g_bytes_unref(bytes);
+  // Cairo's pixels are native-endian ARGB: each premultiplied RGBA pixel is repacked.
+  const int pw = image->pixelWidth(), ph = image->pixelHeight();
+  if (!surface_ || cairo_image_surface_get_width(surface_) != pw || cairo_image_surface_get_height(surface_) != ph) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  }
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (int y = 0; y < ph; ++y) {
+    const std::uint8_t* src = image->pixels()->row(y);
+    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < pw; ++x, src += 4)
+      dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
+  }
+  cairo_surface_mark_dirty(surface_);
+  cairo_surface_set_device_scale(surface_, scale_, scale_);
+  gtk_widget_queue_draw(GTK_WIDGET(picture_));
+}
+
+void ExtensionArea::onDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
+  auto* area = static_cast<ExtensionArea*>(self);
+  if (!area->surface_) return;
+  cairo_set_source_surface(cr, area->surface_, 0, 0);
+  cairo_paint(cr);
 }
 
 void ExtensionArea::writeLayoutReport() {
@@ -258,6 +275,7 @@ void ExtensionArea::writeLayoutReport() {
       {"style", shownStyle_ == messages::MSMessagesAppPresentationStyleCompact ? "compact" : "expanded"},
       {"area", {inWindow.x, inWindow.y, width_, height_}},
       {"controls", controls}};
+  if (windowControls_) report["window"] = windowControls_();
   if (auto written = foundation::writeFileAtomically(layoutReport_, report.dump(2) + "\n"); !written)
     g_printerr("velora-messages: %s\n", written.error().message.c_str());
 }

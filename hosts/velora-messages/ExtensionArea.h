@@ -1,6 +1,6 @@
 #pragma once
 // The extension's area of the conversation window: the extension's view drawn by the view
-// toolkit into a picture widget at the monitor's scale, on the window's frame clock; the
+// toolkit into a drawing area at the monitor's scale, on the window's frame clock; the
 // pointer's and fingers' events turned into the toolkit's touches; the area's size becoming
 // the extension's size (and the window's shape its interface orientation). The main queue
 // of the platform runs on the window's main loop. Main thread.
@@ -21,8 +21,8 @@ namespace velora_messages {
 
 class ExtensionArea {
  public:
-  // Draws into `picture` (held by the window); `window` gives the orientation.
-  ExtensionArea(GtkPicture* picture, GtkWidget* window, std::shared_ptr<messages::MSMessagesAppViewController> c);
+  // Draws into `area` (held by the window); `window` gives the orientation.
+  ExtensionArea(GtkDrawingArea* area, GtkWidget* window, std::shared_ptr<messages::MSMessagesAppViewController> c);
   ~ExtensionArea();
   ExtensionArea(const ExtensionArea&) = delete;
   ExtensionArea& operator=(const ExtensionArea&) = delete;
@@ -36,11 +36,16 @@ class ExtensionArea {
   // A file that gets, whenever the area's layout changes, where the area is on the window's
   // surface and where the extension's controls are in the area, in points (JSON, for
   // scripts that click them).
-  void setLayoutReport(std::filesystem::path file) { layoutReport_ = std::move(file); }
+  // `windowControls` adds the window's own controls ("window": name to box on the surface).
+  void setLayoutReport(std::filesystem::path file, std::function<nlohmann::json()> windowControls) {
+    layoutReport_ = std::move(file);
+    windowControls_ = std::move(windowControls);
+  }
 
  private:
   static gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
   static gboolean onTimer(gpointer);
+  static void onDraw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self);
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer self);
   static void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer self);
   static void onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer self);
@@ -52,7 +57,8 @@ class ExtensionArea {
   void draw();
   void writeLayoutReport();
 
-  GtkPicture* picture_;
+  GtkDrawingArea* picture_;
+  cairo_surface_t* surface_ = nullptr;  // the last drawing, in the monitor's pixels
   GtkWidget* window_;
   std::shared_ptr<messages::MSMessagesAppViewController> controller_;
   std::shared_ptr<messages::MSConversation> conversation_;
@@ -71,6 +77,7 @@ class ExtensionArea {
   bool dirty_ = true;
   ui::CGPoint dragStart_{}, pointer_{};
   std::filesystem::path layoutReport_;
+  std::function<nlohmann::json()> windowControls_;
   std::function<void()> onChange_;
 };
 

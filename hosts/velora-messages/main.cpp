@@ -14,10 +14,10 @@
 #include "Conversations.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "messages/Extension.h"
-#include "messages/ExtensionLoader.h"
 
 namespace {
 // The extension module beside the build's hosts, or where `make install` puts it.
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   }
 
   dispatch::MainLoop::bindToCurrentThread();
-  if (auto loaded = messages::loadExtensionModule(o.module, argc, argv); !loaded) {
+  if (auto loaded = foundation::loadExtensionModule(o.module); !loaded) {
     std::cerr << "velora-messages: " << loaded.error().message << "\n";
     return 1;
   }

@@ -6,6 +6,7 @@
 #include "AddWidgetDialog.h"
 #include "ClockWatch.h"
 #include "EditWidgetDialog.h"
+#include "FolderImport.h"
 #include "PhotoAccess.h"
 #include "Scheduler.h"
 #include "Timers.h"
@@ -61,7 +62,6 @@ BoardWindow::~BoardWindow() {
   }
   cancelTimer(dayTimer_);
   for (gulong id : signalIds_) g_signal_handler_disconnect(adw_style_manager_get_default(), id);
-  if (importer_) kill(importer_, SIGKILL);
 }
 
 void BoardWindow::buildWindow() {
@@ -135,7 +135,7 @@ void BoardWindow::buildWindow() {
   GtkWidget* cancel = gtk_button_new_with_label("Cancel");
   g_signal_connect(cancel, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                      auto* board = static_cast<BoardWindow*>(self);
-                     if (board->importer_) kill(board->importer_, SIGTERM);
+                     if (board->import_) board->import_->cancel();
                    }),
                    this);
   gtk_box_append(GTK_BOX(importBar_), importProgress_);
@@ -426,6 +426,44 @@ void BoardWindow::askForPhotoAccess() {
   });
 }
 
-void BoardWindow::chooseImportFolder() { showMessage("Importing a folder is not available yet."); }
+void BoardWindow::chooseImportFolder() {
+  if (import_ && import_->running()) return showMessage("An import is already running.");
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      "Import a Folder", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Import", "_Cancel");
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer self) {
+                     auto* board = static_cast<BoardWindow*>(self);
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+                       char* path = g_file_get_path(file);
+                       if (path) board->importFolder(path);
+                       g_free(path);
+                       g_object_unref(file);
+                     }
+                     g_object_unref(dialog);
+                   }),
+                   this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void BoardWindow::importFolder(const std::filesystem::path& folder) {
+  if (!import_)
+    import_ = std::make_unique<FolderImport>(
+        options_.self, options_.library,
+        FolderImport::Handlers{[this](std::size_t done, std::size_t total) {
+                                 double fraction = total ? static_cast<double>(done) / total : 0;
+                                 gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(importProgress_), fraction);
+                                 std::string text =
+                                     "Importing: " + std::to_string(done) + " of " + std::to_string(total);
+                                 gtk_progress_bar_set_text(GTK_PROGRESS_BAR(importProgress_), text.c_str());
+                               },
+                               [this](const std::string& summary, bool changed) {
+                                 gtk_widget_set_visible(importBar_, FALSE);
+                                 showMessage(summary);
+                                 if (changed) reloadAll();
+                               }});
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(importProgress_), 0);
+  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(importProgress_), ("Importing " + folder.string()).c_str());
+  if (import_->start(folder)) gtk_widget_set_visible(importBar_, TRUE);
+}
 
 }  // namespace board

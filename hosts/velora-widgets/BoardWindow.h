@@ -21,11 +21,13 @@ namespace board {
 
 class AddWidgetDialog;
 class ClockWatch;
+class FolderImport;
 
 struct BoardOptions {
   std::filesystem::path boardFile;
   std::filesystem::path module;
   std::filesystem::path widgetHost;
+  std::filesystem::path self;     // this program, which also runs the importer
   std::filesystem::path library;  // the library the extension reads
   std::optional<double> now;      // a simulated clock's start
   double speed = 1;
@@ -79,6 +81,7 @@ class BoardWindow {
   void showEditDialog(int slot);
   void askForPhotoAccess();
   void chooseImportFolder();
+  void importFolder(const std::filesystem::path& folder);
 
   BoardOptions options_;
   BoardClock clock_;
@@ -99,7 +102,7 @@ class BoardWindow {
   std::vector<gulong> signalIds_;
   guint dayTimer_ = 0;
   std::unique_ptr<ClockWatch> clockWatch_;
-  GPid importer_ = 0;
+  std::unique_ptr<FolderImport> import_;
 };
 
 }  // namespace board

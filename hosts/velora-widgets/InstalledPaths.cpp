@@ -8,6 +8,7 @@ InstalledPaths installedPaths(const char* argv0) {
   if (ec) self = std::filesystem::absolute(argv0, ec);
   std::filesystem::path bin = self.parent_path();
   InstalledPaths paths;
+  paths.self = self;
   paths.widgetHost = bin / "widget-host";
   for (const auto& candidate : {bin.parent_path() / "lib" / "velora" / "extensions" / "Velora-widget.so",
                                 bin.parent_path() / "extensions" / "Velora-widget.so"})

@@ -7,6 +7,7 @@
 namespace board {
 
 struct InstalledPaths {
+  std::filesystem::path self;  // the running program
   std::filesystem::path widgetHost;
   std::filesystem::path widgetModule;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BoardWindow.h"
+#include "FolderImport.h"
 #include "InstalledPaths.h"
 #include "foundation/Date.h"
 #include "imaging/Start.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", timeout, "seconds a widget may take to answer before its extension is restarted")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  std::string importInto, importFolder;  // the board's own importer process
+  app.add_option("--import-into", importInto)->group("");
+  app.add_option("--import-folder", importFolder)->group("");
   CLI11_PARSE(app, argc, argv);
   if (auto started = imaging::start(); !started) {
     std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
     return 2;
   }
+  if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
   auto paths = board::installedPaths(argv[0]);
   Program program;
   program.options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
   program.options.widgetHost = widgetHost.empty() ? paths.widgetHost : std::filesystem::path(widgetHost);
   program.options.library =
       library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
+  program.options.self = paths.self;
   program.options.speed = speed;
   program.options.timeoutSeconds = timeout;
   if (!now.empty()) {

@@ -5,34 +5,11 @@
 #include "Arguments.h"
 #include "HostRequest.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Html.h"
 
 namespace widgethost {
 
-std::string escapeHTML(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+using foundation::escapeHTML;
 
 namespace {
 

@@ -28,7 +28,4 @@ struct GalleryOptions {
 foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetConfiguration>& widgets,
                                              const GalleryOptions& options, const std::filesystem::path& folder);
 
-// Text made safe for HTML element content and attribute values.
-std::string escapeHTML(std::string_view text);
-
 }  // namespace widgethost

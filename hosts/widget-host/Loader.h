@@ -1,7 +1,6 @@
 #pragma once
-// Starting a widget extension the way the platform's widget host does: load the module, call
-// its extension entry (NSExtensionMain), take the widget bundle it registered. The module
-// stays loaded for the life of the process (its code is referenced by the bundle's widgets).
+// Starting a widget extension the way the platform's widget host does: load the module and run
+// its entry point (foundation/ExtensionModule.h), then take the widget bundle it registered.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,7 +19,8 @@ struct LoadedExtension {
 
 // Errors name the module and what is wrong: no such file, not loadable, not an extension
 // (no entry point), a failed start (missing resource bundle), no widget bundle registered.
-// `photoLibrary`, when not empty, is made the extension's photo library before it starts.
+// `photoLibrary`, when not empty, is made the extension's photo library before it starts
+// (foundation::HostSettings), so the host needs no photo layer of its own.
 foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& module,
                                                   const std::filesystem::path& photoLibrary = {});
 

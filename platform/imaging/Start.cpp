@@ -2,6 +2,12 @@
 
 #include <vips/vips.h>
 
+// exiv2 0.27 still hands out std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +21,24 @@ std::atomic<bool> running{false};
 StartOptions chosenOptions;  // written once, before `running` is set
 
 void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// exiv2's settings are its process's: the XMP parser and its namespace registry (not safe to
+// change while other threads read metadata), HEIF/AVIF support, its log level.
+void startMetadataReader(const StartOptions& options) {
+  Exiv2::XmpParser::initialize();
+  // Depth namespaces phones write that exiv2 may not know, so their keys read with these
+  // prefixes.
+  for (auto [ns, prefix] : {std::pair{"http://ns.google.com/photos/1.0/depthmap/", "GDepth"},
+                            std::pair{"http://ns.apple.com/depthData/1.0/", "apdi"}}) {
+    try {
+      if (Exiv2::XmpProperties::prefix(ns).empty()) Exiv2::XmpProperties::registerNs(ns, prefix);
+    } catch (const std::exception&) {
+    }
+  }
+  // HEIF and AVIF files (phones' photos) are read only with this on.
+  Exiv2::enableBMFF(true);
+  if (!options.libraryWarnings) Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+}
 
 }  // namespace
 
@@ -36,6 +60,7 @@ foundation::Status start(const StartOptions& options) {
       const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
       g_log_set_handler("VIPS", levels, quiet, nullptr);
     }
+    startMetadataReader(options);
     running.store(true, std::memory_order_release);
   });
   if (failure) return *failure;

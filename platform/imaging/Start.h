@@ -7,7 +7,9 @@
 //     finds installed, such as HEIC; they are loaded now, on the calling thread, so no codec
 //     is ever loaded while other threads decode);
 //   - libvips' operation cache, its threads per operation and its warning output;
-//   - the size of the shared worker pool (WorkerPool::shared()).
+//   - the size of the shared worker pool (WorkerPool::shared());
+//   - the photo metadata reader (exiv2): its XMP parser and the depth namespaces, its
+//     HEIF/AVIF support, its log output.
 // libvips itself records its installation folder in the environment variable VIPSHOME as it
 // starts (the value it would find again), which is one more reason to start before threads.
 #include <cstddef>
@@ -26,8 +28,8 @@ struct StartOptions {
   // libvips' cache of finished operations. Off by default: every decode opens a new file or
   // buffer, so cached operations would only hold memory.
   bool operationCache = false;
-  // libvips' warnings on standard error ("error in tile 0 x 16"). Off by default: every failure
-  // already reaches the caller as an Error.
+  // libvips' warnings on standard error ("error in tile 0 x 16") and exiv2's. Off by default:
+  // every failure already reaches the caller as an Error.
   bool libraryWarnings = false;
 };
 

@@ -1,10 +1,9 @@
 #pragma once
 // MSConversation: the conversation the extension runs in. It is a folder a person can open:
 // each inserted attachment is kept in it as the file was at the moment of insertion (linked
-// or copied, see AttachmentFile.h), numbered in order ("001-temp.jpg", "002-temp.jpg", ...),
-// and index.html shows them all. Numbering continues after what the folder already holds, so
-// nothing earlier is overwritten; the page is made again when the conversation opens.
-// Thread-safe.
+// or copied, see AttachmentFile.h), numbered in order ("001-temp.jpg", "002-temp.jpg", ...).
+// Numbering continues after what the folder already holds, so nothing earlier is overwritten.
+// A page that shows them is the messaging host's to write. Thread-safe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,7 +46,6 @@ class MSConversation : public foundation::Object {
 
  private:
   foundation::Status copyIn(const std::filesystem::path& source, const std::string& name);
-  void writeIndex() const;  // REQUIRES: mutex_ held
 
   std::filesystem::path folder_;
   std::string localID_;

@@ -1,12 +1,12 @@
 #pragma once
 // The handshake between a message-extension module and its host.
 //
-// The module exports one C function, extern "C" int NSExtensionMain(int argc, char** argv),
-// which sets the main bundle (the bundle beside the module), registers the classes its
-// interface definition names, registers its principal class here and returns 0. The host
-// then makes the principal controller with makePrincipalViewController: the controller
-// comes from the registered factory and its views from the interface definition file of the
-// main bundle. The host never includes the module's headers.
+// The host loads the module with foundation::loadExtensionModule. Its entry point sets the
+// main bundle (the bundle beside the module), registers the classes its interface definition
+// names, registers its principal class here and returns 0. The host then makes the principal
+// controller with makePrincipalViewController: the controller comes from the registered
+// factory and its views from the interface definition file of the main bundle. The host never
+// includes the module's headers.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,9 +16,6 @@
 #include "messages/MessagesAppViewController.h"
 
 namespace messages {
-
-inline constexpr const char* kExtensionEntryPoint = "NSExtensionMain";
-using ExtensionEntry = int (*)(int, char**);
 
 struct PrincipalClass {
   std::string name;                 // published to the object runtime under this name

@@ -84,8 +84,7 @@ imaging::Image MessagesPresenter::snapshot(double scale) const {
   ui::CGRect b = view->bounds();
   ui::UIGraphicsBeginImageContextWithOptions(ui::CGSize{b.width, b.height}, true, scale);
   if (ui::CGContext* context = ui::UIGraphicsGetCurrentContext()) {
-    ui::setSourceColor(context->cairo(), ui::UIColor::whiteColor());
-    cairo_paint(context->cairo());
+    context->fill(ui::UIColor::whiteColor());
     view->layer()->renderInContext(*context);
   }
   imaging::Image image = ui::UIGraphicsGetImageFromCurrentImageContext();

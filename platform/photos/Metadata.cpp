@@ -5,7 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
+
+#include "imaging/Start.h"
 
 // exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
@@ -15,22 +16,6 @@
 namespace photos {
 
 namespace {
-
-void initialiseExiv2() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-    // Depth namespaces exiv2 may not know; registered so their keys read with these prefixes.
-    for (auto [ns, prefix] : {std::pair{"http://ns.google.com/photos/1.0/depthmap/", "GDepth"},
-                              std::pair{"http://ns.apple.com/depthData/1.0/", "apdi"}}) {
-      try {
-        if (Exiv2::XmpProperties::prefix(ns).empty()) Exiv2::XmpProperties::registerNs(ns, prefix);
-      } catch (const std::exception&) {
-      }
-    }
-  });
-}
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -107,8 +92,10 @@ std::optional<foundation::Date> parseMetadataDate(const std::string& text, const
 }
 
 PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes) {
-  initialiseExiv2();
   PhotoMetadata metadata;
+  // exiv2 is set up by the image library's start (its parser is not safe to set up here, on
+  // a worker thread); without it there is no metadata to read.
+  if (!imaging::checkStarted()) return metadata;
   try {
     auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "foundation/HostSettings.h"
 #include "foundation/Log.h"
 #include "photos/Library.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 struct State {
   std::mutex mutex;
-  fs::path chosen;                   // GUARDED_BY(mutex); empty: the environment decides
+  fs::path chosen;                   // GUARDED_BY(mutex); empty: the host or the environment decides
   fs::path openPath;                 // GUARDED_BY(mutex)
   std::shared_ptr<Library> library;  // GUARDED_BY(mutex)
   bool triedOpen = false;            // GUARDED_BY(mutex)
@@ -25,6 +26,13 @@ struct State {
 State& state() {
   static State instance;
   return instance;
+}
+
+// REQUIRES: s.mutex held.
+fs::path pathInUse(const State& s) {
+  if (!s.chosen.empty()) return s.chosen;
+  if (fs::path fromHost = foundation::HostSettings::photoLibraryFolder(); !fromHost.empty()) return fromHost;
+  return PHPhotoLibrary::defaultLibraryPath();
 }
 
 }  // namespace
@@ -52,13 +60,13 @@ void PHPhotoLibrary::setLibraryPath(const fs::path& folder) {
 fs::path PHPhotoLibrary::libraryPath() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  return s.chosen.empty() ? defaultLibraryPath() : s.chosen;
+  return pathInUse(s);
 }
 
 std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  fs::path path = s.chosen.empty() ? defaultLibraryPath() : s.chosen;
+  fs::path path = pathInUse(s);
   // A library that could not be opened is looked for again next time: an import may make it.
   if (s.triedOpen && path == s.openPath && s.library) return s.library;
   s.openPath = path;

@@ -1,8 +1,9 @@
 #pragma once
 // PHPhotoLibrary: which library this process uses, and its authorization status.
 //
-// The library is, in this order: the folder set with setLibraryPath() (hosts pass --library),
-// else $VELORA_PHOTO_LIBRARY, else "$XDG_DATA_HOME/velora/Photos Library" (XDG_DATA_HOME
+// The library is, in this order: the folder set with setLibraryPath(), else the folder the
+// host set for its extension (foundation::HostSettings; hosts pass --library), else
+// $VELORA_PHOTO_LIBRARY, else "$XDG_DATA_HOME/velora/Photos Library" (XDG_DATA_HOME
 // defaulting to ~/.local/share). A missing folder or one that is no library behaves as an
 // empty library with status 0, and says why once on the diagnostic channel. Thread-safe.
 #include <cstdint>
@@ -28,11 +29,11 @@ class PHPhotoLibrary {
   // The stored status of the current library; 0 when there is none.
   static PHAuthorizationStatus authorizationStatus();
 
-  // Uses `folder` from now on; an empty path goes back to the environment's choice.
+  // Uses `folder` from now on; an empty path goes back to the host's or the environment's choice.
   static void setLibraryPath(const std::filesystem::path& folder);
   // The folder the process uses now.
   static std::filesystem::path libraryPath();
-  // The folder chosen by the environment alone (no setLibraryPath).
+  // The folder chosen by the environment alone (no setLibraryPath, no host setting).
   static std::filesystem::path defaultLibraryPath();
 
   // The open library, or null when the folder holds none. Opened on first use and kept.

@@ -54,6 +54,13 @@ cairo_t* CGContext::cairo() {
   return drawing_->canvas.state();
 }
 
+void CGContext::fill(const UIColor& color) {
+  cairo_t* cr = drawingState();
+  if (!cr) return;
+  graphics::setSourceColor(cr, color);
+  cairo_paint(cr);
+}
+
 cairo_surface_t* CGContext::surface() { return cairo() ? drawing_->canvas.surface() : nullptr; }
 int CGContext::pixelWidth() const { return drawing_ ? drawing_->canvas.width() : 0; }
 int CGContext::pixelHeight() const { return drawing_ ? drawing_->canvas.height() : 0; }

@@ -39,6 +39,9 @@ class CGContext {
   double scale() const { return scale_; }
   int pixelWidth() const;
   int pixelHeight() const;
+  // Paints every pixel with `color` over what is there, as the toolkit draws (the context
+  // keeps sharing its pixels with images).
+  void fill(const UIColor& color);
   // The pixels drawn so far as an image at the context's scale (premultiplied RGBA); drawing
   // may go on without changing it.
   imaging::Image makeImage();

@@ -10,7 +10,8 @@ struct UIImageView::ImageSurface {
   graphics::Surface surface;  // null when Cairo could not read the image
 };
 
-UIImageView::UIImageView() = default;
+// As on the platform, an image view lets touches through to what lies under it.
+UIImageView::UIImageView() { setUserInteractionEnabled(false); }
 UIImageView::~UIImageView() = default;
 
 void UIImageView::setImage(imaging::Image image) {

@@ -9,6 +9,8 @@ namespace ui {
 
 class UILabel : public UIView {
  public:
+  // As on the platform, a label lets touches through to what lies under it.
+  UILabel() { setUserInteractionEnabled(false); }
   const std::string& text() const { return text_; }
   void setText(std::string text) { text_ = std::move(text); }
   UIFont font() const { return font_; }

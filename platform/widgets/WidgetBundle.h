@@ -2,11 +2,11 @@
 // WidgetBundle: the entry of a widget extension.
 //
 // An extension is a loadable module (Name.so with its resources in Name.bundle beside it)
-// that exports one C function, the extension entry:
+// that exports one C function, the extension entry (foundation/ExtensionModule.h):
 //
-//   extern "C" int NSExtensionMain(int argc, char** argv);
+//   extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int argc, char** argv);
 //
-// The host dlopens the module, calls NSExtensionMain, and then reads the bundle it
+// The host loads the module, which runs NSExtensionMain, and then reads the bundle it
 // registered (ExtensionHost). The entry runs the bundle's main routine,
 // widgets::WidgetBundle::main<B>(anchor), which
 //   1. finds the module's resource bundle from `anchor` (any object of the module) and makes it
@@ -35,10 +35,9 @@
 #include <vector>
 
 #include "foundation/Bundle.h"
+#include "foundation/ExtensionModule.h"
 #include "widgets/Configuration.h"
 #include "widgets/ExtensionHost.h"
-
-#define VELORA_EXTENSION_EXPORT __attribute__((visibility("default")))
 
 namespace widgets {
 

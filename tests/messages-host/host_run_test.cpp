@@ -1,6 +1,6 @@
 // messages-host runs as a person would run it: the shot it takes by default, what a
-// screenshot shows right after a tap, a conversation that cannot be written, and the
-// temporary folder a run leaves behind.
+// screenshot shows right after a tap, a conversation that cannot be written, the page it
+// writes for the conversation, and the temporary folder a run leaves behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +102,21 @@ TEST_F(MessagesHostRun, AShotThatCannotBeInsertedIsReportedAndFailsTheRun) {
   EXPECT_NE(shot.value("error", "").find("Not a directory"), std::string::npos) << shot.dump();
   EXPECT_EQ(run.report["failedInsertions"].size(), 1u);
   EXPECT_NE(run.err.find("could not be inserted"), std::string::npos) << run.err;
+}
+
+// The page lists what the folder held before the run and the new shot, names made safe.
+TEST_F(MessagesHostRun, TheConversationPageShowsEveryAttachmentOldestFirst) {
+  fs::create_directories(dir / "conversation");
+  ASSERT_TRUE(foundation::writeFileAtomically(dir / "conversation" / "001-a <b>.jpg", std::string_view("x")).ok());
+  Run run = host("'tap shutter'", dir / "conversation");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = slurp(dir / "conversation" / "index.html");
+  const auto old = page.find("<img src=\"001-a%20%3Cb%3E.jpg\" alt=\"001-a &lt;b&gt;.jpg\">");
+  const auto shot = page.find("<img src=\"002-temp.jpg\"");
+  EXPECT_NE(old, std::string::npos) << page;
+  EXPECT_NE(shot, std::string::npos) << page;
+  EXPECT_LT(old, shot);
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
 }
 
 TEST_F(MessagesHostRun, ARunThatTookAShotLeavesNoTemporaryFolder) {

@@ -1,4 +1,4 @@
-// The conversation folder: copies at insertion, numbering, the index page, completions.
+// The conversation folder: copies at insertion, numbering, completions.
 #include "messages/Conversation.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +60,6 @@ TEST_F(Conversation, EachInsertionKeepsTheFileAsItWasThen) {
   EXPECT_EQ(attachments[0], dir / "chat" / "001-temp.jpg");
   EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first");
   EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second");
-  auto index = foundation::readWholeFile(dir / "chat" / "index.html");
-  ASSERT_TRUE(index.ok());
-  EXPECT_NE(index->find("src=\"001-temp.jpg\""), std::string::npos);
-  EXPECT_NE(index->find("src=\"002-temp.jpg\""), std::string::npos);
 }
 
 TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
@@ -77,9 +73,6 @@ TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[1].filename(), "008-My <photo>.jpg");
   EXPECT_EQ(*foundation::readWholeFile(dir / "chat" / "007-old.jpg"), "old");
-  auto index = *foundation::readWholeFile(dir / "chat" / "index.html");
-  EXPECT_EQ(index.find("<photo>"), std::string::npos);  // names are escaped in the page
-  EXPECT_NE(index.find("&lt;photo&gt;"), std::string::npos);
 }
 
 // A file of the process's temporary directory is kept by link where it can be, else by copy
@@ -136,20 +129,6 @@ TEST_F(Conversation, AnyOtherFileIsCopied) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 1u);
   EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "as inserted");
-}
-
-// The page is made again when the conversation opens, so losing it loses nothing.
-TEST_F(Conversation, TheIndexPageIsMadeAgainOnOpening) {
-  {
-    MSConversation conversation(dir / "chat");
-    write("temp.jpg", "x");
-    EXPECT_FALSE(insert(conversation, dir / "temp.jpg"));
-  }
-  std::filesystem::remove(dir / "chat" / "index.html");
-  MSConversation reopened(dir / "chat");
-  auto index = foundation::readWholeFile(dir / "chat" / "index.html");
-  ASSERT_TRUE(index.ok());
-  EXPECT_NE(index->find("src=\"001-temp.jpg\""), std::string::npos);
 }
 
 TEST_F(Conversation, AMissingFileOrABadNameIsAnErrorAndAddsNothing) {

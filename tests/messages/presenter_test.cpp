@@ -9,8 +9,8 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
+#include "foundation/ExtensionModule.h"
 #include "messages/Extension.h"
-#include "messages/ExtensionLoader.h"
 
 namespace {
 using namespace messages;
@@ -79,12 +79,12 @@ TEST_F(Presenter, DrivesTheLifeCycleAndAnswersStyleRequestsOnTheMainQueue) {
 }
 
 TEST_F(Presenter, LoadsTheExtensionModuleThroughItsEntryPoint) {
-  auto missing = loadExtensionModule(dir / "nothing.so", 0, nullptr);
+  auto missing = foundation::loadExtensionModule(dir / "nothing.so");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().message.find("nothing.so"), std::string::npos);
 
   ASSERT_TRUE(std::filesystem::exists(MESSAGE_MODULE)) << MESSAGE_MODULE;
-  auto loaded = loadExtensionModule(MESSAGE_MODULE, 0, nullptr);
+  auto loaded = foundation::loadExtensionModule(MESSAGE_MODULE);
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
   EXPECT_EQ(foundation::Bundle::main()->name(), "Velora-Camera-Message");
   auto principal = registeredPrincipalClass();

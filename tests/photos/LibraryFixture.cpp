@@ -80,6 +80,44 @@ bool writeHeic(const fs::path& file, int width, int height, int shade) {
   return fs::exists(file);
 }
 
+bool writePhoneHeic(const fs::path& file, const std::string& dateTimeOriginal, const std::string& offsetTimeOriginal,
+                    const std::string& lensModel, bool depthXmp) {
+  fs::create_directories(file.parent_path());
+  Exiv2::ExifData exif;
+  exif["Exif.Image.Make"] = "Phone";
+  exif["Exif.Photo.DateTimeOriginal"] = dateTimeOriginal;
+  exif["Exif.Photo.OffsetTimeOriginal"] = offsetTimeOriginal;
+  exif["Exif.Photo.LensModel"] = lensModel;
+  Exiv2::Blob tiff;
+  Exiv2::ExifParser::encode(tiff, Exiv2::littleEndian, exif);
+  // libvips keeps EXIF as a JPEG APP1 payload does: "Exif\0\0", then the TIFF structure.
+  std::string exifData("Exif\0\0", 6);
+  exifData.append(reinterpret_cast<const char*>(tiff.data()), tiff.size());
+  std::string xmpPacket;
+  if (depthXmp) {
+    Exiv2::XmpParser::initialize();
+    if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
+      Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/depthmap/", "GDepth");
+    Exiv2::XmpData xmp;
+    xmp["Xmp.GDepth.Format"] = "RangeInverse";
+    xmp["Xmp.GDepth.Near"] = "0.5";
+    Exiv2::XmpParser::encode(xmpPacket, xmp);
+  }
+  try {
+    vips::VImage picture = vips::VImage::black(96, 72, vips::VImage::option()->set("bands", 3)) + 120;
+    picture =
+        picture.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // The image keeps pointers to the bytes, which outlive it in this function.
+    picture.set("exif-data", nullptr, exifData.data(), exifData.size());
+    if (!xmpPacket.empty()) picture.set("xmp-data", nullptr, xmpPacket.data(), xmpPacket.size());
+    picture.heifsave(file.c_str(), vips::VImage::option()->set("Q", 80));
+  } catch (const vips::VError&) {
+    vips_error_clear();
+    return false;
+  }
+  return fs::exists(file);
+}
+
 Built buildLibrary(const TempFolder& folder, const std::vector<Photo>& list, int authorizationStatus) {
   for (const auto& photo : list) writePhoto(folder / ("photos/" + photo.name), photo);
   fs::create_directories(folder / "photos");

@@ -49,6 +49,11 @@ void writePhoto(const std::filesystem::path& file, const Photo& photo);
 // Writes a flat-colour HEIC at `file`. False when this libvips cannot write HEIC.
 bool writeHeic(const std::filesystem::path& file, int width, int height, int shade);
 
+// Writes a HEIC as a phone's front camera saves it: EXIF with the date taken (and its offset)
+// and the lens, and a depth map's XMP. False when this libvips cannot write HEIC.
+bool writePhoneHeic(const std::filesystem::path& file, const std::string& dateTimeOriginal,
+                    const std::string& offsetTimeOriginal, const std::string& lensModel, bool depthXmp);
+
 // A library in <folder>/library with `photos` imported from <folder>/photos and the status set.
 struct Built {
   std::shared_ptr<photos::Library> library;

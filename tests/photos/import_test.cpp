@@ -110,6 +110,23 @@ TEST(Import, HeicPhotosFromAPhoneGoIn) {
   EXPECT_EQ(asset->pixelHeight, 60);
 }
 
+TEST(Import, APhonesHeicIsDatedAndClassifiedFromItsOwnMetadata) {
+  TempFolder folder;
+  VELORA_REQUIRE_INSTALLED(fixture::writePhoneHeic(folder / "photos/IMG_0002.HEIC", "2025:07:14 09:30:00", "+02:00",
+                                                   "Phone front camera 2.7mm f/1.9", true),
+                           "a HEIC encoder for libvips (libheif's) to make the fixture");
+  auto built = fixture::buildLibrary(folder, {});
+  ASSERT_EQ(built.summary.imported, 1u) << (built.summary.skippedFiles.empty() ? ""
+                                                                               : built.summary.skippedFiles[0].reason);
+  auto asset = built.library->assetAtPath((folder / "photos/IMG_0002.HEIC").string());
+  ASSERT_TRUE(asset);
+  ASSERT_TRUE(asset->creationDate);
+  EXPECT_EQ(asset->creationDate->iso8601(), "2025-07-14T07:30:00.000Z");
+  EXPECT_EQ(built.library->albumsOf(asset->localIdentifier),
+            (std::vector<int>{PHAssetCollectionSubtypeSmartAlbumSelfPortraits,
+                              PHAssetCollectionSubtypeSmartAlbumDepthEffect}));
+}
+
 TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
   TempFolder folder;
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});

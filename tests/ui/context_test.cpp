@@ -195,6 +195,23 @@ TEST(Context, ContextsStartClean) {
   }
 }
 
+// Images share the pixels of a context only the toolkit drew into (a fill included); once its
+// Cairo state was handed out, every image is a copy of its own.
+TEST(Context, ImagesShareThePixelsUnlessTheStateWasHandedOut) {
+  UIGraphicsBeginImageContextWithOptions(CGSize{4, 4}, true, 1);
+  CGContext* context = UIGraphicsGetCurrentContext();
+  ASSERT_NE(context, nullptr);
+  context->fill(UIColor{0, 0, 1, 1});
+  auto first = UIGraphicsGetImageFromCurrentImageContext();
+  auto again = UIGraphicsGetImageFromCurrentImageContext();
+  EXPECT_EQ(first->pixels(), again->pixels());
+  EXPECT_EQ(at(*first, 1, 1), (RGBA{0, 0, 255, 255}));
+  cairo_paint(context->cairo());  // the source is still blue
+  auto own = UIGraphicsGetImageFromCurrentImageContext();
+  EXPECT_NE(own->pixels(), UIGraphicsGetImageFromCurrentImageContext()->pixels());
+  UIGraphicsEndImageContext();
+}
+
 // An opaque context reads back opaque whatever operator its own drawing used.
 TEST(Context, OpaqueContextsReadBackOpaqueAfterDrawingOfOnesOwn) {
   UIGraphicsBeginImageContextWithOptions(CGSize{4, 4}, true, 1);

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/Slider.h"
 #include "ui/TableView.h"
 #include "ui/TouchTracker.h"
@@ -86,10 +88,19 @@ TEST_F(Touches, ATapReachesTheTopmostViewAFingerCanReach) {
     b.setHidden(false);
     b.setAlpha(1);
   }
+  // A label or an image over it lets the touch through, as on the platform.
+  for (std::shared_ptr<UIView> over : {std::shared_ptr<UIView>(std::make_shared<UILabel>()),
+                                       std::shared_ptr<UIView>(std::make_shared<UIImageView>())}) {
+    over->setFrame(CGRect{10, 10, 30, 30});
+    root->addSubview(over);
+    tap(CGPoint{20, 20});
+    over->removeFromSuperview();
+  }
+  EXPECT_EQ(taps, 4);
   // Ending outside the button is no tap.
   touches.touchBegan(CGPoint{20, 20});
   touches.touchEnded(CGPoint{200, 20});
-  EXPECT_EQ(taps, 2);
+  EXPECT_EQ(taps, 4);
   EXPECT_EQ(TouchTracker::hitTest(root, CGPoint{5, 5}), root);
   EXPECT_FALSE(TouchTracker::hitTest(root, CGPoint{450, 5}));
 }

@@ -258,10 +258,8 @@ TEST_F(BoardWindow, AHungProviderIsReportedAndTheRestGoesOn) {
   writeBoard({{{"kind", "Hangs"}, {"family", "systemSmall"}}, {{"kind", "Slots"}, {"family", "systemSmall"}}});
   auto slots = rendered("Slots", "systemSmall");
   start(kTestModule, {"--now", kNow, "--timeout", "2"});
-  ASSERT_TRUE(waitFor([&] { return errors().find("did not return within 2 s") != std::string::npos; }, 20)) << errors();
-  EXPECT_NE(errors().find("Hangs systemSmall: the timeline request of Hangs did not return within 2 s"),
-            std::string::npos)
-      << errors();
+  const std::string reported = "Hangs systemSmall: the timeline request of Hangs did not return within 2 s";
+  ASSERT_TRUE(waitFor([&] { return errors().find(reported) != std::string::npos; }, 20)) << errors();
   EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
   EXPECT_TRUE(alive());
 }
@@ -278,6 +276,27 @@ TEST_F(BoardWindow, AnExtensionProcessThatDiesLeavesTheBoardRunning) {
   EXPECT_NE(errors().find("Unknown case"), std::string::npos) << errors();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(alive());
+}
+
+// The board's importer process: the progress lines the window's bar follows, and its summary.
+TEST_F(BoardWindow, TheImporterReportsProgressAndASummary) {
+  fs::create_directories(dir / "photos");
+  auto pixels = std::make_shared<imaging::PixelBuffer>(32, 24);
+  for (auto& byte : pixels->bytes) byte = 200;
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(pixels), 0.9);
+  ASSERT_TRUE(jpeg.ok());
+  for (const char* name : {"a.jpg", "b.jpg"})
+    ASSERT_TRUE(foundation::writeFileAtomically(dir / "photos" / name, std::span<const std::uint8_t>(*jpeg)).ok());
+  std::string command = std::string(VELORA_WIDGETS) + " --import-into " + (dir / "library").string() +
+                        " --import-folder " + (dir / "photos").string() + " >" + (dir / "import").string();
+  ASSERT_EQ(run(command), 0);
+  std::string output = slurp(dir / "import");
+  EXPECT_NE(output.find("progress 1 2\nprogress 2 2\n"), std::string::npos) << output;
+  // Both files hold the same picture: the second is already known.
+  EXPECT_NE(output.find("summary Imported 1 photos and videos"), std::string::npos) << output;
+  EXPECT_NE(run(std::string(VELORA_WIDGETS) + " --import-into " + (dir / "library").string() + " --import-folder " +
+                (dir / "missing").string() + " >/dev/null"),
+            0);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The page a person opens to see a conversation: index.html in the conversation's folder,
+// every attachment in order, each picture linking to its file. The messaging host writes it;
+// the conversation itself keeps only the attachments, so the page can always be made again
+// from the folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Result.h"
+
+namespace messageshost {
+
+// The page for `attachments` (files of one folder, oldest first), linked by their names.
+std::string conversationPage(const std::vector<std::filesystem::path>& attachments);
+
+// Writes conversationPage(attachments) as `folder`/index.html, replacing the page there.
+foundation::Status writeConversationPage(const std::filesystem::path& folder,
+                                         const std::vector<std::filesystem::path>& attachments);
+
+}  // namespace messageshost

@@ -1,0 +1,13 @@
+#pragma once
+// Text put into an HTML page: the pages the hosts write for a person (the widget gallery, the
+// conversation).
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+// `text` with & < > " and ' replaced by their character references, safe as element content
+// and as a quoted attribute value.
+std::string escapeHTML(std::string_view text);
+
+}  // namespace foundation

@@ -1,0 +1,353 @@
+// velora-messages in a real window under Xvfb, the camera a GStreamer test source: live
+// frames, a sticker chosen and a shot sent (3:4, the sticker in its lower half), the
+// presentation switch, the exposure slider dragged, and the cases that send nothing (no
+// camera, a camera whose shots fail, camera access refused).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Installed.h"
+#include "imaging/Codecs.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool onPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+template <class F>
+bool eventually(F condition, double seconds = 10) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// One X server and one session bus for the whole run, unless the run already has them.
+class Display {
+ public:
+  static bool ensure() {
+    static Display display;
+    return display.ok_;
+  }
+
+ private:
+  Display() {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) startBus();
+    if (std::getenv("DISPLAY")) {
+      ok_ = true;
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) return;
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    ok_ = true;
+  }
+  ~Display() {
+    for (pid_t pid : {pid_, bus_})
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+  }
+  void startBus() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    const char* args[] = {"dbus-daemon", "--session", "--nofork", "--print-address=3", nullptr};
+    if (posix_spawnp(&bus_, "dbus-daemon", &actions, nullptr, const_cast<char**>(args), environ) != 0) return;
+    close(fds[1]);
+    std::string address;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') address += c;
+    close(fds[0]);
+    if (!address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  }
+  pid_t pid_ = -1, bus_ = -1;
+  bool ok_ = false;
+};
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  double cx() const { return x + w / 2; }
+  double cy() const { return y + h / 2; }
+};
+
+Box box(const nlohmann::json& j) {
+  return Box{j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>()};
+}
+
+// velora-messages on conversation "Test" in folders of its own.
+class Window {
+ public:
+  explicit Window(std::vector<std::string> options) {
+    char pattern[] = "/tmp/velora-messages-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("GSK_RENDERER", "cairo", 1);
+    setenv("GTK_A11Y", "none", 1);
+    std::vector<std::string> args = {VELORA_MESSAGES, "--size", "420x820", "--layout-report",
+                                     (dir_ / "layout.json").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("Test");
+    pid_ = spawn(args);
+  }
+  ~Window() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The layout once the window shows it (and, with `style`, once it is in that style).
+  nlohmann::json layout(const std::string& style = "") {
+    nlohmann::json j;
+    eventually([&] {
+      std::ifstream in(dir_ / "layout.json");
+      j = nlohmann::json::parse(in, nullptr, false);
+      return j.is_object() && (style.empty() || j["style"] == style);
+    });
+    eventually([&] {
+      if (window_.empty()) window_ = output("xdotool search --onlyvisible --name '^Test$' 2>/dev/null | head -1");
+      return !window_.empty();
+    });
+    return j;
+  }
+  // A point of the extension's view (points) as a point of the window.
+  std::pair<int, int> at(const nlohmann::json& layout, double x, double y) const {
+    Box area = box(layout["area"]);
+    return {int(area.x + x), int(area.y + y)};
+  }
+  void click(std::pair<int, int> p) {
+    xdotool("mousemove --window " + window_ + " " + std::to_string(p.first) + " " + std::to_string(p.second) +
+            " click 1");
+  }
+  void drag(std::pair<int, int> from, std::pair<int, int> to) {
+    xdotool("mousemove --window " + window_ + " " + std::to_string(from.first) + " " + std::to_string(from.second) +
+            " mousedown 1");
+    for (int i = 1; i <= 8; ++i)
+      xdotool("mousemove --window " + window_ + " " + std::to_string(from.first + (to.first - from.first) * i / 8) +
+              " " + std::to_string(from.second + (to.second - from.second) * i / 8));
+    xdotool("mouseup 1");
+  }
+  // The window as it is on screen.
+  imaging::Image screenshot() {
+    auto file = dir_ / "shot.png";
+    std::system(("xwd -silent -id " + window_ + " | xwdtopnm 2>/dev/null | pnmtopng > " + file.string()).c_str());
+    auto image = imaging::decodeImageFile(file);
+    return image ? *image : nullptr;
+  }
+  std::vector<fs::path> attachments() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_ / "data" / "velora" / "conversations" / "Test", ec))
+      if (e.path().extension() == ".jpg") out.push_back(e.path());
+    return out;
+  }
+
+ private:
+  static void xdotool(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+  fs::path dir_;
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+// Grey noise, new at every frame: no colour of its own, so a sticker's shows.
+const char* const kNoise = "gst:videotestsrc pattern=snow ! video/x-raw,width=640,height=480,framerate=30/1";
+
+struct Pixel {
+  int r, g, b;
+};
+Pixel pixel(const imaging::UIImage& image, int x, int y) {
+  const std::uint8_t* p = image.pixels()->row(y) + x * 4;
+  return Pixel{p[0], p[1], p[2]};
+}
+// The share of pixels in rows [y0, y1) that are strongly coloured (not grey: a sticker).
+double colouredShare(const imaging::UIImage& image, int y0, int y1) {
+  long coloured = 0, all = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = 0; x < image.pixelWidth(); x += 2, ++all) {
+      Pixel p = pixel(image, x, y);
+      if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80) ++coloured;
+    }
+  return all ? double(coloured) / all : 0;
+}
+// The pixels of `b` (window coordinates) in `image` differ somewhere.
+bool differIn(const imaging::UIImage& a, const imaging::UIImage& b, Box region) {
+  for (int y = int(region.y); y < int(region.y + region.h); y += 2)
+    for (int x = int(region.x); x < int(region.x + region.w); x += 2) {
+      Pixel p = pixel(a, x, y), q = pixel(b, x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) return true;
+    }
+  return false;
+}
+
+class VeloraMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bool tools = onPath("Xvfb") && onPath("xdotool") && onPath("xwd") && onPath("xwdtopnm") && onPath("pnmtopng") &&
+                 onPath("dbus-daemon");
+    VELORA_REQUIRE_INSTALLED(tools, "Xvfb, xdotool, xwd, netpbm or dbus-daemon");
+    ASSERT_TRUE(Display::ensure()) << "no X display";
+  }
+};
+
+TEST_F(VeloraMessages, LiveCameraAStickerAndAShotInTheConversation) {
+  Window w({"--camera", kNoise, "--camera-access", "grant", "--expanded"});
+  auto layout = w.layout("expanded");
+  ASSERT_TRUE(layout.contains("controls")) << layout.dump();
+  const auto& c = layout["controls"];
+  // The picture moves: two screenshots differ where the camera is.
+  Box shutter = box(c["shutter"]);
+  Box area = box(layout["area"]);
+  Box picture{area.x + shutter.x, area.y + shutter.y + shutter.h * 0.6, shutter.w, shutter.h * 0.4};
+  imaging::Image first, second;
+  EXPECT_TRUE(eventually([&] {
+    first = w.screenshot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    second = w.screenshot();
+    return first && second && differIn(*first, *second, picture);
+  }));
+
+  // "add stickers", the first sticker's row (row 0 is no sticker: 70 points, row 1 160).
+  w.click(w.at(layout, box(c["add-stickers"]).cx(), box(c["add-stickers"]).cy()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Box tray = box(c["tray"]);
+  w.click(w.at(layout, tray.cx(), tray.y + 70 + 80));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // The picture, away from the hint in its middle.
+  w.click(w.at(layout, shutter.x + shutter.w * 0.25, shutter.y + shutter.h * 0.85));
+  ASSERT_TRUE(eventually([&] { return w.attachments().size() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // written whole before it is listed
+  EXPECT_TRUE(eventually([&] { return imaging::decodeImageFile(w.attachments().at(0)).ok(); }, 3));
+  auto shot = imaging::decodeImageFile(w.attachments().at(0));
+  ASSERT_TRUE(shot.ok());
+  const auto& image = **shot;
+  EXPECT_NEAR(image.pixelWidth() * 4, image.pixelHeight() * 3, 4);  // 3:4, to a pixel
+  // The ball on black is grey; the sticker is colour, and only in the lower half.
+  EXPECT_LT(colouredShare(image, 0, image.pixelHeight() / 2), 0.002);
+  EXPECT_GT(colouredShare(image, image.pixelHeight() / 2, image.pixelHeight()), 0.02);
+  // The extension asks for the compact presentation after a shot.
+  EXPECT_EQ(w.layout("compact")["style"], "compact");
+}
+
+TEST_F(VeloraMessages, TheSwitchChangesBetweenCompactAndExpanded) {
+  Window w({"--camera", kNoise, "--camera-access", "grant"});
+  auto compact = w.layout("compact");
+  ASSERT_TRUE(compact.contains("window"));
+  EXPECT_EQ(box(compact["area"]).h, 258);
+  Box toggle = box(compact["window"]["expanded"]);
+  w.click({int(toggle.cx()), int(toggle.cy())});
+  auto expanded = w.layout("expanded");
+  ASSERT_EQ(expanded["style"], "expanded");
+  EXPECT_GT(box(expanded["area"]).h, 400);
+  w.click({int(toggle.cx()), int(toggle.cy())});
+  EXPECT_EQ(w.layout("compact")["style"], "compact");
+}
+
+TEST_F(VeloraMessages, DraggingTheSliderUpBrightensThePicture) {
+  Window w({"--camera", "gst:videotestsrc pattern=solid-color foreground-color=0xff404040", "--camera-access", "grant",
+            "--expanded"});
+  auto layout = w.layout("expanded");
+  const auto& c = layout["controls"];
+  Box shutter = box(c["shutter"]), slider = box(c["slider"]);
+  auto probe = w.at(layout, shutter.x + shutter.w * 0.25, shutter.y + shutter.h * 0.85);
+  imaging::Image before;
+  ASSERT_TRUE(eventually([&] {
+    before = w.screenshot();
+    // The camera's grey shows (not yet the window's light background, nor black).
+    return before && std::abs(pixel(*before, probe.first, probe.second).r - 0x40) < 16;
+  }));
+  w.drag(w.at(layout, slider.cx(), slider.cy()), w.at(layout, slider.cx(), slider.y + 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto after = w.screenshot();
+  ASSERT_TRUE(after);
+  EXPECT_GT(pixel(*after, probe.first, probe.second).r, pixel(*before, probe.first, probe.second).r + 40);
+}
+
+// No camera, a camera whose shots fail, camera access refused: a tap sends nothing.
+TEST_F(VeloraMessages, NothingIsSentWithoutAWorkingAllowedCamera) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--camera", "none", "--camera-access", "grant"},
+      {"--camera", "back=scene,fails", "--camera-access", "grant"},
+      {"--camera", kNoise, "--camera-access", "refuse"},
+  };
+  for (const auto& options : cases) {
+    std::vector<std::string> args = options;
+    args.push_back("--expanded");
+    Window w(args);
+    auto layout = w.layout("expanded");
+    Box shutter = box(layout["controls"]["shutter"]);
+    Box area = box(layout["area"]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto first = w.screenshot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto second = w.screenshot();
+    w.click(w.at(layout, shutter.x + shutter.w * 0.25, shutter.y + shutter.h * 0.85));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(w.attachments().empty()) << options[1] << " " << options[3];
+    if (options[3] == "refuse") {
+      // A refused camera shows no live picture.
+      ASSERT_TRUE(first && second);
+      Box picture{area.x + shutter.x, area.y + shutter.y + shutter.h * 0.6, shutter.w, shutter.h * 0.4};
+      EXPECT_FALSE(differIn(*first, *second, picture));
+    }
+  }
+}
+
+}  // namespace
