@@ -316,4 +316,44 @@ TEST_F(BoardWindow, EntriesFollowTheirDatesAndAtEndReloadsAfterTheLast) {
   EXPECT_LE(requests, 4u) << log;
 }
 
+// The first pixel of the colour (r, g, b) in reading order, if any.
+std::optional<std::pair<int, int>> firstOf(const Screen& screen, int r, int g, int b) {
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const std::uint8_t* p = screen.at(x, y);
+      if (p[0] == r && p[1] == g && p[2] == b) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+
+// A widget added from the gallery lands on the board and in the board file; one removed from
+// its context menu leaves both.
+TEST_F(BoardWindow, AddAndRemoveAWidget) {
+  writeBoard({{{"kind", "Counter"}, {"family", "systemSmall"}}});
+  auto counter = rendered("Counter", "systemSmall");
+  start(kTestModule, {"--now", kNow});
+  std::optional<std::pair<int, int>> counterAt;
+  ASSERT_TRUE(waitFor([&] { return (counterAt = find(screenshot(), *counter)).has_value(); }, 20)) << errors();
+
+  // Remove the Counter (its menu's last item), then add Slots from the gallery: the header's
+  // + button, then the first "Add Widget" (Slots, in its first family), found as the first
+  // pixel of the suggested-action colour, from its top left corner inwards.
+  run("xdotool mousemove " + std::to_string(counterAt->first + 40) + " " + std::to_string(counterAt->second + 40) +
+      " click 3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  run("xdotool key Up");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run("xdotool key Return");
+  ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].empty(); }, 10)) << errors();
+
+  run("xdotool mousemove 28 28 click 1");
+  std::optional<std::pair<int, int>> button;
+  ASSERT_TRUE(waitFor([&] { return (button = firstOf(screenshot(), 0x35, 0x84, 0xe4)).has_value(); }, 10));
+  run("xdotool mousemove " + std::to_string(button->first + 20) + " " + std::to_string(button->second + 8) +
+      " click 1");
+  ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].size() == 1; }, 10)) << errors();
+  EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"][0], (json{{"kind", "Slots"}, {"family", "systemSmall"}}));
+  EXPECT_TRUE(alive());
+}
+
 }  // namespace
