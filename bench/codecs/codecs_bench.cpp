@@ -1,9 +1,16 @@
 // Decoding a 512 x 512 LUT PNG (done on every filter call) at the zlib levels the asset tool
 // could write, through decodeImageData and, side by side, through a bare libvips load into
 // memory (the floor: no colour handling, no premultiply, no copy into the platform image).
+// Then a photo fitted into 640 x 640 as import makes its derivative, through decodeImageData
+// (libjpeg-turbo's DCT scaling and an area reduction), against libvips' thumbnail of the same
+// bytes (shrink-on-load and a Lanczos reduction: what `vipsthumbnail -s 640` decodes), for a
+// progressive and a baseline demo photo (lomiri-wallpapers-16.04).
 // Run: build/bin/codecs_bench (the CPU column is the process's CPU time, worker threads included)
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "ColorTransforms.h"
 #include "LutImage.h"
@@ -46,6 +53,46 @@ void BM_BareVipsLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 512 * 512);
 }
 
+// The demo photos: 0 a 16 MP progressive JPEG, 1 an 8 MP baseline one.
+const std::vector<std::uint8_t>& photo(int which) {
+  static const std::vector<std::uint8_t> photos[2] = {
+      [] {
+        std::ifstream in("/usr/share/backgrounds/seeding_by_Clements_Engelhardt.jpg", std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      }(),
+      [] {
+        std::ifstream in("/usr/share/backgrounds/umang_by_Abhishek_Mudgal.jpg", std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      }()};
+  return photos[which];
+}
+
+void BM_DecodeFitted640(benchmark::State& state) {
+  const auto& jpeg = photo(static_cast<int>(state.range(0)));
+  if (jpeg.empty()) return state.SkipWithError("no demo photo (install lomiri-wallpapers-16.04)");
+  for (auto _ : state) {
+    auto image = imaging::decodeImageData(jpeg, {.fitWidth = 640, .fitHeight = 640});
+    if (!image) state.SkipWithError(image.error().message.c_str());
+    benchmark::DoNotOptimize(image);
+  }
+}
+
+void BM_VipsThumbnail640(benchmark::State& state) {
+  const auto& jpeg = photo(static_cast<int>(state.range(0)));
+  if (jpeg.empty()) return state.SkipWithError("no demo photo (install lomiri-wallpapers-16.04)");
+  for (auto _ : state) {
+    VipsImage* thumbnail = nullptr;
+    if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(jpeg.data()), jpeg.size(), &thumbnail, 640, "height", 640,
+                              nullptr) != 0)
+      return state.SkipWithError("vips_thumbnail_buffer failed");
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(thumbnail, &size);
+    benchmark::DoNotOptimize(memory);
+    g_free(memory);
+    g_object_unref(thumbnail);
+  }
+}
+
 void BM_EncodeLutPNG(benchmark::State& state) {
   assets::Look look;
   look.contrast = 0.2;
@@ -76,6 +123,14 @@ BENCHMARK(BM_EncodeLutPNG)
     ->Arg(0)
     ->Arg(1)
     ->Arg(6)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_DecodeFitted640)->ArgName("photo")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VipsThumbnail640)
+    ->ArgName("photo")
+    ->Arg(0)
+    ->Arg(1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The look engine's costs. Every figure is reported as ms/MP (milliseconds per megapixel) so
 // that sizes compare; "memcpy" is the one-thread copy limit (4 bytes in, 4 out per pixel).
 //   Kernel/*      one thread, 64^3 cube, the same photo for every peer
-//   Threaded/*    4000 x 3000 split over threads (ours: the persistent render pool)
+//   Threaded/*    4000 x 3000 on 1 to 16 threads (ours: the persistent render pool), the last
+//                 argument the thread count
 //   LutDecode/*   a 512 x 512 LUT PNG at several zlib levels (ms per decode)
 //   Look/*        a whole metodoFiltroSemplice call at 612 x 612 and its steps
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include "imaging/Codecs.h"
 #include "imaging/ColorCubeKernel.h"
 #include "imaging/ImageNamed.h"
+#include "imaging/WorkerPool.h"
 #include "peer_ffmpeg.h"
 #include "peer_ocio.h"
 
@@ -108,10 +110,11 @@ void BM_Kernel_memcpy(benchmark::State& state) {
   reportPerMegapixel(state, static_cast<double>(out.size() / 4));
 }
 
-// Ours through the rendering context, which splits large renders over the worker pool.
+// Ours through the rendering context, which splits large renders over the worker pool, with at
+// most range(2) threads on one render. Each render makes a new picture, as a user's call does.
 void BM_Threaded_ours_context(benchmark::State& state) {
   const imaging::Image photo = lutbench::photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const auto context = imaging::CIContext::make();
+  const auto context = imaging::CIContext::make({.maxThreads = static_cast<std::size_t>(state.range(2))});
   auto* bytes = static_cast<float*>(std::malloc(lutfilter::kCubeBytes));
   std::memcpy(bytes, lutbench::lookCube().data(), lutfilter::kCubeBytes);
   auto data = foundation::Data::withBytesNoCopy(bytes, lutfilter::kCubeBytes, true);
@@ -122,10 +125,20 @@ void BM_Threaded_ours_context(benchmark::State& state) {
   const imaging::CIImageRef output = filter->outputImage();
   for (auto _ : state) benchmark::DoNotOptimize(context->createCGImage(output, output->extent()));
   reportPerMegapixel(state, static_cast<double>(photo->pixelWidth()) * photo->pixelHeight());
+  // The pool has one worker per processor beyond the caller's: more threads than processors are
+  // not made.
+  state.counters["threads"] = static_cast<double>(
+      std::min<std::size_t>(static_cast<std::size_t>(state.range(2)), imaging::WorkerPool::shared().workers() + 1));
 }
 
+// ffmpeg's fastest form (planar float, tetrahedral: its vector loop) on range(2) threads.
 void BM_Threaded_ffmpeg_gbrpf32_tetrahedral(benchmark::State& state) {
-  ffmpeg(state, lutbench::FfmpegPeer::Format::planarFloat, "tetrahedral", 16);
+  ffmpeg(state, lutbench::FfmpegPeer::Format::planarFloat, "tetrahedral", static_cast<int>(state.range(2)));
+}
+
+void threads(benchmark::internal::Benchmark* b) {
+  for (int n : {1, 2, 4, 8, 16}) b->Args({4000, 3000, n});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_LutDecode_png(benchmark::State& state) {
@@ -211,8 +224,8 @@ BENCHMARK(BM_Kernel_ocio)->Apply(sizes);
 BENCHMARK(BM_Kernel_ffmpeg_gbrpf32_tetrahedral)->Apply(sizes);
 BENCHMARK(BM_Kernel_ffmpeg_rgba_trilinear)->Apply(sizes);
 BENCHMARK(BM_Kernel_memcpy)->Apply(sizes);
-BENCHMARK(BM_Threaded_ours_context)->Args({4000, 3000})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Threaded_ffmpeg_gbrpf32_tetrahedral)->Args({4000, 3000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Threaded_ours_context)->Apply(threads);
+BENCHMARK(BM_Threaded_ffmpeg_gbrpf32_tetrahedral)->Apply(threads);
 BENCHMARK(BM_LutDecode_png)->Arg(0)->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_whole_call)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step1_decode_lut)->Unit(benchmark::kMillisecond);

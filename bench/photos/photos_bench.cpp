@@ -248,14 +248,25 @@ void FetchNewest1000(benchmark::State& state) {
 
 BENCHMARK(RequestImage)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(VipsThumbnail)->Arg(612)->Arg(256)->Unit(benchmark::kMillisecond);
-// Each pair at one thread count side by side; the cold runs (warm:0) are the headline.
+// Each pair at one thread count side by side; the cold runs (warm:0) are the headline. Time is
+// wall-clock, CPU the whole process's (libvips works on threads of its own).
 void importThreads(benchmark::internal::Benchmark* b) {
   b->ArgNames({"threads", "warm"});
   for (int threads : {1, 2, 4, 8}) b->Args({threads, 0});
   b->Args({1, 1});
 }
-BENCHMARK(Import200)->Apply(importThreads)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(VipsThumbnail640)->Apply(importThreads)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Import200)
+    ->Apply(importThreads)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(VipsThumbnail640)
+    ->Apply(importThreads)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(FetchNewest1000)->Unit(benchmark::kMillisecond);
 
 // The child of peakInFreshProcess.

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   }
   app.controller = *made;
 
-  AdwApplication* adw = adw_application_new("com.velora.Messages", G_APPLICATION_NON_UNIQUE);
+  AdwApplication* adw = adw_application_new("org.velora.Messages", G_APPLICATION_NON_UNIQUE);
   g_signal_connect(adw, "activate", G_CALLBACK(&activate), &app);
   app.width = width;
   app.height = height;

@@ -273,15 +273,40 @@ void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
   Placed* placed = placedBySlot(outcome.slot);
   if (!placed) return;
   double now = clock_.now();
+  // Before the entries move to the tile: the reload date is taken from them.
+  std::optional<double> reloadAt;
+  if (outcome.request == "timeline") reloadAt = nextReload(&outcome, now);
   if (!outcome.faults.empty()) {
     placed->tile->setStatus("This widget is broken", joined(outcome.faults, "; "));
   } else if (outcome.entries.empty()) {
     placed->tile->setStatus("Nothing to show", "The widget's timeline has no entries.");
   } else {
     placed->tile->setEntries(std::move(outcome.entries), now);
+    if (!placed->firstPixelsSaid) {
+      placed->firstPixelsSaid = true;
+      double request = outcome.seconds, drawing = outcome.drawSeconds;
+      auto placedAt = placed->placedAt;
+      // Said once the frame with the pixels has been drawn.
+      gtk_widget_add_tick_callback(
+          placed->tile->widget(),
+          +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            auto* said = static_cast<std::function<void()>*>(data);
+            (*said)();
+            return G_SOURCE_REMOVE;
+          },
+          new std::function<void()>(
+              [request, drawing, placedAt, kind = placed->config.kind, family = placed->config.family] {
+                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - placedAt).count();
+                std::fprintf(stderr,
+                             "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its "
+                             "drawing %.3f s)\n",
+                             kind.c_str(), family.c_str(), seconds, request, drawing);
+              }),
+          [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    }
   }
   scheduleEntry(*placed);
-  if (outcome.request == "timeline") scheduleReload(*placed, nextReload(&outcome, now));
+  if (reloadAt) scheduleReload(*placed, *reloadAt);
 }
 
 void BoardWindow::requestFailed(int slot, const std::string& reason) {

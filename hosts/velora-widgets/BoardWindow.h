@@ -5,6 +5,7 @@
 // keeps the board file. UI thread only.
 #include <adwaita.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,6 +52,10 @@ class BoardWindow {
     std::unique_ptr<WidgetTile> tile;
     guint entryTimer = 0;
     guint reloadTimer = 0;
+    // From its placing to its first pixels on screen (said once on standard error, for
+    // measurements).
+    std::chrono::steady_clock::time_point placedAt = std::chrono::steady_clock::now();
+    bool firstPixelsSaid = false;
   };
 
   void buildWindow();

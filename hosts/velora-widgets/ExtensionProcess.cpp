@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Timers.h"
@@ -42,7 +43,10 @@ std::optional<ReloadPolicy> policyFrom(const json& value) {
 }  // namespace
 
 ExtensionProcess::ExtensionProcess(Options options, Handlers handlers)
-    : options_(std::move(options)), handlers_(std::move(handlers)) {}
+    : options_(std::move(options)), handlers_(std::move(handlers)) {
+  const char* trace = std::getenv("VELORA_WIDGETS_TRACE");
+  trace_ = trace && *trace && std::string(trace) != "0";
+}
 
 ExtensionProcess::~ExtensionProcess() {
   for (auto& [slot, waiting] : waiting_) cancelTimer(waiting.timeout);
@@ -124,6 +128,7 @@ void ExtensionProcess::send(int slot, const json& message) {
     waiting.message = message;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
+  if (trace_) std::fprintf(stderr, "velora-widgets: to the extension: %s\n", message.dump().c_str());
   if (auto sent = widgethost::sendPacket(socket_.get(), message); !sent) {
     // The process is going away; its exit fails what is waiting.
     std::fprintf(stderr, "velora-widgets: %s\n", sent.error().message.c_str());
@@ -205,6 +210,7 @@ void ExtensionProcess::onPacket() {
     outcome.completionCalls = message.value("completionCalls", 0);
     outcome.policy = policyFrom(message.value("policy", json()));
     outcome.seconds = message.value("seconds", 0.0);
+    outcome.drawSeconds = message.value("drawSeconds", 0.0);
     const json entries = message.value("entries", json::array());
     for (std::size_t index = 0; index < entries.size(); ++index) {
       const json& item = entries[index];

@@ -48,7 +48,8 @@ struct DrawnOutcome {
   std::vector<std::string> faults;
   int completionCalls = 0;
   std::optional<ReloadPolicy> policy;
-  double seconds = 0;
+  double seconds = 0;      // the provider's wall time
+  double drawSeconds = 0;  // drawing the entries
   std::vector<DrawnEntry> entries;
 };
 
@@ -123,6 +124,7 @@ class ExtensionProcess {
 
   Options options_;
   Handlers handlers_;
+  bool trace_ = false;  // VELORA_WIDGETS_TRACE=1: each message to the process on standard error
   int pid_ = 0;
   int starts_ = 0;
   widgethost::UniqueFd socket_;

@@ -161,6 +161,7 @@ class Server {
     auto appearance = parseAppearance(request.value("appearance", "light"));
     DrawSettings settings{kept.family, std::clamp(request.value("scale", 1.0), 0.5, 8.0),
                           appearance ? *appearance : views::Appearance::light};
+    auto drawStarted = std::chrono::steady_clock::now();
     json faults = kept.outcome.faults;
     json entries = json::array();
     std::vector<UniqueFd> pixels;
@@ -204,6 +205,7 @@ class Server {
            {"completionCalls", kept.outcome.completionCalls},
            {"policy", policyJson(kept.outcome.policy)},
            {"seconds", kept.outcome.seconds},
+           {"drawSeconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count()},
            {"entries", entries}},
           fds);
   }

@@ -11,7 +11,8 @@
 //   {"op":"request","slot":S,"kind":K,"family":F,"request":"timeline","parameters":["n=v"],
 //    "scale":2,"appearance":"dark"}
 //                  -> {"op":"outcome","slot":S,"faults":[...],"policy":{kind, date}|null,
-//                      "seconds":T,"entries":[{date, width, height, scale, widgetURL, links}]}
+//                      "seconds":T (the provider's wall time),"drawSeconds":D (drawing them),
+//                      "entries":[{date, width, height, scale, widgetURL, links}]}
 //                     with one memfd per entry, in order. The outcome is kept for the slot.
 //   {"op":"redraw","slot":S,"scale":2,"appearance":"light"} -> an "outcome" of the kept entries;
 //      with the fields of a request ("kind", ...) a slot with nothing kept is asked anew

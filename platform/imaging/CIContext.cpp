@@ -36,7 +36,7 @@ void copyWindow(const CGImage& bitmap, const Window& window, PixelBuffer& out) {
 
 // The pixels of `image` over the window. A bitmap that exactly fills the window is shared,
 // not copied.
-std::shared_ptr<const PixelBuffer> render(const CIImage& image, const Window& window) {
+std::shared_ptr<const PixelBuffer> render(const CIImage& image, const Window& window, std::size_t maxThreads) {
   if (image.bitmap()) {
     const CGImage& bitmap = *image.bitmap();
     if (window.left == 0 && window.bottom == 0 && static_cast<std::size_t>(window.width) == bitmap.width() &&
@@ -47,8 +47,9 @@ std::shared_ptr<const PixelBuffer> render(const CIImage& image, const Window& wi
     copyWindow(bitmap, window, *out);
     return out;
   }
-  const std::shared_ptr<const PixelBuffer> input = render(*image.input(), window);
-  auto out = std::make_shared<PixelBuffer>(input->width, input->height);
+  const std::shared_ptr<const PixelBuffer> input = render(*image.input(), window, maxThreads);
+  // Every byte is written by the operation, part by part on the threads that render it.
+  auto out = std::make_shared<PixelBuffer>(input->width, input->height, PixelBuffer::Uninitialized{});
   const CIPixelOperation& operation = *image.operation();
   const std::size_t rowPixels = static_cast<std::size_t>(out->width);
   const std::size_t rows = static_cast<std::size_t>(out->height);
@@ -57,7 +58,7 @@ std::shared_ptr<const PixelBuffer> render(const CIImage& image, const Window& wi
                     (end - begin) * rowPixels);
   };
   if (rowPixels * rows >= kParallelPixels) {
-    WorkerPool::shared().parallelFor(rows, kRowsPerPart, applyRows);
+    WorkerPool::shared().parallelFor(rows, kRowsPerPart, applyRows, maxThreads);
   } else {
     applyRows(0, rows);
   }
@@ -67,12 +68,13 @@ std::shared_ptr<const PixelBuffer> render(const CIImage& image, const Window& wi
 }  // namespace
 
 std::shared_ptr<CIContext> CIContext::make() { return std::make_shared<CIContext>(); }
+std::shared_ptr<CIContext> CIContext::make(Options options) { return std::make_shared<CIContext>(options); }
 
 CGImageRef CIContext::createCGImage(const CIImageRef& image, const Rect& rect) const {
   if (!image) return nullptr;
   const Window window{std::lround(rect.x), std::lround(rect.y), std::lround(rect.width), std::lround(rect.height)};
   if (window.width <= 0 || window.height <= 0) return nullptr;
-  return std::make_shared<const CGImage>(render(*image, window));
+  return std::make_shared<const CGImage>(render(*image, window, options_.maxThreads));
 }
 
 }  // namespace imaging

@@ -1,7 +1,8 @@
 #pragma once
 // The direct PNG path of the decoders (internal). Each function gives nullopt when the input is
 // not a PNG it decodes (not a PNG at all, an ICC profile, an EXIF block, 16-bit samples): the
-// caller then decodes through libvips. Otherwise the image, or an Error naming `what`.
+// caller then decodes through libvips. Otherwise the image, fitted as the options say (rows
+// reduced as they are read), or an Error naming `what`.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

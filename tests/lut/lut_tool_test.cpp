@@ -54,7 +54,8 @@ std::string firstBytes(const fs::path& file, std::size_t count) {
 // The warm look with a rough surface, so that interpolations differ inside the cube's cells.
 lutfix::Rgba roughLook(int x, int y, int t) {
   lutfix::Rgba rgba = lutfix::warmLook(x, y, t);
-  const unsigned hash = static_cast<unsigned>(x * 73856093 ^ y * 19349663 ^ t * 83492791);
+  const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                        static_cast<unsigned>(t) * 83492791u;
   for (int c = 0; c < 3; ++c) {
     const int noise = static_cast<int>((hash >> (8 * c)) % 41) - 20;
     rgba[c] = static_cast<std::uint8_t>(std::clamp(rgba[c] + noise, 0, 255));

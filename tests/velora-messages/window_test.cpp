@@ -83,8 +83,14 @@ class Display {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const char* args[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) return;
+    int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      pid_ = -1;
+      return;
+    }
     std::string number;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
@@ -107,8 +113,14 @@ class Display {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     const char* args[] = {"dbus-daemon", "--session", "--nofork", "--print-address=3", nullptr};
-    if (posix_spawnp(&bus_, "dbus-daemon", &actions, nullptr, const_cast<char**>(args), environ) != 0) return;
+    int spawned = posix_spawnp(&bus_, "dbus-daemon", &actions, nullptr, const_cast<char**>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      bus_ = -1;
+      return;
+    }
     std::string address;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') address += c;

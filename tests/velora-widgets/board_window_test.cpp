@@ -143,7 +143,8 @@ class BoardWindow : public ::testing::Test {
     std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library",
                                           (dir / "library").string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + (dir / "config").string(),
+    std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=1",
+                                            "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                             "XDG_DATA_HOME=" + (dir / "data").string(),
                                             "GSK_RENDERER=cairo",
                                             "GDK_BACKEND=x11",
@@ -179,13 +180,13 @@ class BoardWindow : public ::testing::Test {
   std::string errors() const { return slurp(dir / "stderr"); }
 
   // What widget-host draws for the first timeline entry of `kind` in `family` at scale 1.
-  imaging::Image rendered(const std::string& kind, const std::string& family) {
+  imaging::Image rendered(const std::string& kind, const std::string& family, int entry = 0) {
     fs::path out = dir / ("render-" + kind + "-" + family);
     std::string command = std::string(WIDGET_HOST) + " render " + kTestModule.string() + " --kind " + kind +
                           " --family " + family + " --scale 1 --now " + kNow + " --out " + out.string() +
                           " >/dev/null 2>&1";
     EXPECT_EQ(run(command), 0) << command;
-    auto image = imaging::decodeImageFile(out / (kind + "-" + family + "-timeline-0.png"));
+    auto image = imaging::decodeImageFile(out / (kind + "-" + family + "-timeline-" + std::to_string(entry) + ".png"));
     EXPECT_TRUE(image.ok());
     return image.ok() ? *image : imaging::UIImage::empty();
   }
@@ -237,7 +238,7 @@ TEST_F(BoardWindow, AFirstStartShowsEveryWidgetOnceAndADamagedBoardIsKeptAside) 
   start(kTestModule);
   ASSERT_TRUE(waitFor([&] { return fs::exists(boardFile()); }, 20)) << errors();
   auto first = json::parse(slurp(boardFile()));
-  ASSERT_EQ(first["widgets"].size(), 3u);
+  ASSERT_EQ(first["widgets"].size(), 4u);
   EXPECT_EQ(first["widgets"][0], (json{{"kind", "Slots"}, {"family", "systemSmall"}}));
   EXPECT_EQ(first["widgets"][1]["kind"], "Hangs");
   stop();
@@ -248,7 +249,7 @@ TEST_F(BoardWindow, AFirstStartShowsEveryWidgetOnceAndADamagedBoardIsKeptAside) 
   EXPECT_NE(errors().find("not valid JSON"), std::string::npos);
   EXPECT_EQ(slurp(dir / "config" / "velora" / "board.json.damaged"), "{\"widgets\": [{\"kind\": ");
   ASSERT_TRUE(waitFor([&] { return fs::exists(boardFile()); }, 10));
-  EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"].size(), 3u);
+  EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"].size(), 4u);
   EXPECT_TRUE(alive());
 }
 
@@ -297,6 +298,62 @@ TEST_F(BoardWindow, TheImporterReportsProgressAndASummary) {
   EXPECT_NE(run(std::string(VELORA_WIDGETS) + " --import-into " + (dir / "library").string() + " --import-folder " +
                 (dir / "missing").string() + " >/dev/null"),
             0);
+}
+
+// Entries are shown from their dates and an atEnd timeline is asked again once its last entry
+// has come, not before: on a clock at 60 times real speed, the Counter's minutes change every
+// second and its five-minute timeline is asked for every four seconds.
+TEST_F(BoardWindow, EntriesFollowTheirDatesAndAtEndReloadsAfterTheLast) {
+  writeBoard({{{"kind", "Counter"}, {"family", "accessoryRectangular"}}});
+  auto second = rendered("Counter", "accessoryRectangular", 1);
+  start(kTestModule, {"--now", kNow, "--speed", "60"});
+  EXPECT_TRUE(waitFor([&] { return find(screenshot(), *second).has_value(); }, 10)) << errors();
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  std::string log = errors();
+  std::size_t requests = 0;
+  for (std::size_t at = 0; (at = log.find("\"op\":\"request\"", at)) != std::string::npos; ++at) ++requests;
+  EXPECT_GE(requests, 2u) << log;
+  EXPECT_LE(requests, 4u) << log;
+}
+
+// The first pixel of the colour (r, g, b) in reading order, if any.
+std::optional<std::pair<int, int>> firstOf(const Screen& screen, int r, int g, int b) {
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const std::uint8_t* p = screen.at(x, y);
+      if (p[0] == r && p[1] == g && p[2] == b) return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+
+// A widget added from the gallery lands on the board and in the board file; one removed from
+// its context menu leaves both.
+TEST_F(BoardWindow, AddAndRemoveAWidget) {
+  writeBoard({{{"kind", "Counter"}, {"family", "systemSmall"}}});
+  auto counter = rendered("Counter", "systemSmall");
+  start(kTestModule, {"--now", kNow});
+  std::optional<std::pair<int, int>> counterAt;
+  ASSERT_TRUE(waitFor([&] { return (counterAt = find(screenshot(), *counter)).has_value(); }, 20)) << errors();
+
+  // Remove the Counter (its menu's last item), then add Slots from the gallery: the header's
+  // + button, then the first "Add Widget" (Slots, in its first family), found as the first
+  // pixel of the suggested-action colour, from its top left corner inwards.
+  run("xdotool mousemove " + std::to_string(counterAt->first + 40) + " " + std::to_string(counterAt->second + 40) +
+      " click 3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  run("xdotool key Up");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run("xdotool key Return");
+  ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].empty(); }, 10)) << errors();
+
+  run("xdotool mousemove 28 28 click 1");
+  std::optional<std::pair<int, int>> button;
+  ASSERT_TRUE(waitFor([&] { return (button = firstOf(screenshot(), 0x35, 0x84, 0xe4)).has_value(); }, 10));
+  run("xdotool mousemove " + std::to_string(button->first + 20) + " " + std::to_string(button->second + 8) +
+      " click 1");
+  ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].size() == 1; }, 10)) << errors();
+  EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"][0], (json{{"kind", "Slots"}, {"family", "systemSmall"}}));
+  EXPECT_TRUE(alive());
 }
 
 }  // namespace

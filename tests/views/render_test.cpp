@@ -414,7 +414,7 @@ TEST(Render, ConcurrentRendersMatchASingleOne) {
                    Text(std::string(200, 'w')).lineLimit(2).minimumScaleFactor(0.5)});
   };
   RenderRequest request{.size = {170, 170}, .scale = 2, .cornerRadius = 22};
-  std::vector<std::vector<std::uint8_t>> expected;
+  std::vector<imaging::PixelBytes> expected;
   for (int i = 0; i < 3; ++i) expected.push_back(render(view(i), request).image->pixels()->bytes);
 
   std::vector<std::thread> threads;

@@ -1,8 +1,10 @@
 // The board's test extension: the host tests' Slots widget (links in every slot), a widget
-// whose timeline never returns, and one whose timeline takes two seconds.
+// whose timeline never returns, one whose timeline takes two seconds, and the host tests'
+// Counter (five entries a minute apart, reloaded at the end).
 #include <chrono>
 #include <thread>
 
+#include "CounterWidget.h"
 #include "SlotsWidget.h"
 #include "foundation/Clock.h"
 #include "views/Elements.h"
@@ -40,7 +42,8 @@ struct BoardTestBundle {
                 .supportedFamilies({widgets::WidgetFamily::systemSmall}),
             widgets::StaticConfiguration("Slow", SleepingProvider<2>(), plainView)
                 .configurationDisplayName("Slow")
-                .supportedFamilies({widgets::WidgetFamily::systemSmall})};
+                .supportedFamilies({widgets::WidgetFamily::systemSmall}),
+            CounterWidget().body()};
   }
 };
 
