@@ -195,12 +195,19 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
 
   std::unique_ptr<foundation::sql::Connection> connection;
   if (readOnly.empty()) {
-    VELORA_TRY(connection, openForWriting(index, mode == OpenMode::create));
-    // A full disk leaves no room for the shared-memory file: what is there can still be read.
-    if (auto probe = connection->integer("SELECT count(*) FROM sqlite_master");
-        !probe && connection->lastFailure() != foundation::sql::Failure::corrupt && mode != OpenMode::create) {
-      readOnly = probe.error().message;
-      connection.reset();
+    auto opened = openForWriting(index, mode == OpenMode::create);
+    if (!opened && mode == OpenMode::create) return opened.error();
+    if (opened) {
+      connection = std::move(*opened);
+      auto probe = connection->integer("SELECT count(*) FROM sqlite_master");
+      if (!probe && connection->lastFailure() != foundation::sql::Failure::corrupt && mode != OpenMode::create) {
+        readOnly = probe.error().message;
+        connection.reset();
+      }
+    } else {
+      // A full disk leaves no room for the WAL's shared-memory file: what is there can still
+      // be read.
+      readOnly = opened.error().message;
     }
   }
   if (!connection) {

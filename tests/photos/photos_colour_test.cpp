@@ -2,12 +2,12 @@
 // the original come out converted, untagged photos keep their numbers, and an older library has
 // its derivatives made again. A photo cut short is skipped, not kept half grey.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "common/ColourProfiles.h"
+#include "foundation/Sqlite.h"
 #include "imaging/Codecs.h"
 #include "photos/LibraryFixture.h"
 #include "photos/PHAsset.h"
@@ -46,11 +46,10 @@ fixture::Photo green(const std::string& name, std::vector<std::uint8_t> icc) {
 }
 
 void setSchemaVersion(const fs::path& library, int version) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((library / Library::kIndexName).c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  auto db = foundation::sql::Connection::open(library / Library::kIndexName, {});
+  ASSERT_TRUE(db) << db.error().message;
+  auto ran = (*db)->exec("PRAGMA user_version = " + std::to_string(version));
+  ASSERT_TRUE(ran) << ran.error().message;
 }
 
 class PhotosColourTest : public ::testing::Test {
