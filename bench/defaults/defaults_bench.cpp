@@ -17,10 +17,12 @@ using foundation::Value;
 
 const std::string kSuite = "group.com.velora.extension";
 
-// A fresh home whose suite holds a list of `length` identifiers and a "keyGroup" text.
+// A fresh home whose suite holds a list of `length` identifiers and a "keyGroup" text;
+// `failure` says why when it could not be filled.
 struct Home {
   std::filesystem::path root;
   std::shared_ptr<NSUserDefaults> suite;
+  std::string failure;
 
   explicit Home(int length) {
     std::string pattern = (std::filesystem::temp_directory_path() / "velora-bench-XXXXXX").string();
@@ -31,8 +33,8 @@ struct Home {
     suite = NSUserDefaults::initWithSuiteName(kSuite);
     Value::Array items;
     for (int i = 0; i < length; ++i) items.push_back(Value("ID" + std::to_string(i)));
-    suite->setObject(Value(std::move(items)), "localIdSaved");
-    suite->setObject(Value("sfondo"), "keyGroup");
+    if (auto set = suite->setObject(Value(std::move(items)), "localIdSaved"); !set) failure = set.error().message;
+    if (auto set = suite->setObject(Value("sfondo"), "keyGroup"); !set) failure = set.error().message;
   }
   ~Home() {
     suite.reset();
@@ -43,11 +45,13 @@ struct Home {
 
 void BM_AppendAtomic(benchmark::State& state) {
   Home home(static_cast<int>(state.range(0)));
+  if (!home.failure.empty()) return state.SkipWithError(home.failure.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(home.suite->appendToArray("localIdSaved", Value("NEW")));
 }
 
 void BM_AppendReadThenWrite(benchmark::State& state) {
   Home home(static_cast<int>(state.range(0)));
+  if (!home.failure.empty()) return state.SkipWithError(home.failure.c_str());
   for (auto _ : state) {
     Value::Array items = *home.suite->arrayForKey("localIdSaved");
     items.push_back(Value("NEW"));
@@ -58,6 +62,7 @@ void BM_AppendReadThenWrite(benchmark::State& state) {
 // One durable single-row commit on a WAL database with no store around it.
 void BM_SqliteDurableCommit(benchmark::State& state) {
   Home home(0);
+  if (!home.failure.empty()) return state.SkipWithError(home.failure.c_str());
   foundation::sql::OpenOptions options;
   options.access = foundation::sql::OpenOptions::Access::readWriteCreate;
   auto db = foundation::sql::Connection::open(home.root / "raw.sqlite", options);
@@ -71,6 +76,7 @@ void BM_SqliteDurableCommit(benchmark::State& state) {
 
 void BM_ReadGroupText(benchmark::State& state) {
   Home home(1);
+  if (!home.failure.empty()) return state.SkipWithError(home.failure.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(home.suite->stringForKey("keyGroup"));
 }
 

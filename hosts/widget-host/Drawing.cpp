@@ -40,8 +40,7 @@ foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetCon
     if (!item.rendered.image || item.rendered.image->isEmpty())
       return Error{"entry " + std::to_string(index) + " of " + stem + " rendered no picture"};
     VELORA_TRY(auto png, imaging::encodePNG(*item.rendered.image, 6));
-    VELORA_TRY(auto written, foundation::writeFileAtomically(folder / item.file, std::span<const std::uint8_t>(png)));
-    (void)written;
+    VELORA_TRY(foundation::writeFileAtomically(folder / item.file, std::span<const std::uint8_t>(png)));
     item.pixelWidth = item.rendered.image->pixelWidth();
     item.pixelHeight = item.rendered.image->pixelHeight();
     item.rendered.image.reset();

@@ -63,8 +63,7 @@ std::string figureHTML(const DrawnEntry& item, const DrawSettings& settings, std
 
 foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetConfiguration>& widgets,
                                              const GalleryOptions& options, const std::filesystem::path& folder) {
-  VELORA_TRY(auto ready, prepareOutputFolder(folder / "images"));
-  (void)ready;
+  VELORA_TRY(prepareOutputFolder(folder / "images"));
   std::string body;
   std::size_t pictures = 0;
   for (const auto& widget : widgets) {
@@ -72,8 +71,7 @@ foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetCo
                         escapeHTML(widget.displayName()), escapeHTML(widget.descriptionText()));
     auto intent = widget.definition().makeIntent();
     if (intent) {
-      VELORA_TRY(auto applied, applyParameters(options.parameters, intent.get()));
-      (void)applied;
+      VELORA_TRY(applyParameters(options.parameters, intent.get()));
     }
     for (auto family : widget.families()) {
       DrawSettings settings{family, options.scale, options.appearance};
@@ -99,8 +97,7 @@ foundation::Result<std::size_t> writeGallery(const std::vector<widgets::WidgetCo
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>{0}</title><style>:root{{{1}}}\n{2}</style>{3}"
       "</head>\n<body data-appearance=\"{4}\"><h1>{0}</h1>\n{5}\n</body></html>\n",
       escapeHTML(options.title), dark ? kDarkColours : kLightColours, kStyle, kScript, dark ? "dark" : "light", body);
-  VELORA_TRY(auto written, foundation::writeFileAtomically(folder / "index.html", page));
-  (void)written;
+  VELORA_TRY(foundation::writeFileAtomically(folder / "index.html", page));
   return pictures;
 }
 

@@ -82,8 +82,7 @@ foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& w
     for (auto family : widget.families()) {
       if (options.family && family != *options.family) continue;
       auto intent = widget.definition().makeIntent();
-      VELORA_TRY(auto applied, applyParameters(intent ? options.parameters : std::vector<std::string>{}, intent.get()));
-      (void)applied;
+      VELORA_TRY(applyParameters(intent ? options.parameters : std::vector<std::string>{}, intent.get()));
       shownList->push_back(Shown{widget, family, intent});
     }
   }

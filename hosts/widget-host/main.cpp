@@ -53,8 +53,7 @@ int fail(const std::string& message) {
 
 // Applies the settings every command shares and starts the extension.
 foundation::Result<LoadedExtension> start(const Common& common) {
-  VELORA_TRY(auto version, widgets::setSystemVersion(common.systemVersion));
-  (void)version;
+  VELORA_TRY(widgets::setSystemVersion(common.systemVersion));
   if (!common.now.empty()) {
     VELORA_TRY(auto date, parseNow(common.now));
     foundation::Clock::set(date);
@@ -102,8 +101,7 @@ foundation::Result<Requested> request(const LoadedExtension& extension, const Sh
   VELORA_TRY(auto kind, parseRequest(shown.request));
   VELORA_TRY(auto appearance, parseAppearance(shown.appearance));
   auto intent = widget.definition().makeIntent();
-  VELORA_TRY(auto applied, applyParameters(shown.parameters, intent.get()));
-  (void)applied;
+  VELORA_TRY(applyParameters(shown.parameters, intent.get()));
   VELORA_TRY(auto outcome, requestOnHostThread(widget, kind, intent, family, shown.timeout));
   for (const auto& fault : outcome.faults) Log::diagnostic("widget-host: fault: " + widget.kind() + ": " + fault);
   if (outcome.seconds > kSlowRequestSeconds)

@@ -1,6 +1,7 @@
 #pragma once
 // Result<T>: a value or an Error with a message a person can act on. No exception leaves a
-// component; fallible calls return one of these instead.
+// component; fallible calls return one of these instead. A Result cannot be dropped unseen: a
+// caller that has nothing to do with a failure says so where it calls.
 #include <string>
 #include <utility>
 #include <variant>
@@ -12,7 +13,7 @@ struct Error {
 };
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}
@@ -41,10 +42,25 @@ inline Status okStatus() { return Status(std::monostate{}); }
 
 }  // namespace foundation
 
-// VELORA_TRY(auto x, expr): unwraps a Result or returns its Error from the enclosing function.
+// Propagating errors from a function that returns a Result or a Status:
+//
+//   VELORA_TRY(expr);          a statement: when `expr` (a Status or any Result) failed,
+//                              returns its Error; its value, if any, is not used.
+//   VELORA_TRY(decl, expr);    unwraps a Result into a new variable, `decl` (as in
+//                              "auto image"), or returns its Error.
+//
+// The second form declares a variable for the rest of the block, so it stands directly in a
+// block, never as the body of an if or a loop (written there, it does not compile).
 #define VELORA_TRY_CONCAT_(a, b) a##b
 #define VELORA_TRY_NAME_(line) VELORA_TRY_CONCAT_(velora_try_result_, line)
-#define VELORA_TRY(decl, expr)                                                \
+#define VELORA_TRY_STATUS_(expr)                                \
+  do {                                                          \
+    auto velora_try_status_ = (expr);                           \
+    if (!velora_try_status_) return velora_try_status_.error(); \
+  } while (false)
+#define VELORA_TRY_VALUE_(decl, expr)                                         \
   auto VELORA_TRY_NAME_(__LINE__) = (expr);                                   \
   if (!VELORA_TRY_NAME_(__LINE__)) return VELORA_TRY_NAME_(__LINE__).error(); \
   decl = std::move(*VELORA_TRY_NAME_(__LINE__))
+#define VELORA_TRY_PICK_(first, second, form, ...) form
+#define VELORA_TRY(...) VELORA_TRY_PICK_(__VA_ARGS__, VELORA_TRY_VALUE_, VELORA_TRY_STATUS_, unused)(__VA_ARGS__)

@@ -105,11 +105,10 @@ struct NSUserDefaults::Store {
       // Another process may have set the file up meanwhile.
       VELORA_TRY(auto again, db->integer("PRAGMA user_version"));
       if (again > kFormat) return newerFormat(again);
-      VELORA_TRY(auto made, db->exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT "
-                                     "NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1"));
-      (void)made;
-      VELORA_TRY(auto committed, transaction.commit());
-      (void)committed;
+      VELORA_TRY(
+          db->exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value TEXT "
+                   "NOT NULL) WITHOUT ROWID; PRAGMA user_version = 1"));
+      VELORA_TRY(transaction.commit());
     }
     // Reading the table proves the file is a suite, not merely a database.
     if (auto rows = db->retryWhileBusy([&] { return db->integer("SELECT count(*) FROM defaults"); }); !rows)

@@ -216,11 +216,9 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
   std::shared_ptr<Library> library(new Library(absolute, std::move(connection), readOnly));
   if (mode == OpenMode::evenDamaged) return library;
   if (mode != OpenMode::existingUnchecked) {
-    VELORA_TRY(auto structure, library->checkStructure());
-    (void)structure;
+    VELORA_TRY(library->checkStructure());
   }
-  VELORA_TRY(auto migrated, library->migrate());
-  (void)migrated;
+  VELORA_TRY(library->migrate());
   return library;
 }
 
@@ -283,8 +281,7 @@ Status Library::migrate() {
     auto remade = connection_->exec(kVersion4);
     if (!remade) return Error{"cannot update the photo library " + folder_.string() + ": " + remade.error().message};
   }
-  VELORA_TRY(auto versioned, connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
-  (void)versioned;
+  VELORA_TRY(connection_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion)));
   return transaction.commit();
 }
 
@@ -297,8 +294,7 @@ int Library::authorizationStatus() {
 
 Status Library::setAuthorizationStatus(int status) {
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto allowed, writable());
-  (void)allowed;
+  VELORA_TRY(writable());
   VELORA_TRY(auto statement, connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
                                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   statement.bind(1, static_cast<std::int64_t>(status));
@@ -435,8 +431,7 @@ Result<LibraryStats> Library::stats() {
 
 Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, bool member) {
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto allowed, writable());
-  (void)allowed;
+  VELORA_TRY(writable());
   {
     VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
     known.bind(1, std::string_view(localIdentifier));
@@ -453,8 +448,7 @@ Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, 
 
 Status Library::setLimitedSelection(const std::string& localIdentifier, bool selected) {
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto allowed, writable());
-  (void)allowed;
+  VELORA_TRY(writable());
   if (selected) {
     {
       VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
@@ -490,8 +484,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto allowed, writable());
-  (void)allowed;
+  VELORA_TRY(writable());
   foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
   {
@@ -499,8 +492,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
     VELORA_TRY(auto stale,
                connection_->prepare("DELETE FROM assets WHERE original_path = ? AND local_identifier <> ?"));
     stale.bindBlob(1, original.string()).bind(2, std::string_view(record.localIdentifier));
-    VELORA_TRY(auto removed, stale.run());
-    (void)removed;
+    VELORA_TRY(stale.run());
   }
   {
     VELORA_TRY(
@@ -530,8 +522,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
       insert.bindBlob(10, derivative);
     insert.bind(11, static_cast<std::int64_t>(record.derivativeWidth));
     insert.bind(12, static_cast<std::int64_t>(record.derivativeHeight));
-    VELORA_TRY(auto inserted, insert.run());
-    (void)inserted;
+    VELORA_TRY(insert.run());
   }
   for (int subtype : albums) {
     VELORA_TRY(
@@ -539,16 +530,14 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
         connection_->prepare("INSERT INTO album_members(subtype, local_identifier, member, by_hand) VALUES(?, ?, 1, 0) "
                              "ON CONFLICT(subtype, local_identifier) DO NOTHING"));
     member.bind(1, static_cast<std::int64_t>(subtype)).bind(2, std::string_view(record.localIdentifier));
-    VELORA_TRY(auto added, member.run());
-    (void)added;
+    VELORA_TRY(member.run());
   }
   return transaction.commit();
 }
 
 Status Library::removeAsset(const std::string& localIdentifier) {
   std::lock_guard lock(mutex_);
-  VELORA_TRY(auto allowed, writable());
-  (void)allowed;
+  VELORA_TRY(writable());
   // Album memberships and the limited-access mark go with the row (ON DELETE CASCADE).
   VELORA_TRY(auto statement, connection_->prepare("DELETE FROM assets WHERE local_identifier = ?"));
   statement.bind(1, std::string_view(localIdentifier));

@@ -38,14 +38,22 @@ int main(int argc, char** argv) {
   }
   if (mode == "big-loop" && argc == 3) {
     auto target = foundation::URL::fileURLWithPath(argv[2], false);
-    for (long round = 0;; ++round) foundation::writeStringAtomically(bigText(round), target);
+    for (long round = 0;; ++round) {
+      if (auto written = foundation::writeStringAtomically(bigText(round), target); !written) {
+        std::fprintf(stderr, "appgroup_helper: %s\n", written.error().message.c_str());
+        return 1;
+      }
+    }
   }
   if (mode == "suite-loop") {
     store->metodoInitAppGroup();
     auto defaults = store->appGroupDefaults();
     for (long round = 0;; ++round) {
       store->metodoSetLocalIdProcessatiInAppGroupWithStringaPassata("x" + std::to_string(round));
-      defaults->setObject(payload(round), "payload");
+      if (auto set = defaults->setObject(payload(round), "payload"); !set) {
+        std::fprintf(stderr, "appgroup_helper: %s\n", set.error().message.c_str());
+        return 1;
+      }
     }
   }
   std::fprintf(stderr, "usage: appgroup_helper append <prefix> <count> | text-loop | big-loop <file> | suite-loop\n");

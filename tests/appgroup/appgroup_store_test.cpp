@@ -47,7 +47,7 @@ TEST_F(AppGroupStore, StartsOnTheStandardDefaultsAndOpensTheSuiteOnce) {
 
   // A second init keeps the same suite object but checks the key again: removed by the app
   // meanwhile, it is seeded anew.
-  app()->removeObjectForKey("localIdSaved");
+  ASSERT_TRUE(app()->removeObjectForKey("localIdSaved").ok());
   store->metodoInitAppGroup();
   EXPECT_EQ(store->appGroupDefaults(), suite);
   EXPECT_EQ(log.count(LogChannel::console, "set value"), 2u);
@@ -84,7 +84,7 @@ TEST_F(AppGroupStore, GroupTextFromTheContainingApp) {
   };
   store->metodoInitAppGroup();  // seeds, and logs that
   for (const auto& c : cases) {
-    app()->setObject(c.stored, "keyGroup");
+    ASSERT_TRUE(app()->setObject(c.stored, "keyGroup").ok());
     log.clear();
     EXPECT_EQ(store->metodoGetDataInAppGroup(), c.expected) << c.name;
     // Nothing reaches the console for a missing or present value; a wrong type is a diagnostic.
@@ -95,7 +95,7 @@ TEST_F(AppGroupStore, GroupTextFromTheContainingApp) {
 
 TEST_F(AppGroupStore, WrongTypedListsFallBackWithoutStopping) {
   // A value of any type counts as present: nothing is seeded over it.
-  app()->setObject(Value("not a list"), "localIdSaved");
+  ASSERT_TRUE(app()->setObject(Value("not a list"), "localIdSaved").ok());
   EXPECT_EQ(store->metodoGetLocalIdInAppGroup(), Strings{});
   EXPECT_EQ(log.count(LogChannel::console, "set value"), 0u);
   EXPECT_EQ(app()->stringForKey("localIdSaved"), std::optional<std::string>("not a list"));
@@ -105,7 +105,7 @@ TEST_F(AppGroupStore, WrongTypedListsFallBackWithoutStopping) {
   EXPECT_EQ(store->metodoGetLocalIdInAppGroup(), Strings{"B"});
 
   // Elements that are not strings are skipped when read, and kept in the suite.
-  app()->setObject(Value(Value::Array{Value(""), Value(7), Value("C")}), "localIdSaved");
+  ASSERT_TRUE(app()->setObject(Value(Value::Array{Value(""), Value(7), Value("C")}), "localIdSaved").ok());
   EXPECT_EQ(store->metodoGetLocalIdInAppGroup(), (Strings{"", "C"}));
   store->metodoSetLocalIdProcessatiInAppGroupWithStringaPassata("D");
   EXPECT_EQ(app()->arrayForKey("localIdSaved")->size(), 4u);

@@ -183,7 +183,8 @@ TEST(UserDefaults, ConcurrentAppendsFromSeparateConnectionsAllSurvive) {
     threads.emplace_back([t] {
       auto suite = NSUserDefaults::initWithSuiteName(kSuite);
       if (!suite) return;
-      for (int i = 0; i < kEach; ++i) suite->appendToArray("ids", Value(std::to_string(t) + ":" + std::to_string(i)));
+      for (int i = 0; i < kEach; ++i)
+        EXPECT_TRUE(suite->appendToArray("ids", Value(std::to_string(t) + ":" + std::to_string(i))).ok());
     });
   }
   for (auto& thread : threads) thread.join();
@@ -209,7 +210,7 @@ TEST(UserDefaults, StandardDefaultsAreOneInMemoryObject) {
   EXPECT_EQ(standard->stringForKey("user-defaults-test"), std::optional<std::string>("here"));
   EXPECT_FALSE(standard->synchronize());
   EXPECT_FALSE(std::filesystem::exists(home.root() / "config"));
-  standard->removeObjectForKey("user-defaults-test");
+  EXPECT_TRUE(standard->removeObjectForKey("user-defaults-test").ok());
 }
 
 }  // namespace

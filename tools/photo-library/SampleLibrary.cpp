@@ -198,10 +198,8 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
     if (fs::exists(target, ec)) continue;
     fs::path partial = target;
     partial += ".partial.jpg";
-    VELORA_TRY(auto written, writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
-    (void)written;
-    VELORA_TRY(auto tagged, writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
-    (void)tagged;
+    VELORA_TRY(writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
+    VELORA_TRY(writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
     fs::rename(partial, target, ec);
     ++made;
   }
@@ -239,8 +237,7 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
   }
   if (say) say(fmt::format("sample: {} videos", videos));
 
-  VELORA_TRY(auto authorized, library->setAuthorizationStatus(3));
-  (void)authorized;
+  VELORA_TRY(library->setAuthorizationStatus(3));
   return photos::importFolder(*library, originals, {}, progress);
 }
 
