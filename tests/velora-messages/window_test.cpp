@@ -326,10 +326,14 @@ TEST_F(VeloraMessages, DraggingTheSliderUpBrightensThePicture) {
     return before && std::abs(pixel(*before, probe.first, probe.second).r - 0x40) < 16;
   }));
   w.drag(w.at(layout, slider.cx(), slider.cy()), w.at(layout, slider.cx(), slider.y + 2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  auto after = w.screenshot();
-  ASSERT_TRUE(after);
-  EXPECT_GT(pixel(*after, probe.first, probe.second).r, pixel(*before, probe.first, probe.second).r + 40);
+  // The brighter frames reach the window at the camera's pace: slower under a sanitizer.
+  const int grey = pixel(*before, probe.first, probe.second).r;
+  imaging::Image after;
+  EXPECT_TRUE(eventually([&] {
+    after = w.screenshot();
+    return after && pixel(*after, probe.first, probe.second).r > grey + 40;
+  })) << "the picture stayed at "
+      << (after ? pixel(*after, probe.first, probe.second).r : -1) << " against " << grey;
 }
 
 // No camera, a camera whose shots fail, camera access refused: a tap sends nothing.
