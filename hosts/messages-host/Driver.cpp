@@ -15,23 +15,15 @@
 #include "ui/Device.h"
 #include "ui/Slider.h"
 #include "ui/TableView.h"
+#include "ui/ViewSearch.h"
 
 namespace messageshost {
 namespace {
 using foundation::Error;
 using foundation::Status;
 
-// The first view of the tree (depth first, in subview order) for which `match` holds.
-std::shared_ptr<ui::UIView> findView(const std::shared_ptr<ui::UIView>& root,
-                                     const std::function<bool(const std::shared_ptr<ui::UIView>&)>& match) {
-  if (match(root)) return root;
-  for (const auto& sub : root->subviews())
-    if (auto found = findView(sub, match)) return found;
-  return nullptr;
-}
-
 std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIView>& root, const std::string& selector) {
-  auto view = findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
+  auto view = ui::findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
     auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
     if (!control) return false;
     for (const auto& s :
@@ -151,8 +143,8 @@ Status Driver::select(const Step& step) {
   if (!presenter_ || !presenter_->isPresented()) return Error{"select: present the extension first"};
   auto row = step.args.size() == 1 ? readWholeNumber(step.args[0], 0, kLargestRow) : std::nullopt;
   if (!row) return Error{"select: a row number expected"};
-  auto tray = std::dynamic_pointer_cast<ui::UITableView>(
-      findView(controller_->view(), [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }));
+  auto tray = std::dynamic_pointer_cast<ui::UITableView>(ui::findView(
+      controller_->view(), [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }));
   if (!tray) return Error{"select: the extension shows no tray"};
   if (*row >= tray->numberOfRowsInSection(0))
     return Error{"select: the tray has rows 0 to " + std::to_string(tray->numberOfRowsInSection(0) - 1)};
@@ -245,7 +237,7 @@ Status Driver::run(const Step& step) {
     auto v = a.size() == 1 ? readNumber(a[0], std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max())
                            : std::nullopt;
     if (!v) return Error{"slider: a number expected"};
-    auto slider = std::dynamic_pointer_cast<ui::UISlider>(findView(
+    auto slider = std::dynamic_pointer_cast<ui::UISlider>(ui::findView(
         controller_->view(), [](const auto& view) { return bool(std::dynamic_pointer_cast<ui::UISlider>(view)); }));
     if (!slider) return Error{"slider: the extension shows no slider"};
     slider->setValue(static_cast<float>(*v));

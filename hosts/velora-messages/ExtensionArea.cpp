@@ -13,6 +13,7 @@
 #include "ui/Device.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
+#include "ui/ViewSearch.h"
 
 namespace velora_messages {
 namespace {
@@ -37,14 +38,6 @@ void findMotion(const ui::CALayer& layer, double now, Motion& motion) {
   if (auto* view = dynamic_cast<const ui::UIActivityIndicatorView*>(layer.delegate()))
     if (view->isAnimating()) motion.animating = true;
   for (const auto& sub : layer.sublayers()) findMotion(*sub, now, motion);
-}
-
-std::shared_ptr<ui::UIView> findView(const std::shared_ptr<ui::UIView>& root,
-                                     const std::function<bool(const std::shared_ptr<ui::UIView>&)>& match) {
-  if (match(root)) return root;
-  for (const auto& sub : root->subviews())
-    if (auto found = findView(sub, match)) return found;
-  return nullptr;
 }
 
 // The view's bounds as a box in the root's coordinates (what a person sees of it).
@@ -256,7 +249,7 @@ void ExtensionArea::writeLayoutReport() {
   const auto& root = controller_->view();
   nlohmann::json controls = nlohmann::json::object();
   auto withAction = [&](const std::string& selector) {
-    return findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
+    return ui::findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
       auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
       if (!control) return false;
       for (const auto& s :
@@ -269,7 +262,7 @@ void ExtensionArea::writeLayoutReport() {
        {std::pair{"add-stickers", "myButtonAddStickerACTION:"}, std::pair{"switch", "myButtonChangeCameraACTION:"},
         std::pair{"shutter", "myButtonScattaACTION:"}, std::pair{"slider", "mySliderExposureACTION:"}})
     if (auto view = withAction(selector)) controls[name] = boxInRoot(*view);
-  if (auto tray = findView(root, [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }))
+  if (auto tray = ui::findView(root, [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }))
     controls["tray"] = boxInRoot(*tray);
   nlohmann::json report = {
       {"style", shownStyle_ == messages::MSMessagesAppPresentationStyleCompact ? "compact" : "expanded"},
