@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/Paths.h"
 #include "photos/ImportLock.h"
 
 namespace photos {
@@ -55,8 +56,7 @@ struct FolderWatcher::State {
   bool isLibraryFile(const fs::path& path) const {
     std::string name = path.filename().string();
     fs::path derivatives = library->derivativesFolder();
-    auto relative = path.lexically_relative(derivatives);
-    bool inDerivatives = path == derivatives || (!relative.empty() && *relative.begin() != "..");
+    bool inDerivatives = path == derivatives || foundation::isInside(path, derivatives);
     return inDerivatives || (path.parent_path() == library->folder() &&
                              (name.rfind(Library::kIndexName, 0) == 0 || name == std::string(ImportLock::kFileName)));
   }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/Paths.h"
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
 #include "photos/ImportLock.h"
@@ -264,11 +265,6 @@ struct Walk {
   std::vector<ImportEvent> skipped;
 };
 
-bool isInside(const fs::path& path, const fs::path& folder) {
-  auto relative = path.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != "..";
-}
-
 // Collects the regular files under `folder`, leaving out the library's own files. Symbolic
 // links are followed to what lies inside the folder imported (a link elsewhere would bring in
 // files the user did not name: a link to a parent brings in the whole disk), each directory
@@ -298,7 +294,7 @@ void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev
     }
     if (S_ISLNK(link.st_mode)) {
       fs::path target = fs::canonical(entry, ec);
-      if (!ec && !isInside(target, out.root) && target != out.root) {
+      if (!ec && !foundation::isInside(target, out.root) && target != out.root) {
         out.skipped.push_back(skipped(entry, "symbolic link to " + target.string() + ", outside the folder imported"));
         continue;
       }
@@ -341,7 +337,7 @@ std::size_t removeVanished(Library& library, const fs::path& root) {
   if (!records) return 0;
   std::size_t removed = 0;
   for (const auto& record : *records) {
-    if (!isInside(record.originalPath, root)) continue;
+    if (!foundation::isInside(record.originalPath, root)) continue;
     struct stat info {};
     if (::lstat(record.originalPath.c_str(), &info) == 0 || errno != ENOENT) continue;
     if (!library.removeAsset(record.localIdentifier)) continue;

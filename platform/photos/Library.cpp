@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "foundation/Paths.h"
+
 namespace photos {
 
 namespace fs = std::filesystem;
@@ -97,11 +99,6 @@ bool isWellFormedIdentifier(const std::string& identifier) {
     if (!fits) return false;
   }
   return true;
-}
-
-bool isInside(const fs::path& path, const fs::path& folder) {
-  auto relative = path.lexically_relative(folder);
-  return !relative.empty() && *relative.begin() != "..";
 }
 
 }  // namespace
@@ -467,7 +464,7 @@ Status Library::setLimitedSelection(const std::string& localIdentifier, bool sel
 
 std::optional<AssetRecord> Library::assetAtPath(const std::string& path) {
   fs::path stored = path;
-  if (isInside(stored, folder_)) stored = stored.lexically_relative(folder_);
+  if (foundation::isInside(stored, folder_)) stored = stored.lexically_relative(folder_);
   std::lock_guard lock(mutex_);
   auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.original_path = ?");
   if (!statement) return std::nullopt;
@@ -479,7 +476,7 @@ std::optional<AssetRecord> Library::assetAtPath(const std::string& path) {
 Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& albums) {
   // Originals and derivatives inside the library folder are kept relative, so the folder can move.
   fs::path original = record.originalPath;
-  if (isInside(original, folder_)) original = original.lexically_relative(folder_);
+  if (foundation::isInside(original, folder_)) original = original.lexically_relative(folder_);
   std::string derivative;
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 

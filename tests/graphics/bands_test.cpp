@@ -13,9 +13,12 @@
 
 #include "graphics/Color.h"
 #include "graphics/Surfaces.h"
+#include "graphics_fixtures.h"
 #include "imaging/WorkerPool.h"
 
 namespace {
+
+using namespace graphicstest;
 
 TEST(Bands, EveryRowOnce) {
   for (auto [rows, perRow] : {std::pair{1, 1}, {7, 10}, {3000, 2000}, {13, 1 << 20}}) {
@@ -26,10 +29,6 @@ TEST(Bands, EveryRowOnce) {
     for (int y = 0; y < rows; ++y) ASSERT_EQ(seen[y].load(), 1) << rows << " rows, row " << y;
   }
 }
-
-struct Straight {
-  double red, green, blue, alpha;
-};
 
 // Antialiased shapes across band boundaries, text-free so that the result does not depend on
 // fonts.

@@ -8,17 +8,11 @@
 #include <array>
 
 #include "graphics/Color.h"
+#include "graphics_fixtures.h"
 
 namespace {
 
-struct Straight {
-  double red, green, blue, alpha;
-};
-
-std::array<int, 4> at(const imaging::PixelBuffer& px, int x, int y) {
-  const std::uint8_t* p = px.row(y) + x * 4;
-  return {p[0], p[1], p[2], p[3]};
-}
+using namespace graphicstest;
 
 void fill(cairo_t* cr, double x, double y, double w, double h, Straight colour) {
   graphics::setSourceColor(cr, colour);

@@ -9,19 +9,11 @@
 
 #include "graphics/Color.h"
 #include "graphics/Opacity.h"
+#include "graphics_fixtures.h"
 
 namespace {
 
-using Pixel = std::array<int, 4>;
-
-Pixel at(const imaging::PixelBuffer& px, int x, int y) {
-  const std::uint8_t* p = px.row(y) + x * 4;
-  return {p[0], p[1], p[2], p[3]};
-}
-
-struct Straight {
-  double red, green, blue, alpha;
-};
+using namespace graphicstest;
 
 // Every pixel different, some translucent: (x, y) gives red x*40, green y*40, blue 200, alpha
 // 255 or, in the last column, 128 (premultiplied).

@@ -1,6 +1,7 @@
 #include "Artwork.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "Canvas.h"
 
@@ -8,12 +9,10 @@ namespace assets {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The mark, an aperture ring around a "V", drawn in a unit box centred on (0, 0).
 void markPath(cairo_t* cr) {
   cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 0.42, 0, 2 * kPi);
+  cairo_arc(cr, 0, 0, 0.42, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
 }
 
@@ -58,10 +57,10 @@ imaging::Image drawLogoTheme() {
   cairo_t* cr = canvas.cr();
   cairo_new_sub_path(cr);
   const double r = 28, s = 126;
-  cairo_arc(cr, s - r, r, r, -kPi / 2, 0);
-  cairo_arc(cr, s - r, s - r, r, 0, kPi / 2);
-  cairo_arc(cr, r, s - r, r, kPi / 2, kPi);
-  cairo_arc(cr, r, r, r, kPi, 3 * kPi / 2);
+  cairo_arc(cr, s - r, r, r, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, s - r, s - r, r, 0, std::numbers::pi / 2);
+  cairo_arc(cr, r, s - r, r, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, r, r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
   cairo_close_path(cr);
   linearFill(cr, 0, 0, s, s, {{0.0, hex("#FF9A3C")}, {0.55, hex("#FF4F70")}, {1.0, hex("#8C4BFF")}});
   cairo_translate(cr, s / 2, s / 2);
@@ -84,7 +83,7 @@ imaging::Image drawPlaceholder() {
   cairo_set_source(cr, glow);
   cairo_paint(cr);
   cairo_pattern_destroy(glow);
-  cairo_arc(cr, 400, 330, 55, 0, 2 * kPi);
+  cairo_arc(cr, 400, 330, 55, 0, 2 * std::numbers::pi);
   setColour(cr, hex("#FFF4D6"));
   cairo_fill(cr);
   // Pass 3: ranges of hills, lighter and bluer with distance.
@@ -104,8 +103,9 @@ imaging::Image drawPlaceholder() {
     cairo_move_to(cr, 0, side);
     for (int x = 0; x <= side; x += 4) {
       const double t = x / double(side);
-      const double y = h.base - h.amplitude * (std::sin(t * kPi * h.frequency + h.phase) * 0.7 +
-                                               std::sin(t * kPi * h.frequency * 2.3 + h.phase * 1.7) * 0.3);
+      const double y =
+          h.base - h.amplitude * (std::sin(t * std::numbers::pi * h.frequency + h.phase) * 0.7 +
+                                  std::sin(t * std::numbers::pi * h.frequency * 2.3 + h.phase * 1.7) * 0.3);
       cairo_line_to(cr, x, y);
     }
     cairo_line_to(cr, side, side);
@@ -120,14 +120,14 @@ imaging::Image drawSliderThumb() {
   cairo_t* cr = canvas.cr();
   // Soft shadow: stacked faint discs, slightly below the thumb.
   for (int i = 6; i >= 1; --i) {
-    cairo_arc(cr, 30, 32, 22 + i, 0, 2 * kPi);
+    cairo_arc(cr, 30, 32, 22 + i, 0, 2 * std::numbers::pi);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.05);
     cairo_fill(cr);
   }
-  cairo_arc(cr, 30, 30, 23, 0, 2 * kPi);
+  cairo_arc(cr, 30, 30, 23, 0, 2 * std::numbers::pi);
   setColour(cr, {1, 1, 1, 1});
   cairo_fill(cr);
-  cairo_arc(cr, 30, 30, 19.5, 0, 2 * kPi);
+  cairo_arc(cr, 30, 30, 19.5, 0, 2 * std::numbers::pi);
   linearFill(cr, 0, 10, 0, 50, {{0.0, hex("#FFA53A")}, {1.0, hex("#FF7A00")}});
   return canvas.image();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "Canvas.h"
 
@@ -9,7 +10,6 @@ namespace assets {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 using PathFn = std::function<void(cairo_t*)>;
 
 // The silhouette `path` as a printed sticker: a soft shadow below, a white border around, then
@@ -58,7 +58,7 @@ void strokePath(cairo_t* cr, const PathFn& path, Colour colour, double width) {
 // Path pieces (each adds a closed sub-path).
 void circle(cairo_t* cr, double x, double y, double r) {
   cairo_new_sub_path(cr);
-  cairo_arc(cr, x, y, r, 0, 2 * kPi);
+  cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
 }
 
@@ -68,24 +68,24 @@ void ellipse(cairo_t* cr, double x, double y, double rx, double ry, double angle
   cairo_rotate(cr, angle);
   cairo_scale(cr, rx, ry);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
   cairo_close_path(cr);
   cairo_restore(cr);
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+  cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+  cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+  cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
   cairo_close_path(cr);
 }
 
 void star(cairo_t* cr, double x, double y, double outer, double inner, int points, double turn = 0) {
   cairo_new_sub_path(cr);
   for (int i = 0; i < 2 * points; ++i) {
-    const double a = turn - kPi / 2 + i * kPi / points;
+    const double a = turn - std::numbers::pi / 2 + i * std::numbers::pi / points;
     const double r = i % 2 ? inner : outer;
     cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
   }
@@ -139,14 +139,14 @@ void eyes(cairo_t* cr) {
 }
 void smile(cairo_t* cr, double width = 16) {
   strokePath(
-      cr, [](cairo_t* c) { cairo_arc(c, 0, 10, 100, 0.15 * kPi, 0.85 * kPi); }, kInk, width);
+      cr, [](cairo_t* c) { cairo_arc(c, 0, 10, 100, 0.15 * std::numbers::pi, 0.85 * std::numbers::pi); }, kInk, width);
 }
 
 // Sticker recipes. Each draws around the canvas centre.
 void noSticker(cairo_t* cr) {
   const PathFn mark = [](cairo_t* c) {
     cairo_new_sub_path(c);
-    cairo_arc(c, 0, 0, 165, 0, 2 * kPi);
+    cairo_arc(c, 0, 0, 165, 0, 2 * std::numbers::pi);
     cairo_move_to(c, -117, 117);
     cairo_line_to(c, 117, -117);
   };
@@ -172,7 +172,7 @@ void sunSticker(cairo_t* cr) {
       [](cairo_t* c) {
         circle(c, 0, 0, 120);
         for (int i = 0; i < 12; ++i) {
-          const double a = i * kPi / 6, w = 0.16;
+          const double a = i * std::numbers::pi / 6, w = 0.16;
           polygon(c, {{135 * std::cos(a - w), 135 * std::sin(a - w)},
                       {205 * std::cos(a), 205 * std::sin(a)},
                       {135 * std::cos(a + w), 135 * std::sin(a + w)}});
@@ -194,7 +194,7 @@ void winkSticker(cairo_t* cr) {
   fillPath(
       cr, [](cairo_t* c) { ellipse(c, -62, -45, 22, 34); }, kInk);
   strokePath(
-      cr, [](cairo_t* c) { cairo_arc(c, 62, -35, 30, 1.1 * kPi, 1.9 * kPi); }, kInk, 14);
+      cr, [](cairo_t* c) { cairo_arc(c, 62, -35, 30, 1.1 * std::numbers::pi, 1.9 * std::numbers::pi); }, kInk, 14);
   smile(cr);
   fillPath(
       cr, [](cairo_t* c) { ellipse(c, 40, 115, 26, 34, 0.3); }, hex("#FF6B8B"));
@@ -238,7 +238,7 @@ void heartEyesSticker(cairo_t* cr) {
       cr,
       [](cairo_t* c) {
         cairo_new_sub_path(c);
-        cairo_arc(c, 0, 40, 95, 0.05 * kPi, 0.95 * kPi);
+        cairo_arc(c, 0, 40, 95, 0.05 * std::numbers::pi, 0.95 * std::numbers::pi);
         cairo_close_path(c);
       },
       kInk);
@@ -249,8 +249,8 @@ void heartEyesSticker(cairo_t* cr) {
 void rainbowSticker(cairo_t* cr) {
   const PathFn band = [](cairo_t* c) {
     cairo_new_sub_path(c);
-    cairo_arc(c, 0, 90, 215, kPi, 2 * kPi);
-    cairo_arc_negative(c, 0, 90, 85, 2 * kPi, kPi);
+    cairo_arc(c, 0, 90, 215, std::numbers::pi, 2 * std::numbers::pi);
+    cairo_arc_negative(c, 0, 90, 85, 2 * std::numbers::pi, std::numbers::pi);
     cairo_close_path(c);
   };
   dieCut(cr, band, hex("#FF4D4D"));
@@ -261,8 +261,8 @@ void rainbowSticker(cairo_t* cr) {
         cr,
         [outer](cairo_t* c) {
           cairo_new_sub_path(c);
-          cairo_arc(c, 0, 90, outer, kPi, 2 * kPi);
-          cairo_arc_negative(c, 0, 90, outer - 22, 2 * kPi, kPi);
+          cairo_arc(c, 0, 90, outer, std::numbers::pi, 2 * std::numbers::pi);
+          cairo_arc_negative(c, 0, 90, outer - 22, 2 * std::numbers::pi, std::numbers::pi);
           cairo_close_path(c);
         },
         hex(colours[i]));
@@ -316,7 +316,8 @@ void flowerSticker(cairo_t* cr) {
   dieCut(
       cr,
       [](cairo_t* c) {
-        for (int i = 0; i < 6; ++i) circle(c, 110 * std::cos(i * kPi / 3), 110 * std::sin(i * kPi / 3), 85);
+        for (int i = 0; i < 6; ++i)
+          circle(c, 110 * std::cos(i * std::numbers::pi / 3), 110 * std::sin(i * std::numbers::pi / 3), 85);
       },
       hex("#FF7EB6"));
   fillPath(

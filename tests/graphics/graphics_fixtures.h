@@ -1,0 +1,23 @@
+#pragma once
+// What the graphics core's tests share: a colour in straight (not premultiplied) components, as
+// the toolkits hand colours to the core, and one pixel of our buffers read back.
+#include <array>
+#include <cstdint>
+
+#include "imaging/Image.h"
+
+namespace graphicstest {
+
+struct Straight {
+  double red, green, blue, alpha;
+};
+
+using Pixel = std::array<int, 4>;
+
+// The four bytes of pixel (x, y) in the buffer's own order.
+inline Pixel at(const imaging::PixelBuffer& px, int x, int y) {
+  const std::uint8_t* p = px.row(y) + x * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace graphicstest
