@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
+#include "app_group_name.h"
 #include "defaults/TempHome.h"
 #include "foundation/Log.h"
 
@@ -10,7 +11,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-const std::string kGroup = "group.com.velora.extension";
+using appgrouptest::kGroup;
 
 class AppGroupFiles : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
+#include "app_group_name.h"
 #include "defaults/TempHome.h"
 #include "foundation/Log.h"
 #include "foundation/UserDefaults.h"
@@ -18,7 +19,7 @@ extern char** environ;
 
 namespace {
 
-const std::string kGroup = "group.com.velora.extension";
+using appgrouptest::kGroup;
 
 // Starts the helper with `arguments`, its standard output discarded; its environment (and
 // so its home) is this process's.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
+#include "app_group_name.h"
 #include "defaults/TempHome.h"
 #include "foundation/Log.h"
 
@@ -18,7 +19,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-const std::string kGroup = "group.com.velora.extension";
+using appgrouptest::kGroup;
 
 class AppGroupStore : public ::testing::Test {
  protected:

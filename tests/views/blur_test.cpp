@@ -47,7 +47,7 @@ TEST(Blur, MatchesBoxPassesAtEverySizeAndRadius) {
                         {64, 33, 3}, {301, 20, 7.5}, {33, 64, 1}, {7, 7, 40}, {48, 32, 3}, {300, 9, 120}};
   std::uint32_t seed = 7;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " sigma " << c.sigma);
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " sigma " << c.sigma);
     const int stride = c.w + 5;
     Bytes data(static_cast<std::size_t>(stride) * c.h);
     for (auto& b : data) {

@@ -8,11 +8,12 @@
 #include <sstream>
 
 #include "common/Installed.h"
+#include "test_extensions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kExtensions = TEST_EXTENSIONS_DIR;
+using widgethosttest::kExtensions;
 const std::string kModule = (kExtensions / "TestWidgets.so").string();
 
 struct HostRun {

@@ -10,11 +10,11 @@
 
 namespace {
 
-struct Entry {
+struct DatedEntry {
   foundation::Date date;
 };
 struct OneEntryProvider {
-  using Entry = ::Entry;
+  using Entry = DatedEntry;
   Entry placeholder(const widgets::Context&) const { return {foundation::Clock::now()}; }
   void getSnapshot(const widgets::Context&, std::function<void(Entry)> completion) const {
     completion({foundation::Clock::now()});
@@ -26,8 +26,8 @@ struct OneEntryProvider {
 
 TEST(Drawing, AFullBleedPictureReachesTheEdgeUnlessTheHostAddsMargins) {
   const auto red = views::Color::rgba(1, 0, 0, 1);
-  auto widget =
-      widgets::StaticConfiguration("Photo", OneEntryProvider(), [red](const Entry&) { return views::ColorFill(red); });
+  auto widget = widgets::StaticConfiguration("Photo", OneEntryProvider(),
+                                             [red](const DatedEntry&) { return views::ColorFill(red); });
   auto timeline = widget.definition().timeline(nullptr, {});
   ASSERT_EQ(timeline.entries.size(), 1u);
   struct Case {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Runtime.h"
+#include "test_extensions.h"
 #include "widgets/SystemVersion.h"
 
 namespace {
 
-const std::filesystem::path kExtensions = TEST_EXTENSIONS_DIR;
+using widgethosttest::kExtensions;
 
 TEST(Loader, StartsTheTestExtensionAndReadsItsBundle) {
   auto extension = widgethost::loadExtension(kExtensions / "TestWidgets.so");
@@ -43,11 +44,10 @@ TEST(Loader, ModulesThatCannotStartSayWhy) {
     std::filesystem::path module;
     const char* says;
   };
-  for (const Case& c :
-       {Case{kExtensions / "Missing.so", "no extension module"},
-        Case{kExtensions / "NotAnExtension.so", "is not an extension"},
-        Case{kExtensions / "Bundleless.so", "Bundleless.bundle"},
-        Case{std::filesystem::path(TEST_EXTENSIONS_DIR) / "TestWidgets.bundle", "no extension module"}}) {
+  for (const Case& c : {Case{kExtensions / "Missing.so", "no extension module"},
+                        Case{kExtensions / "NotAnExtension.so", "is not an extension"},
+                        Case{kExtensions / "Bundleless.so", "Bundleless.bundle"},
+                        Case{kExtensions / "TestWidgets.bundle", "no extension module"}}) {
     auto extension = widgethost::loadExtension(c.module);
     ASSERT_FALSE(extension.ok()) << c.module;
     EXPECT_NE(extension.error().message.find(c.says), std::string::npos) << extension.error().message;

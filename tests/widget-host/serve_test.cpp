@@ -15,6 +15,7 @@
 #include "Loader.h"
 #include "ServeProtocol.h"
 #include "foundation/Clock.h"
+#include "test_extensions.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using nlohmann::json;
 using widgethost::receivePacket;
 using widgethost::sendPacket;
 
-const fs::path kExtensions = TEST_EXTENSIONS_DIR;
+using widgethosttest::kExtensions;
 constexpr double kNow = 1797600000;  // 2026-12-18, a fixed clock for both processes
 
 class Served {

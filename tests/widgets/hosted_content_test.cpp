@@ -13,11 +13,11 @@ namespace {
 
 using widgets::WidgetFamily;
 
-struct Entry {
+struct DatedEntry {
   foundation::Date date;
 };
 struct OneEntryProvider {
-  using Entry = ::Entry;
+  using Entry = DatedEntry;
   Entry placeholder(const widgets::Context&) const { return {foundation::Clock::now()}; }
   void getSnapshot(const widgets::Context&, std::function<void(Entry)> completion) const {
     completion({foundation::Clock::now()});
@@ -28,7 +28,8 @@ struct OneEntryProvider {
 };
 
 widgets::WidgetConfiguration widget(bool marginsDisabled) {
-  auto base = widgets::StaticConfiguration("W", OneEntryProvider(), [](const Entry&) { return views::EmptyView(); });
+  auto base =
+      widgets::StaticConfiguration("W", OneEntryProvider(), [](const DatedEntry&) { return views::EmptyView(); });
   return marginsDisabled ? base.contentMarginsDisabled() : base;
 }
 
