@@ -5,8 +5,11 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# CI builds with warnings as errors, and compiles each target's sources together in batches
+# (CMake's unity build): a fresh CI machine has no compiler cache, and the heavy headers (JSON,
+# command lines, GoogleTest) are then compiled once per batch instead of once per file.
 ifneq ($(CI),)
-CMAKE_FLAGS += -DVELORA_WERROR=ON
+CMAKE_FLAGS += -DVELORA_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 endif
 
 FUZZ_DIR ?= build-fuzz

@@ -240,7 +240,7 @@ void ExtensionArea::onDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self
 
 void ExtensionArea::writeLayoutReport() {
   if (layoutReport_.empty()) return;
-  graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), inWindow;
+  graphene_point_t origin{0, 0}, inWindow{};
   if (!gtk_widget_compute_point(GTK_WIDGET(picture_), window_, &origin, &inWindow)) return;
   // The window's own drawing (a shadow, a border) may surround its widgets on its surface.
   double sx = 0, sy = 0;
