@@ -5,11 +5,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# CI builds with warnings as errors, and compiles each target's sources together in batches
-# (CMake's unity build): a fresh CI machine has no compiler cache, and the heavy headers (JSON,
-# command lines, GoogleTest) are then compiled once per batch instead of once per file.
+# CI builds with warnings as errors and for a fresh machine with no compiler cache: without
+# debug information (the same -O2 code as RelWithDebInfo; -g costs about a fifth of the build),
+# and with each target's sources compiled together in batches (CMake's unity build).
 ifneq ($(CI),)
-CMAKE_FLAGS += -DVELORA_WERROR=ON -DCMAKE_UNITY_BUILD=ON
+CMAKE_FLAGS += -DVELORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
 endif
 
 FUZZ_DIR ?= build-fuzz

@@ -143,8 +143,20 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
     sqlite3_close(db);
     return Error{message};
   }
-  sqlite3_busy_timeout(db, static_cast<int>(options.busyTimeout.count()));
-  return std::unique_ptr<Connection>(new Connection(db, options.busyTimeout));
+  std::unique_ptr<Connection> connection(new Connection(db, options.busyTimeout));
+  // SQLite's own timeout sleeps up to 100 ms between tries; a writer waiting that long loses
+  // the lock to other writers again and again and can fail as busy while they all progress.
+  sqlite3_busy_handler(db, &Connection::waitWhileBusy, connection.get());
+  return connection;
+}
+
+int Connection::waitWhileBusy(void* context, int attempts) {
+  auto* connection = static_cast<Connection*>(context);
+  auto now = std::chrono::steady_clock::now();
+  if (attempts == 0) connection->busySince_ = now;
+  if (now - connection->busySince_ >= connection->busyTimeout_) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
 }
 
 Result<std::unique_ptr<Connection>> Connection::openInMemory() {

@@ -84,7 +84,8 @@ struct OpenOptions {
   Access access = Access::readWrite;
   // When false, a symbolic link in place of the file is refused.
   bool followSymlinks = true;
-  // How long a call waits for another connection's lock before it fails as busy.
+  // How long a call waits for another connection's lock before it fails as busy. A waiting
+  // call tries again every millisecond, so a steady stream of other writers cannot starve it.
   std::chrono::milliseconds busyTimeout{10000};
 };
 
@@ -125,8 +126,11 @@ class Connection {
 
  private:
   Connection(sqlite3* db, std::chrono::milliseconds busyTimeout) : db_(db), busyTimeout_(busyTimeout) {}
+  // SQLite's busy handler: waits a millisecond and asks to try again until the timeout.
+  static int waitWhileBusy(void* connection, int attempts);
   sqlite3* db_;
   std::chrono::milliseconds busyTimeout_;
+  std::chrono::steady_clock::time_point busySince_;  // when the current wait began
 };
 
 // BEGIN IMMEDIATE on construction, so a writer waits (busy timeout) for another process's
