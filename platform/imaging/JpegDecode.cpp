@@ -55,11 +55,11 @@ struct JpegRead {
   std::unique_ptr<AreaReducer> reducer;
   // Streaming instead (decodeJpegRows): the rows go to `sink` through `band`.
   JpegRowSink* sink = nullptr;
+  int bandRows = 16;
   JpegLayout layout;
   std::vector<std::uint8_t> band;
+  std::vector<JSAMPROW> bandRowStarts;
 };
-
-constexpr int kBandRows = 16;
 
 int orientationOf(jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
@@ -95,13 +95,15 @@ void streamRows(jpeg_decompress_struct& info, JpegRead& r, bool cmyk) {
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
-  r.band.resize(stride * kBandRows);
-  JSAMPROW rows[kBandRows];
-  for (int i = 0; i < kBandRows; ++i) rows[i] = r.band.data() + stride * i;
+  const JDIMENSION bandRows = static_cast<JDIMENSION>(r.bandRows);
+  r.band.resize(stride * bandRows);
+  r.bandRowStarts.resize(bandRows);
+  for (JDIMENSION i = 0; i < bandRows; ++i) r.bandRowStarts[i] = r.band.data() + stride * i;
+  JSAMPROW* rows = r.bandRowStarts.data();
   while (info.output_scanline < info.output_height) {
-    const int count = static_cast<int>(std::min<JDIMENSION>(kBandRows, info.output_height - info.output_scanline));
-    for (int done = 0; done < count;) done += static_cast<int>(jpeg_read_scanlines(&info, rows + done, count - done));
-    r.sink->rows(r.band.data(), count);
+    const JDIMENSION count = std::min(bandRows, info.output_height - info.output_scanline);
+    for (JDIMENSION done = 0; done < count;) done += jpeg_read_scanlines(&info, rows + done, count - done);
+    r.sink->rows(r.band.data(), static_cast<int>(count));
   }
   jpeg_finish_decompress(&info);
 }
@@ -227,10 +229,12 @@ std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, con
   return Result<Image>(UIImage::withPixels(std::move(r.pixels), validScale(options.scale)));
 }
 
-foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink) {
+foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink,
+                                  int bandRows) {
   JpegRead r;
   r.bytes = bytes;
   r.sink = &sink;
+  r.bandRows = std::max(1, bandRows);
   if (read(r)) return foundation::okStatus();
   if (!r.refusal.empty()) return Error{what + r.refusal};
   return Error{what + ": cannot decode: " + r.error};

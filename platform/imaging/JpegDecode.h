@@ -44,11 +44,13 @@ class JpegRowSink {
   virtual void rows(std::uint8_t* pixels, int count) = 0;
 };
 
-// Decodes `bytes` into `sink` a band of rows at a time (the picture is never held whole). OK
-// when the sink declined or took every row; an Error naming `what` for data cut short or corrupt
-// and for a picture over the pixel limit (checked before begin()). A CMYK JPEG is offered to
-// begin() with `cmyk` set, and declined by any sink that wants rows.
-foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink);
+// Decodes `bytes` into `sink` `bandRows` rows at a time (the last band may be shorter; the
+// picture is never held whole). OK when the sink declined or took every row; an Error naming
+// `what` for data cut short or corrupt and for a picture over the pixel limit (checked before
+// begin()). A CMYK JPEG is offered to begin() with `cmyk` set, and declined by any sink that
+// wants rows.
+foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink,
+                                  int bandRows);
 
 // The EXIF orientation (1..8) an APP1 "Exif" segment's payload gives, 1 when it gives none.
 int exifOrientation(std::span<const std::uint8_t> app1);

@@ -81,14 +81,16 @@ TEST(StreamedEdit, GivesThePixelsOfTheWholePicturePath) {
     const auto file = dir.path() / "photo.jpg";
     fixtures::writeFile(file,
                         fixtures::vipsEncode("jpg", samples.data(), c.width, c.height, c.bands, false, c.orientation));
-    auto streamed = imaging::editJpegStreamed(file, edit, c.quality);
-    ASSERT_TRUE(streamed.has_value()) << c.name;
-    ASSERT_TRUE(streamed->ok()) << c.name << ": " << streamed->error().message;
     const imaging::PixelBytes whole = decodedPixels(editedWhole(file, edit, c.quality));
-    EXPECT_TRUE(decodedPixels(**streamed) == whole) << c.name;
     auto unedited = imaging::decodeImageFile(file);
     ASSERT_TRUE(unedited.ok());
-    EXPECT_FALSE(decodedPixels(**streamed) == (*unedited)->pixels()->bytes) << c.name << ": the edit is applied";
+    ASSERT_FALSE(whole == (*unedited)->pixels()->bytes) << c.name << ": the edit changes the picture";
+    for (std::size_t threads : {1, 4}) {
+      auto streamed = imaging::editJpegStreamed(file, edit, {.quality = c.quality, .threads = threads});
+      ASSERT_TRUE(streamed.has_value()) << c.name;
+      ASSERT_TRUE(streamed->ok()) << c.name << ": " << streamed->error().message;
+      EXPECT_TRUE(decodedPixels(**streamed) == whole) << c.name << " on " << threads << " threads";
+    }
   }
 }
 
@@ -97,7 +99,7 @@ TEST(StreamedEdit, CopiesTheMetadataAsItIs) {
   const auto samples = photoSamples(48, 32, 3);
   const auto file = dir.path() / "tagged.jpg";
   fixtures::writeFile(file, fixtures::vipsEncode("jpg", samples.data(), 48, 32, 3, false, 1));
-  auto streamed = imaging::editJpegStreamed(file, TurnColours(), 0.9);
+  auto streamed = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9});
   ASSERT_TRUE(streamed && streamed->ok());
   const auto out = dir.path() / "out.jpg";
   fixtures::writeFile(out, **streamed);
@@ -128,7 +130,7 @@ TEST(StreamedEdit, PicturesThatNeedTheWholePictureAreLeftToTheCaller) {
     ASSERT_FALSE(c.bytes.empty()) << c.name;
     const auto file = dir.path() / "photo";
     fixtures::writeFile(file, c.bytes);
-    EXPECT_FALSE(imaging::editJpegStreamed(file, TurnColours(), 0.9).has_value()) << c.name;
+    EXPECT_FALSE(imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9}).has_value()) << c.name;
   }
 }
 
@@ -139,7 +141,7 @@ TEST(StreamedEdit, BrokenOrRefusedPicturesAreErrorsNamingTheFile) {
   const auto file = dir.path() / "photo.jpg";
 
   fixtures::writeFile(file, Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)));
-  auto truncated = imaging::editJpegStreamed(file, TurnColours(), 0.9);
+  auto truncated = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9});
   ASSERT_TRUE(truncated.has_value());
   ASSERT_FALSE(truncated->ok());
   EXPECT_NE(truncated->error().message.find(file.string() + ": cannot decode"), std::string::npos)
@@ -148,13 +150,13 @@ TEST(StreamedEdit, BrokenOrRefusedPicturesAreErrorsNamingTheFile) {
   fixtures::writeFile(file, jpeg);
   const std::uint64_t limit = imaging::decodePixelLimit();
   imaging::setDecodePixelLimit(100 * 100);
-  auto large = imaging::editJpegStreamed(file, TurnColours(), 0.9);
+  auto large = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9});
   imaging::setDecodePixelLimit(limit);
   ASSERT_TRUE(large.has_value());
   ASSERT_FALSE(large->ok());
   EXPECT_NE(large->error().message.find("more than the decode limit"), std::string::npos) << large->error().message;
 
-  auto missing = imaging::editJpegStreamed(dir.path() / "none.jpg", TurnColours(), 0.9);
+  auto missing = imaging::editJpegStreamed(dir.path() / "none.jpg", TurnColours(), {.quality = 0.9});
   ASSERT_TRUE(missing.has_value());
   ASSERT_FALSE(missing->ok());
   EXPECT_NE(missing->error().message.find("none.jpg: no such file"), std::string::npos);
