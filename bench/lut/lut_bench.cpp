@@ -187,8 +187,7 @@ void BM_Look_step2_pixel_data(benchmark::State& state) {
 
 void BM_Look_step3_fill_cube(benchmark::State& state) {
   useLookBundle();
-  const std::vector<std::uint8_t> bytes =
-      CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
+  const imaging::PixelBytes bytes = CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
   std::vector<float> cube(lutfilter::kCubeEntries * 4);
   for (auto _ : state) {
     lutfilter::fillCube({512, 512}, bytes.data(), cube.data());
