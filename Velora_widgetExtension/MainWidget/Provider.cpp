@@ -18,8 +18,7 @@ foundation::Date reloadDate(foundation::Date now) {
   return date ? *date : now.addingSeconds(Provider::kReloadMinutes * 60.0);
 }
 
-}  // namespace
-
+// The placeholder entry dated now.
 SimpleEntry makePlaceholderEntry() {
   SimpleEntry entry;
   entry.date = foundation::Clock::now();
@@ -32,6 +31,9 @@ SimpleEntry makePlaceholderEntry() {
   return entry;
 }
 
+// Refreshes the photo manager for the hour, draws a look, colours the photo and reads the
+// authorization status: the entry for `configuration`, dated now. With `withRelevance` it
+// carries the manager's relevance (duration 0).
 SimpleEntry makeFullEntry(std::shared_ptr<ConfigurationIntent> configuration, bool withRelevance) {
   const auto& manager = mySinglePhotoManagerWidget::shared();
   manager->metodoRefreshForHour();
@@ -64,6 +66,8 @@ SimpleEntry makeFullEntry(std::shared_ptr<ConfigurationIntent> configuration, bo
   entry.myBoolAutorizzazione = readAuthorizationStatus() == photos::PHAuthorizationStatusAuthorized;
   return entry;
 }
+
+}  // namespace
 
 SimpleEntry Provider::placeholder(const widgets::Context&) const { return makePlaceholderEntry(); }
 

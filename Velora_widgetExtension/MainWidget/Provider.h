@@ -33,11 +33,3 @@ struct Provider {
   void getTimeline(std::shared_ptr<ConfigurationIntent> configuration, const widgets::Context& context,
                    std::function<void(widgets::Timeline<SimpleEntry>)> completion) const;
 };
-
-// Builds the placeholder entry dated now.
-SimpleEntry makePlaceholderEntry();
-
-// Refreshes the photo manager for the hour, draws a look, colours the photo and reads the
-// authorization status: the entry for `configuration`, dated now. With `withRelevance` it
-// carries the manager's relevance (duration 0).
-SimpleEntry makeFullEntry(std::shared_ptr<ConfigurationIntent> configuration, bool withRelevance);

@@ -8,6 +8,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
+#include "foundation/JsonText.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/Device.h"
@@ -269,7 +270,7 @@ void ExtensionArea::writeLayoutReport() {
       {"area", {inWindow.x, inWindow.y, width_, height_}},
       {"controls", controls}};
   if (windowControls_) report["window"] = windowControls_();
-  if (auto written = foundation::writeFileAtomically(layoutReport_, report.dump(2) + "\n"); !written)
+  if (auto written = foundation::writeFileAtomically(layoutReport_, foundation::jsonText(report, 2) + "\n"); !written)
     g_printerr("velora-messages: %s\n", written.error().message.c_str());
 }
 

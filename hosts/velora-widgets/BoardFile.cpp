@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/JsonText.h"
 
 namespace board {
 
@@ -17,7 +18,7 @@ std::vector<std::string> BoardWidget::assignments() const {
   std::vector<std::string> list;
   if (!parameters.is_object()) return list;
   for (const auto& [name, value] : parameters.items())
-    list.push_back(name + "=" + (value.is_string() ? value.get<std::string>() : value.dump()));
+    list.push_back(name + "=" + (value.is_string() ? value.get<std::string>() : foundation::jsonText(value)));
   return list;
 }
 
@@ -34,7 +35,7 @@ json toJson(const Board& board) {
 foundation::Result<Board> boardFromJson(const json& text) {
   if (!text.is_object()) return Error{"the board is not a JSON object"};
   if (text.contains("version") && text["version"] != kVersion)
-    return Error{"the board has version " + text["version"].dump() + "; this program reads version 1"};
+    return Error{"the board has version " + foundation::jsonText(text["version"]) + "; this program reads version 1"};
   if (!text.contains("widgets") || !text["widgets"].is_array()) return Error{"the board has no \"widgets\" list"};
   Board board;
   for (std::size_t index = 0; index < text["widgets"].size(); ++index) {
@@ -102,7 +103,7 @@ foundation::Status saveBoard(const Board& board, const std::filesystem::path& fi
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return Error{"cannot make the folder " + file.parent_path().string() + ": " + ec.message()};
-  return foundation::writeFileAtomically(file, toJson(board).dump(2) + "\n");
+  return foundation::writeFileAtomically(file, foundation::jsonText(toJson(board), 2) + "\n");
 }
 
 }  // namespace board

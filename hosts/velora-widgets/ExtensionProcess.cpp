@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "Timers.h"
+#include "foundation/JsonText.h"
 
 namespace board {
 
@@ -128,7 +129,7 @@ void ExtensionProcess::send(int slot, const json& message) {
     waiting.message = message;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
-  if (trace_) std::fprintf(stderr, "velora-widgets: to the extension: %s\n", message.dump().c_str());
+  if (trace_) std::fprintf(stderr, "velora-widgets: to the extension: %s\n", foundation::jsonText(message).c_str());
   if (auto sent = widgethost::sendPacket(socket_.get(), message); !sent) {
     // The process is going away; its exit fails what is waiting.
     std::fprintf(stderr, "velora-widgets: %s\n", sent.error().message.c_str());

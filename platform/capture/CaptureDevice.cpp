@@ -12,6 +12,7 @@
 #include "capture/GstCameraFeed.h"
 #include "capture/SystemCameras.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
 
@@ -53,7 +54,7 @@ void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted)
     if (old.is_object()) json = old;
   }
   json[mediaType] = granted ? "authorized" : "denied";
-  auto written = foundation::writeFileAtomically(*s.file, json.dump(2) + "\n", 0600);
+  auto written = foundation::writeFileAtomically(*s.file, foundation::jsonText(json, 2) + "\n", 0600);
   if (!written) foundation::Log::diagnostic("capture: camera permission not kept: " + written.error().message);
 }
 }  // namespace

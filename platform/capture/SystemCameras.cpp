@@ -7,9 +7,11 @@
 
 #include "capture/CameraRegistry.h"
 #include "capture/GstCameraFeed.h"
+#include "capture/detail/SystemCameras.h"
 
 namespace capture {
 namespace {
+using detail::CameraDescription;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -54,7 +56,7 @@ std::string sourceFor(const std::string& type, const CameraDescription& camera) 
 }
 }  // namespace
 
-AVCaptureDevicePosition positionOfCamera(const CameraDescription& camera) {
+AVCaptureDevicePosition detail::positionOfCamera(const CameraDescription& camera) {
   // libcamera (directly or through PipeWire) knows where a sensor faces.
   std::string location = lower(property(camera, "api.libcamera.location"));
   if (location == "front") return AVCaptureDevicePositionFront;
@@ -87,7 +89,7 @@ std::vector<VirtualCameraSpec> systemCameras() {
       VirtualCameraSpec spec;
       spec.pipeline = sourceFor(type, camera);
       if (spec.pipeline.empty()) continue;
-      spec.position = positionOfCamera(camera);
+      spec.position = detail::positionOfCamera(camera);
       spec.name = camera.name;
       (type == "GstPipeWireDevice" ? pipewire : v4l2).push_back(std::move(spec));
     }

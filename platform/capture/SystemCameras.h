@@ -4,22 +4,11 @@
 // built into the machine and facing its user is the front camera; a camera a library names
 // as facing away is the back one; any other (a USB webcam) has no position, so the choice of
 // the back camera falls back to the first listed. Thread-safe.
-#include <map>
-#include <string>
 #include <vector>
 
 #include "capture/VirtualCameras.h"
 
 namespace capture {
-
-// What the device monitor says of one camera.
-struct CameraDescription {
-  std::string name;                               // the device's display name
-  std::map<std::string, std::string> properties;  // the device's properties, as text
-};
-
-// The position of a described camera (see above).
-AVCaptureDevicePosition positionOfCamera(const CameraDescription& camera);
 
 // The machine's cameras now, in the monitor's order, each a camera spec over a GStreamer
 // source; none when there is none (or GStreamer does not start).

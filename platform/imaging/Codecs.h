@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Result.h"
+#include "imaging/CIPixelOperation.h"
 #include "imaging/Image.h"
 
 namespace imaging {
@@ -98,5 +99,19 @@ struct EncodeOptions {
 // is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
                                                           const EncodeOptions& options = {});
+
+// A JPEG file re-encoded as JPEG with `edit` applied to every pixel, streamed: decoded, edited
+// and encoded a band of rows at a time on the calling thread, so the picture is never held whole.
+// Only a JPEG that needs nothing of the whole picture is streamed: shown as stored (EXIF
+// orientation 1 or none) and without a colour profile (its values are sRGB); not CMYK. For any
+// other file, and a file that is no JPEG, nullopt before any pixel is decoded: the caller decodes
+// it whole (decodeImageFile), edits it and encodes it (encodeImage).
+// `edit` gets, in place, exactly the pixels decodeImageFile gives for the file (opaque RGBA8);
+// the result is what encodeImage writes for them as JPEG at `quality` (0..1, as encodeJPEG takes
+// it), with the file's EXIF and XMP segments copied as they are. Errors as decodeImageFile's
+// (data cut short or corrupt, over the pixel limit), naming the file. Needs no started library.
+std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
+                                                                              const CIPixelOperation& edit,
+                                                                              double quality);
 
 }  // namespace imaging

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "imaging/Codecs.h"
+#include "imaging/JpegEncode.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
 
+using detail::jpegQuality;
 using detail::takeVipsError;
 using detail::VipsImagePtr;
 using foundation::Error;
@@ -117,11 +119,6 @@ Result<Bytes> saveImage(const char* format, const PixelBuffer& pixels, bool keep
   const int bands = isOpaque(pixels) ? 3 : 4;
   const Bytes samples = storedSamples(pixels, bands);
   return save(format, samples.data(), pixels.width, pixels.height, bands, bands, saveToBuffer, metadata);
-}
-
-int jpegQuality(double quality) {
-  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-  return std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
 }
 
 }  // namespace

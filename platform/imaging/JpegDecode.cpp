@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,13 @@ struct JpegRead {
   std::vector<std::uint8_t> icc;
   std::shared_ptr<PixelBuffer> pixels;
   std::unique_ptr<AreaReducer> reducer;
+  // Streaming instead (decodeJpegRows): the rows go to `sink` through `band`.
+  JpegRowSink* sink = nullptr;
+  JpegLayout layout;
+  std::vector<std::uint8_t> band;
 };
+
+constexpr int kBandRows = 16;
 
 int orientationOf(jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
@@ -72,6 +79,31 @@ unsigned scaleDenominator(PixelSize stored, PixelSize target) {
     if (w >= static_cast<unsigned>(target.width) && h >= static_cast<unsigned>(target.height)) return denom;
   }
   return 1;
+}
+
+// The rows, as stored, to r.sink a band at a time, once it takes them. Called from read(), whose
+// jump point catches libjpeg's errors; like read(), it holds nothing with a destructor.
+void streamRows(jpeg_decompress_struct& info, JpegRead& r, bool cmyk) {
+  r.layout.stored = r.stored;
+  r.layout.orientation = r.orientation;
+  r.layout.cmyk = cmyk;
+  r.layout.icc = r.icc;
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1) r.layout.app1.emplace_back(marker->data, marker->data_length);
+  }
+  if (!r.sink->begin(r.layout)) return;
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+  r.band.resize(stride * kBandRows);
+  JSAMPROW rows[kBandRows];
+  for (int i = 0; i < kBandRows; ++i) rows[i] = r.band.data() + stride * i;
+  while (info.output_scanline < info.output_height) {
+    const int count = static_cast<int>(std::min<JDIMENSION>(kBandRows, info.output_height - info.output_scanline));
+    for (int done = 0; done < count;) done += static_cast<int>(jpeg_read_scanlines(&info, rows + done, count - done));
+    r.sink->rows(r.band.data(), count);
+  }
+  jpeg_finish_decompress(&info);
 }
 
 // Plain C-style, so that a longjmp crosses no destructor (see JpegRead).
@@ -98,7 +130,8 @@ bool read(JpegRead& r) {
     jpeg_destroy_decompress(&info);
     return true;
   }
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  if (cmyk && !r.sink) {
     r.leftToVips = true;
     jpeg_destroy_decompress(&info);
     return true;
@@ -113,6 +146,11 @@ bool read(JpegRead& r) {
   if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
     r.icc.assign(icc, icc + iccLength);
     std::free(icc);
+  }
+  if (r.sink) {
+    streamRows(info, r, cmyk);
+    jpeg_destroy_decompress(&info);
+    return true;
   }
 
   PixelSize box{r.options.fitWidth, r.options.fitHeight};
@@ -187,6 +225,15 @@ std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, con
   }
   if (r.orientation != 1) *r.pixels = oriented(*r.pixels, r.orientation);
   return Result<Image>(UIImage::withPixels(std::move(r.pixels), validScale(options.scale)));
+}
+
+foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink) {
+  JpegRead r;
+  r.bytes = bytes;
+  r.sink = &sink;
+  if (read(r)) return foundation::okStatus();
+  if (!r.refusal.empty()) return Error{what + r.refusal};
+  return Error{what + ": cannot decode: " + r.error};
 }
 
 Result<ImageHeader> readJpegHeader(std::span<const std::uint8_t> bytes, const std::string& what) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonText.h"
+
 namespace intents {
 namespace {
 
@@ -50,7 +52,7 @@ std::optional<foundation::Value> NSCoder::decode(const std::string& key) const {
 std::string NSCoder::archivedData() const {
   nlohmann::json json = nlohmann::json::object();
   for (const auto& [key, value] : values_) json[key] = value.toJson();
-  return json.dump();
+  return foundation::jsonText(json);
 }
 
 }  // namespace intents

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonText.h"
 #include "foundation/Log.h"
 
 namespace intents {
@@ -13,7 +14,7 @@ std::shared_ptr<INIntent> INIntent::initWithCoder(const NSCoder& coder) {
 }
 
 std::string INIntent::description() const {
-  return "<" + className() + " parameters=" + foundation::Value(parameters()).toJson().dump() + ">";
+  return "<" + className() + " parameters=" + foundation::jsonText(foundation::Value(parameters()).toJson()) + ">";
 }
 
 foundation::Value INIntent::valueForParameter(const std::string& key) const {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonText.h"
 #include "intents/Intent.h"
 #include "intents/IntentResponse.h"
 #include "intents/UserActivity.h"
@@ -11,7 +12,7 @@ namespace intents {
 
 foundation::Result<NSCoder> coderFromValue(const foundation::Value& value) {
   if (const std::string* text = value.asString()) return NSCoder::fromArchivedData(*text);
-  if (value.asDictionary()) return NSCoder::fromArchivedData(value.toJson().dump());
+  if (value.asDictionary()) return NSCoder::fromArchivedData(foundation::jsonText(value.toJson()));
   return foundation::Error{"initWithCoder: takes an archive (the text that archivedData gives)"};
 }
 

@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonText.h"
+
 namespace intents {
 
 std::string NSUserActivity::description() const {
-  return "<NSUserActivity activityType=" + activityType_ + " userInfo=" + foundation::Value(userInfo_).toJson().dump() +
-         ">";
+  return "<NSUserActivity activityType=" + activityType_ +
+         " userInfo=" + foundation::jsonText(foundation::Value(userInfo_).toJson()) + ">";
 }
 
 foundation::Value NSUserActivity::toValue() const {

@@ -5,6 +5,7 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
+#include "ui/detail/Animation.h"
 
 namespace ui {
 namespace {
@@ -30,7 +31,7 @@ double bezier(double x1, double y1, double x2, double y2, double t) {
 
 const AnimationTransaction* AnimationTransaction::current() { return tCurrent; }
 
-AnimationCurve curveFromOptions(UIViewAnimationOptions options) {
+AnimationCurve detail::curveFromOptions(UIViewAnimationOptions options) {
   switch ((options >> 16) & 0xF) {
     case 1:
       return AnimationCurve::easeIn;
@@ -63,7 +64,7 @@ void runAnimationBlock(double duration, double delay, UIViewAnimationOptions opt
   AnimationTransaction transaction;
   transaction.duration = std::max(duration, 0.0);
   transaction.delay = std::max(delay, 0.0);
-  transaction.curve = curveFromOptions(options);
+  transaction.curve = detail::curveFromOptions(options);
   transaction.startSeconds = foundation::Clock::now().secondsSince1970;
   const AnimationTransaction* outer = tCurrent;
   tCurrent = transaction.duration > 0 ? &transaction : outer;

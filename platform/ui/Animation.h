@@ -16,8 +16,6 @@ constexpr UIViewAnimationOptions UIViewAnimationOptionCurveEaseIn = 0x10000;
 constexpr UIViewAnimationOptions UIViewAnimationOptionCurveEaseOut = 0x20000;
 constexpr UIViewAnimationOptions UIViewAnimationOptionCurveLinear = 0x30000;
 
-// The curve named by the option bits 16..19.
-AnimationCurve curveFromOptions(UIViewAnimationOptions options);
 // Progress 0..1 along `curve` at time fraction t (clamped to 0..1).
 double curveProgress(AnimationCurve curve, double t);
 

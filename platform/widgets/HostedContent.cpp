@@ -4,6 +4,7 @@
 
 #include "views/Elements.h"
 #include "widgets/SystemVersion.h"
+#include "widgets/detail/HostedContent.h"
 
 namespace widgets {
 namespace {
@@ -59,7 +60,7 @@ void walk(const NodePtr& root, Found& found) {
 
 }  // namespace
 
-bool hostAddsContentMargins(const WidgetConfiguration& widget, WidgetFamily family) {
+bool detail::hostAddsContentMargins(const WidgetConfiguration& widget, WidgetFamily family) {
   return !metrics(family).accessory && !widget.marginsDisabled() && systemVersionAtLeast(17.0);
 }
 
@@ -86,7 +87,7 @@ views::AnyView inlineLine(const views::AnyView& content) {
 
 views::AnyView hostedContent(const WidgetConfiguration& widget, WidgetFamily family, views::AnyView content) {
   if (family == WidgetFamily::accessoryInline) return inlineLine(content);
-  if (hostAddsContentMargins(widget, family)) return content.padding(views::kDefaultPadding);
+  if (detail::hostAddsContentMargins(widget, family)) return content.padding(views::kDefaultPadding);
   return content;
 }
 

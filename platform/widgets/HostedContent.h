@@ -13,8 +13,6 @@
 
 namespace widgets {
 
-bool hostAddsContentMargins(const WidgetConfiguration& widget, WidgetFamily family);
-
 // The one line an inline widget shows for `content`.
 views::AnyView inlineLine(const views::AnyView& content);
 

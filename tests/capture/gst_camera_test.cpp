@@ -14,6 +14,7 @@
 #include "capture/CaptureSession.h"
 #include "capture/SystemCameras.h"
 #include "capture/VirtualCameras.h"
+#include "capture/detail/SystemCameras.h"
 #include "dispatch/Queue.h"
 #include "imaging/Codecs.h"
 
@@ -232,9 +233,9 @@ TEST(SystemCameras, BuiltInUserFacingCamerasAreInFront) {
       {"Integrated Camera", "external", AVCaptureDevicePositionUnspecified},
   };
   for (const auto& c : cases) {
-    CameraDescription camera{c.name, {}};
+    detail::CameraDescription camera{c.name, {}};
     if (*c.location) camera.properties["api.libcamera.location"] = c.location;
-    EXPECT_EQ(positionOfCamera(camera), c.position) << c.name << " " << c.location;
+    EXPECT_EQ(detail::positionOfCamera(camera), c.position) << c.name << " " << c.location;
   }
 }
 

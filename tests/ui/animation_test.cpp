@@ -1,4 +1,6 @@
 // Animated alpha: model at once, presentation on the clock, completion on the main queue.
+#include "ui/detail/Animation.h"
+
 #include <gtest/gtest.h>
 
 #include "dispatch/Queue.h"
@@ -35,9 +37,9 @@ TEST_F(Animation, ModelChangesAtOncePresentationFollowsAfterTheDelay) {
 }
 
 TEST_F(Animation, CurvesStartAndEndTogetherButDifferInBetween) {
-  EXPECT_EQ(curveFromOptions(UIViewAnimationOptionCurveEaseOut), AnimationCurve::easeOut);
-  EXPECT_EQ(curveFromOptions(UIViewAnimationOptionCurveLinear), AnimationCurve::linear);
-  EXPECT_EQ(curveFromOptions(0), AnimationCurve::easeInOut);
+  EXPECT_EQ(detail::curveFromOptions(UIViewAnimationOptionCurveEaseOut), AnimationCurve::easeOut);
+  EXPECT_EQ(detail::curveFromOptions(UIViewAnimationOptionCurveLinear), AnimationCurve::linear);
+  EXPECT_EQ(detail::curveFromOptions(0), AnimationCurve::easeInOut);
   for (auto curve :
        {AnimationCurve::linear, AnimationCurve::easeIn, AnimationCurve::easeOut, AnimationCurve::easeInOut}) {
     EXPECT_NEAR(curveProgress(curve, 0), 0, 1e-9);

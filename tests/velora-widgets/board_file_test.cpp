@@ -37,6 +37,16 @@ TEST_F(BoardFile, SavesAndLoadsTheSameBoardMakingItsFolder) {
   EXPECT_EQ(loaded.board->widgets[1].assignments(), std::vector<std::string>{"parameter=2"});
 }
 
+TEST_F(BoardFile, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+  Board board{{{"Velora_widget", "systemSmall", {{"title", "caf\xe9"}, {"nested", {{"x", "\xc3_"}}}}}}};
+  fs::path file = dir / "board.json";
+  ASSERT_TRUE(board::saveBoard(board, file).ok());
+  auto loaded = board::loadBoard(file);
+  ASSERT_TRUE(loaded.board.has_value()) << loaded.problem.value_or("");
+  EXPECT_EQ(loaded.board->widgets[0].parameters["title"], "caf\uFFFD");
+  EXPECT_EQ(board.widgets[0].assignments(), (std::vector<std::string>{"nested={\"x\":\"\uFFFD_\"}", "title=caf\xe9"}));
+}
+
 TEST_F(BoardFile, AMissingFileIsAFirstStart) {
   auto loaded = board::loadBoard(dir / "board.json");
   EXPECT_FALSE(loaded.board);

@@ -12,6 +12,7 @@
 #include "views/Elements.h"
 #include "views/text/FontMap.h"
 #include "views/text/TextShaper.h"
+#include "views/text/detail/FontMap.h"
 
 namespace views {
 namespace {
@@ -340,14 +341,14 @@ TEST(Fonts, CustomNamesMapToTheStandInFace) {
   };
   for (const Case& c : cases) {
     PangoFontDescription* d = text::describe(c.font, c.weight, 1);
-    EXPECT_EQ(text::faceFor(d), c.face) << c.font.description();
+    EXPECT_EQ(text::detail::faceFor(d), c.face) << c.font.description();
     pango_font_description_free(d);
   }
 }
 
 // Whether fontconfig, as the toolkit sets it up, has any face of `family`.
 bool installed(const char* family) {
-  FcConfig* config = text::loadConfiguration(nullptr);
+  FcConfig* config = text::detail::loadConfiguration(nullptr);
   FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
   FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* found = FcFontList(config, pattern, fields);
@@ -369,7 +370,7 @@ TEST(Fonts, RoundedDesignIsDrawnInTheRoundedFace) {
        {Case{FontWeight::bold, "Quicksand Bold"}, Case{FontWeight::regular, "Quicksand Regular"},
         Case{FontWeight::medium, "Quicksand Medium Medium"}, Case{FontWeight::light, "Quicksand Light Regular"}}) {
     PangoFontDescription* d = text::describe(Font::system(16, c.weight, FontDesign::rounded), std::nullopt, 1);
-    EXPECT_EQ(text::faceFor(d), c.face) << weightName(c.weight);
+    EXPECT_EQ(text::detail::faceFor(d), c.face) << weightName(c.weight);
     pango_font_description_free(d);
   }
 }
@@ -380,7 +381,7 @@ TEST(Fonts, RoundedDesignFallsBackToTheStandInFace) {
 <fontconfig><selectfont><rejectfont><pattern><patelt name="family"><string>Quicksand</string></patelt></pattern>
 <pattern><patelt name="family"><string>Quicksand Medium</string></patelt></pattern>
 <pattern><patelt name="family"><string>Quicksand Light</string></patelt></pattern></rejectfont></selectfont></fontconfig>)";
-  FcConfig* config = text::loadConfiguration(withoutQuicksand);
+  FcConfig* config = text::detail::loadConfiguration(withoutQuicksand);
   ASSERT_NE(config, nullptr);
   for (int weight : {FC_WEIGHT_BOLD, FC_WEIGHT_MEDIUM, FC_WEIGHT_REGULAR, FC_WEIGHT_LIGHT}) {
     FcPattern* pattern =

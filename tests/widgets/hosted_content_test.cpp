@@ -7,6 +7,7 @@
 #include "views/Layout.h"
 #include "widgets/HostedContent.h"
 #include "widgets/SystemVersion.h"
+#include "widgets/detail/HostedContent.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(HostedContent, MarginsOnlyOnSystemFamiliesOfVersionSeventeenOnUnlessDisab
     ASSERT_TRUE(widgets::setSystemVersion(c.version).ok());
     SCOPED_TRACE(std::to_string(c.version) + " " + std::string(widgets::familyName(c.family)) +
                  (c.disabled ? " disabled" : ""));
-    EXPECT_EQ(widgets::hostAddsContentMargins(widget(c.disabled), c.family), c.margins);
+    EXPECT_EQ(widgets::detail::hostAddsContentMargins(widget(c.disabled), c.family), c.margins);
     if (c.family == WidgetFamily::accessoryInline) continue;  // a fill has no place on the one line
     // A full-bleed fill reaches the widget's edge exactly when no margin is added.
     auto laid = views::layout(

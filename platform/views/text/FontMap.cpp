@@ -6,10 +6,11 @@
 
 #include "foundation/Log.h"
 #include "views/text/FontRules.h"
+#include "views/text/detail/FontMap.h"
 
 namespace views::text {
 
-FcConfig* loadConfiguration(const char* extraRules) {
+FcConfig* detail::loadConfiguration(const char* extraRules) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return nullptr;
   if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(fontRules()), FcTrue)) {
@@ -29,7 +30,7 @@ namespace {
 PangoFontMap* makeFontMap() {
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
   if (!map) return pango_cairo_font_map_new();
-  FcConfig* config = loadConfiguration(nullptr);
+  FcConfig* config = detail::loadConfiguration(nullptr);
   if (!config) {
     foundation::Log::diagnostic(
         "views: fontconfig could not load the system configuration; texts use Pango's defaults");
@@ -46,7 +47,7 @@ PangoFontMap* fontMap() {
   return map;
 }
 
-std::string faceFor(const PangoFontDescription* description) {
+std::string detail::faceFor(const PangoFontDescription* description) {
   std::lock_guard guard(pangoLock());
   PangoContext* context = pango_font_map_create_context(fontMap());
   PangoFont* font = pango_font_map_load_font(fontMap(), context, description);

@@ -1,0 +1,20 @@
+#pragma once
+// Internals of capture/SystemCameras.h that its tests reach: not part of the library's interface.
+#include <map>
+#include <string>
+
+#include "capture/VirtualCameras.h"
+
+namespace capture::detail {
+
+// What the device monitor says of one camera.
+struct CameraDescription {
+  std::string name;                               // the device's display name
+  std::map<std::string, std::string> properties;  // the device's properties, as text
+};
+
+// The position of a described camera: front when built in and facing its user, back when a
+// library names it as facing away, unspecified otherwise.
+AVCaptureDevicePosition positionOfCamera(const CameraDescription& camera);
+
+}  // namespace capture::detail

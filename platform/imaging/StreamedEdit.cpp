@@ -1,0 +1,59 @@
+// Streamed edits: the JPEG reader hands bands of rows to the edit, and the edit to the JPEG
+// encoder, so the picture passes through a band at a time and stays in the processor's caches.
+#include "foundation/AtomicFile.h"
+#include "imaging/Codecs.h"
+#include "imaging/JpegDecode.h"
+#include "imaging/JpegEncode.h"
+
+namespace imaging {
+
+namespace {
+
+class EditingSink : public detail::JpegRowSink {
+ public:
+  EditingSink(const CIPixelOperation& edit, int quality) : edit_(edit), quality_(quality) {}
+
+  bool begin(const detail::JpegLayout& layout) override {
+    if (layout.cmyk || layout.orientation != 1 || !layout.icc.empty()) return false;
+    width_ = layout.stored.width;
+    taken_ = true;
+    encoder_.start(layout.stored.width, layout.stored.height, quality_, layout.app1);
+    return true;
+  }
+
+  void rows(std::uint8_t* pixels, int count) override {
+    edit_.apply(pixels, pixels, static_cast<std::size_t>(width_) * count);
+    encoder_.write(pixels, count);
+  }
+
+  bool taken() const { return taken_; }
+  detail::JpegEncoder& encoder() { return encoder_; }
+
+ private:
+  const CIPixelOperation& edit_;
+  const int quality_;
+  int width_ = 0;
+  bool taken_ = false;
+  detail::JpegEncoder encoder_;
+};
+
+}  // namespace
+
+std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
+                                                                              const CIPixelOperation& edit,
+                                                                              double quality) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return foundation::Error{file.string() + ": no such file"};
+  auto text = foundation::readWholeFile(file);
+  if (!text) return foundation::Error{text.error().message};
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+  if (sniffDecodedFormat(bytes) != DecodedFormat::jpeg) return std::nullopt;
+  EditingSink sink(edit, detail::jpegQuality(quality));
+  if (auto decoded = detail::decodeJpegRows(bytes, file.string(), sink); !decoded) return decoded.error();
+  if (!sink.taken()) return std::nullopt;
+  auto encoded = sink.encoder().finish();
+  if (!encoded) return foundation::Error{file.string() + ": " + encoded.error().message};
+  return encoded;
+}
+
+}  // namespace imaging
