@@ -30,20 +30,18 @@ std::int16_t tableEntry(float v) {
   return static_cast<std::int16_t>(std::lrint(clamped * kTableOne));
 }
 
-// tableEntry of each float. The vector loop clamps only the top in float (the minimum with a
-// NaN operand second gives the NaN); the conversion turns NaN, negatives and -inf into zero or
-// less, which the saturating pack and the 16-bit maximum with 0 then clamp.
+// tableEntry of each float, eight at a time where the processor has SSE2 (the maximum with
+// zero taken first turns NaN into zero, as the scalar form does).
 void fillTable(const float* cube, std::size_t floats, std::int16_t* table) {
   std::size_t i = 0;
 #if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 scale = _mm_set1_ps(kTableOne);
-  const __m128i zero = _mm_setzero_si128();
   for (; i + 8 <= floats; i += 8) {
-    const __m128 a = _mm_mul_ps(_mm_min_ps(one, _mm_loadu_ps(cube + i)), scale);
-    const __m128 b = _mm_mul_ps(_mm_min_ps(one, _mm_loadu_ps(cube + i + 4)), scale);
-    const __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(table + i), _mm_max_epi16(packed, zero));
+    const __m128 a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i), zero), one), scale);
+    const __m128 b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i + 4), zero), one), scale);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(table + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
   }
 #endif
   for (; i < floats; ++i) table[i] = tableEntry(cube[i]);
