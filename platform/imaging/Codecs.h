@@ -95,8 +95,9 @@ struct EncodeOptions {
 
 // The image in `format`. The colours are written as sRGB values. With metadata, its EXIF and
 // XMP are written along where the format holds them (JPEG, PNG and WebP; TIFF keeps the XMP),
-// with the EXIF orientation set to 1: the pixels are already as they are shown. The empty image
-// is an Error.
+// with the EXIF orientation set to 1: the pixels are already as they are shown (in JPEG, the
+// EXIF is kept byte for byte but for the orientation and the pixel dimensions, which become the
+// picture's). The empty image is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
                                                           const EncodeOptions& options = {});
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/Exif.h"
 #include "imaging/Reduce.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
@@ -175,38 +176,7 @@ bool read(JpegRead& r) {
   return true;
 }
 
-std::uint32_t readUnsigned(const std::uint8_t* p, int bytes, bool littleEndian) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) {
-    const std::uint32_t byte = p[littleEndian ? bytes - 1 - i : i];
-    value = (value << 8) | byte;
-  }
-  return value;
-}
-
 }  // namespace
-
-int exifOrientation(std::span<const std::uint8_t> app1) {
-  constexpr std::size_t kExifHeader = 6;  // "Exif\0\0"
-  if (app1.size() < kExifHeader + 8 || std::memcmp(app1.data(), "Exif\0\0", kExifHeader) != 0) return 1;
-  const std::span<const std::uint8_t> tiff = app1.subspan(kExifHeader);
-  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
-  if (readUnsigned(&tiff[2], 2, little) != 42) return 1;
-  const std::uint32_t ifd = readUnsigned(&tiff[4], 4, little);
-  if (ifd > tiff.size() - 2) return 1;
-  const std::uint32_t entries = readUnsigned(&tiff[ifd], 2, little);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::size_t at = ifd + 2 + static_cast<std::size_t>(i) * 12;
-    if (at + 12 > tiff.size()) break;
-    constexpr std::uint32_t kOrientationTag = 0x0112, kShort = 3;
-    if (readUnsigned(&tiff[at], 2, little) != kOrientationTag) continue;
-    if (readUnsigned(&tiff[at + 2], 2, little) != kShort) return 1;
-    const std::uint32_t value = readUnsigned(&tiff[at + 8], 2, little);
-    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-  }
-  return 1;
-}
 
 std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, const std::string& what,
                                         DecodeOptions options) {

@@ -52,7 +52,4 @@ class JpegRowSink {
 foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink,
                                   int bandRows);
 
-// The EXIF orientation (1..8) an APP1 "Exif" segment's payload gives, 1 when it gives none.
-int exifOrientation(std::span<const std::uint8_t> app1);
-
 }  // namespace imaging::detail

@@ -83,8 +83,9 @@ bool JpegEncoder::start(int width, int height, int quality, std::span<const std:
       s.info.comp_info[c].v_samp_factor = 1;
     }
   }
-  // An EXIF segment stands in for JFIF's; writing both would make the EXIF segment not the first.
-  s.info.write_JFIF_header = app1.empty() ? TRUE : FALSE;
+  // No JFIF segment, as libvips writes none: an EXIF segment must come first, and a picture
+  // without one needs neither.
+  s.info.write_JFIF_header = FALSE;
   jpeg_start_compress(&s.info, TRUE);
   for (const auto& segment : app1) {
     if (segment.size() > 65533) continue;  // cannot be one segment; never read as one

@@ -1,8 +1,8 @@
 #pragma once
-// The JPEG encoder of streamed edits (internal): libjpeg-turbo, fed a band of rows at a time,
-// writing to memory. Its settings are those encodeImage's JPEG has (libvips' jpegsave at the
-// same quality): baseline, no optimised coding, chroma subsampled 2 x 2 below quality 90 and not
-// at all from 90 up. One encoder per picture, on one thread.
+// The JPEG encoder (internal): libjpeg-turbo, fed a band of rows at a time, writing to memory.
+// Its settings are those of libvips' jpegsave at the same quality, which it replaces: baseline,
+// no optimised coding, no JFIF segment, chroma subsampled 2 x 2 below quality 90 and not at all
+// from 90 up. One encoder per picture, on one thread.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -93,6 +93,8 @@ class LutTool : public ::testing::Test {
     exif["Exif.Image.Make"] = "Testmaker";
     exif["Exif.Image.Model"] = "Model 7";
     exif["Exif.Image.Orientation"] = orientation;
+    exif["Exif.Photo.PixelXDimension"] = uint32_t{40};
+    exif["Exif.Photo.PixelYDimension"] = uint16_t{20};
     exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
     exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
     exif["Exif.GPSInfo.GPSLatitude"] = "45/1 30/1 0/1";
@@ -158,6 +160,8 @@ TEST_F(LutTool, ApplyKeepsTheMetadataWithTheOrientationApplied) {
     EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2024:05:06 07:08:09") << c.orientation;
     EXPECT_EQ(text("Exif.GPSInfo.GPSLatitude"), "45/1 30/1 0/1") << c.orientation;
     EXPECT_EQ(text("Exif.Image.Orientation"), "1") << c.orientation;
+    EXPECT_EQ(text("Exif.Photo.PixelXDimension"), std::to_string(c.width)) << c.orientation;
+    EXPECT_EQ(text("Exif.Photo.PixelYDimension"), std::to_string(c.height)) << c.orientation;
     const auto rating = image->xmpData().findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
     EXPECT_TRUE(rating != image->xmpData().end() && rating->toString() == "4") << c.orientation;
   }
