@@ -47,7 +47,7 @@ class CIFilterLut : public foundation::Object {
   // The image's pixels drawn into a bitmap context of bitmap info 8193: 4 bytes per pixel in
   // memory order alpha, blue, green, red (premultiplied), first row = top row. Empty for the
   // empty image.
-  std::vector<std::uint8_t> metodoPixelDataFromImage(const imaging::Image& image) const;
+  imaging::PixelBytes metodoPixelDataFromImage(const imaging::Image& image) const;
 
   // The 70 catalogue entries (film0.png .. film53.png, the eight favourite looks three times)
   // in a uniformly random order drawn from foundation::Random::shared().

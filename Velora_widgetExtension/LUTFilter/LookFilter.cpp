@@ -1,4 +1,5 @@
 // CIFilterLut's filtering: a look's LUT image turned into a colour cube and applied to a photo.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,7 +59,7 @@ std::shared_ptr<imaging::CIFilter> CIFilterLut::metodoColorCubeFromLUT(const std
     return nullptr;
   }
 
-  const std::vector<std::uint8_t> bytes = metodoPixelDataFromImage(lut);
+  const imaging::PixelBytes bytes = metodoPixelDataFromImage(lut);
   auto* cube = static_cast<float*>(std::malloc(lutfilter::kCubeBytes));
   if (!cube) return nullptr;
   lutfilter::fillCube(geometry, bytes.data(), cube);
@@ -71,16 +72,21 @@ std::shared_ptr<imaging::CIFilter> CIFilterLut::metodoColorCubeFromLUT(const std
   return filter;
 }
 
-std::vector<std::uint8_t> CIFilterLut::metodoPixelDataFromImage(const imaging::Image& image) const {
+imaging::PixelBytes CIFilterLut::metodoPixelDataFromImage(const imaging::Image& image) const {
   const imaging::CGImageRef bitmap = imaging::CGImageOf(image);
   const std::size_t width = imaging::CGImageGetWidth(bitmap);
   const std::size_t height = imaging::CGImageGetHeight(bitmap);
-  std::vector<std::uint8_t> bytes(width * height * 4, 0);
+  // Left unwritten: the drawing below covers every byte. Copying the image's pixels onto the
+  // buffer gives the bytes that compositing them onto a zeroed one would.
+  imaging::PixelBytes bytes(width * height * 4);
   const imaging::CGContextRef context =
       imaging::CGBitmapContextCreate(bytes.data(), width, height, 8, width * 4, imaging::CGColorSpaceCreateDeviceRGB(),
                                      imaging::kCGImageAlphaPremultipliedLast | imaging::kCGBitmapByteOrder32Little);
-  if (context) {
-    imaging::CGContextDrawImage(context, {0, 0, static_cast<double>(width), static_cast<double>(height)}, bitmap);
+  if (!context) {
+    std::fill(bytes.begin(), bytes.end(), 0);
+    return bytes;
   }
+  imaging::CGContextSetBlendMode(context, imaging::kCGBlendModeCopy);
+  imaging::CGContextDrawImage(context, {0, 0, static_cast<double>(width), static_cast<double>(height)}, bitmap);
   return bytes;
 }

@@ -187,8 +187,7 @@ void BM_Look_step2_pixel_data(benchmark::State& state) {
 
 void BM_Look_step3_fill_cube(benchmark::State& state) {
   useLookBundle();
-  const std::vector<std::uint8_t> bytes =
-      CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
+  const imaging::PixelBytes bytes = CIFilterLut::shared()->metodoPixelDataFromImage(imaging::imageNamed("film3.png"));
   std::vector<float> cube(lutfilter::kCubeEntries * 4);
   for (auto _ : state) {
     lutfilter::fillCube({512, 512}, bytes.data(), cube.data());
@@ -200,11 +199,13 @@ void BM_Look_step4_kernel_table(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ColorCubeKernel::make(lutbench::lookCube().data(), 64));
 }
 
+// The kernel alone, into a new picture as the rendering context makes it (left unwritten until
+// the kernel writes every byte).
 void BM_Look_step5_render(benchmark::State& state) {
   const imaging::Image photo = lutbench::photo(612, 612);
   const auto kernel = ColorCubeKernel::make(lutbench::lookCube().data(), 64);
   for (auto _ : state) {
-    auto out = std::make_shared<imaging::PixelBuffer>(612, 612);
+    auto out = std::make_shared<imaging::PixelBuffer>(612, 612, imaging::PixelBuffer::Uninitialized{});
     kernel->apply(photo->pixels()->bytes.data(), out->bytes.data(), 612 * 612);
     benchmark::DoNotOptimize(imaging::UIImage::withPixels(std::move(out)));
   }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace foundation {
 
@@ -61,7 +60,10 @@ Status writeFileAtomically(const std::filesystem::path& target, std::string_view
 Result<std::string> readWholeFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{"cannot read " + file.string() + ": " + std::strerror(errno)};
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In blocks: a character at a time costs milliseconds on a photo.
+  std::string content;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) content.append(block, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return Error{"cannot read " + file.string() + ": read error"};
   return content;
 }

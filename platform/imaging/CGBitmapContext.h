@@ -2,8 +2,9 @@
 // CGBitmapContext: a drawing context over a caller's pixel buffer. 8 bits per component,
 // 4 bytes per pixel, premultiplied alpha first or last, default/big or 32-bit little-endian
 // byte order; the buffer's first row is the image's top row. Drawing uses Core Graphics
-// coordinates (origin bottom left) and composites source-over. A context is used by one thread
-// at a time; the caller keeps the buffer alive while the context draws into it.
+// coordinates (origin bottom left) and composites source-over, or replaces the pixels it
+// covers in the copy blend mode. A context is used by one thread at a time; the caller keeps
+// the buffer alive while the context draws into it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,10 @@ inline constexpr CGBitmapInfo kCGBitmapByteOrder32Little = 2 << 12;
 inline constexpr CGBitmapInfo kCGBitmapByteOrder32Big = 4 << 12;
 inline constexpr CGBitmapInfo kCGBitmapByteOrderMask = 0x7000;
 
+// How a drawing combines with what the context holds: normal is source-over; copy writes the
+// source pixels as they are, so a buffer it covers need not be cleared first.
+enum CGBlendMode { kCGBlendModeNormal, kCGBlendModeCopy };
+
 class CGContext {
  public:
   // Byte offsets of red, green, blue and alpha within a pixel in memory.
@@ -38,6 +43,8 @@ class CGContext {
   std::size_t height() const { return height_; }
   std::size_t bytesPerRow() const { return bytesPerRow_; }
   ChannelOrder order() const { return order_; }
+  CGBlendMode blendMode() const { return blendMode_; }
+  void setBlendMode(CGBlendMode mode) { blendMode_ = mode; }
 
  private:
   std::uint8_t* data_;
@@ -45,6 +52,7 @@ class CGContext {
   std::size_t height_;
   std::size_t bytesPerRow_;
   ChannelOrder order_;
+  CGBlendMode blendMode_ = kCGBlendModeNormal;
 };
 
 using CGContextRef = std::shared_ptr<CGContext>;
@@ -56,8 +64,11 @@ using CGContextRef = std::shared_ptr<CGContext>;
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,
                                    std::size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
 
-// Draws `image` scaled (nearest pixel) into `rect`, clipped to the context, compositing
-// source-over. Nothing happens for a null context or image.
+// The blend mode of the drawings that follow (normal when the context is made).
+void CGContextSetBlendMode(const CGContextRef& context, CGBlendMode mode);
+
+// Draws `image` scaled (nearest pixel) into `rect`, clipped to the context, in the context's
+// blend mode. Nothing happens for a null context or image.
 void CGContextDrawImage(const CGContextRef& context, const Rect& rect, const CGImageRef& image);
 
 }  // namespace imaging

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Result.h"
+#include "imaging/CIPixelOperation.h"
 #include "imaging/Image.h"
 
 namespace imaging {
@@ -94,9 +95,31 @@ struct EncodeOptions {
 
 // The image in `format`. The colours are written as sRGB values. With metadata, its EXIF and
 // XMP are written along where the format holds them (JPEG, PNG and WebP; TIFF keeps the XMP),
-// with the EXIF orientation set to 1: the pixels are already as they are shown. The empty image
-// is an Error.
+// with the EXIF orientation set to 1: the pixels are already as they are shown (in JPEG, the
+// EXIF is kept byte for byte but for the orientation and the pixel dimensions, which become the
+// picture's). The empty image is an Error.
 foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
                                                           const EncodeOptions& options = {});
+
+struct StreamedEditOptions {
+  double quality = 0.85;  // 0..1, as encodeJPEG takes it
+  // Threads the edit of each band is split over (the caller's and the shared worker pool's); 1
+  // keeps it on the calling thread. Decoding and encoding stay on the calling thread.
+  std::size_t threads = 1;
+};
+
+// A JPEG file re-encoded as JPEG with `edit` applied to every pixel, streamed: decoded, edited
+// and encoded a band of rows at a time, so the picture is never held whole. Only a JPEG that
+// needs nothing of the whole picture is streamed: shown as stored (EXIF orientation 1 or none)
+// and without a colour profile (its values are sRGB); not CMYK. For any other file, and a file
+// that is no JPEG, nullopt before any pixel is decoded: the caller decodes it whole
+// (decodeImageFile), edits it and encodes it (encodeImage).
+// `edit` gets, in place, exactly the pixels decodeImageFile gives for the file (opaque RGBA8);
+// the result is what encodeImage writes for them as JPEG at the same quality, with the file's
+// EXIF and XMP segments copied as they are. Errors as decodeImageFile's (data cut short or
+// corrupt, over the pixel limit), naming the file. Needs no started library.
+std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
+                                                                              const CIPixelOperation& edit,
+                                                                              const StreamedEditOptions& options);
 
 }  // namespace imaging

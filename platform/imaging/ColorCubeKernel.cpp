@@ -23,7 +23,15 @@ std::size_t tableEntries(int n) {
   return s * s * s + s * s + s + 2;
 }
 
-// Clamps each float to 0..1 and stores round(v * 255 * 128) as int16; NaN becomes 0.
+// The table entry of one cube value: round(v * 255 * 128) with v clamped to 0..1, NaN as 0.
+// The reference for the vector loop below.
+std::int16_t tableEntry(float v) {
+  const float clamped = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+  return static_cast<std::int16_t>(std::lrint(clamped * kTableOne));
+}
+
+// tableEntry of each float, eight at a time where the processor has SSE2 (the maximum with
+// zero taken first turns NaN into zero, as the scalar form does).
 void fillTable(const float* cube, std::size_t floats, std::int16_t* table) {
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -36,11 +44,7 @@ void fillTable(const float* cube, std::size_t floats, std::int16_t* table) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(table + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
   }
 #endif
-  for (; i < floats; ++i) {
-    const float v = cube[i];
-    const float clamped = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
-    table[i] = static_cast<std::int16_t>(std::lrint(clamped * kTableOne));
-  }
+  for (; i < floats; ++i) table[i] = tableEntry(cube[i]);
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
-// Encoding: the premultiplied pixels are turned into what each format stores (PNG: straight
-// alpha, or RGB when opaque; JPEG: RGB over black), wrapped as a libvips memory image and saved
-// to a buffer.
+// Encoding: the premultiplied pixels are turned into what each format stores. JPEG takes the
+// colour bands as they are (the colour over black), straight from the picture, with our
+// libjpeg-turbo encoder; PNG, TIFF and WebP get straight alpha, or RGB when opaque, wrapped as a
+// libvips memory image and saved to a buffer.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "imaging/Codecs.h"
+#include "imaging/Exif.h"
+#include "imaging/JpegEncode.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
 
+using detail::jpegQuality;
 using detail::takeVipsError;
 using detail::VipsImagePtr;
 using foundation::Error;
@@ -77,24 +82,16 @@ void attach(VipsImage* image, const ImageMetadata* metadata) {
 }
 
 // Wraps `bytes` (width x height pixels of `bands` samples, read during the call only) as a
-// libvips image and saves it with `saveToBuffer`. With `colourBands` below `bands`, only the
-// first ones are saved: libvips drops the rest strip by strip, without a copy of the picture.
+// libvips image and saves it with `saveToBuffer`.
 template <class Save>
-Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int height, int bands, int colourBands,
-                   Save saveToBuffer, const ImageMetadata* metadata) {
+Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int height, int bands, Save saveToBuffer,
+                   const ImageMetadata* metadata) {
   if (auto started = checkStarted(); !started)
     return Error{std::string("cannot encode ") + format + ": " + started.error().message};
   const std::size_t length = static_cast<std::size_t>(width) * height * bands;
   VipsImagePtr image(vips_image_new_from_memory(bytes, length, width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
   image->Type = VIPS_INTERPRETATION_sRGB;
-  if (colourBands < bands) {
-    VipsImage* colour = nullptr;
-    if (vips_extract_band(image.get(), &colour, 0, "n", colourBands, nullptr) != 0) {
-      return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
-    }
-    image.reset(colour);
-  }
   attach(image.get(), metadata);
   void* buffer = nullptr;
   std::size_t size = 0;
@@ -107,21 +104,40 @@ Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int
   return out;
 }
 
-// The pixels as a format stores them: JPEG takes the colour bands of the premultiplied pixels as
-// they are (the colour over black) straight from the image; the others get straight alpha, or
-// RGB when every pixel is opaque.
+// The pixels as PNG, TIFF and WebP store them: straight alpha, or RGB when every pixel is opaque.
 template <class Save>
-Result<Bytes> saveImage(const char* format, const PixelBuffer& pixels, bool keepsAlpha, Save saveToBuffer,
+Result<Bytes> saveImage(const char* format, const PixelBuffer& pixels, Save saveToBuffer,
                         const ImageMetadata* metadata = nullptr) {
-  if (!keepsAlpha) return save(format, pixels.bytes.data(), pixels.width, pixels.height, 4, 3, saveToBuffer, metadata);
   const int bands = isOpaque(pixels) ? 3 : 4;
   const Bytes samples = storedSamples(pixels, bands);
-  return save(format, samples.data(), pixels.width, pixels.height, bands, bands, saveToBuffer, metadata);
+  return save(format, samples.data(), pixels.width, pixels.height, bands, saveToBuffer, metadata);
 }
 
-int jpegQuality(double quality) {
-  const double clamped = std::isnan(quality) ? 0.0 : std::clamp(quality, 0.0, 1.0);
-  return std::clamp(static_cast<int>(std::lround(clamped * 100)), 1, 100);
+// JPEG straight from the premultiplied pixels (their colour bands are the colour over black),
+// with the metadata's EXIF made true for the upright picture and its XMP.
+Result<Bytes> writeJpeg(const PixelBuffer& pixels, int quality, const ImageMetadata* metadata) {
+  static constexpr std::string_view kExifStart{"Exif\0\0", 6};
+  static constexpr std::string_view kXmpStart{"http://ns.adobe.com/xap/1.0/\0", 29};
+  const auto startsWith = [](const Bytes& bytes, std::string_view start) {
+    return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+  };
+  const auto withStart = [&](const Bytes& bytes, std::string_view start) {
+    if (startsWith(bytes, start)) return bytes;
+    Bytes out(start.begin(), start.end());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+  };
+  std::vector<Bytes> segments;
+  if (metadata && !metadata->exif.empty()) {
+    segments.push_back(
+        detail::exifForUprightPicture(withStart(metadata->exif, kExifStart), pixels.width, pixels.height));
+  }
+  if (metadata && !metadata->xmp.empty()) segments.push_back(withStart(metadata->xmp, kXmpStart));
+  const std::vector<std::span<const std::uint8_t>> app1(segments.begin(), segments.end());
+  detail::JpegEncoder encoder;
+  encoder.start(pixels.width, pixels.height, quality, app1);
+  encoder.write(pixels.bytes.data(), pixels.height);
+  return encoder.finish();
 }
 
 }  // namespace
@@ -145,21 +161,16 @@ Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const Encode
   switch (format) {
     case ImageFormat::png:
       return saveImage(
-          "PNG", pixels, true,
+          "PNG", pixels,
           [](VipsImage* in, void** buffer, std::size_t* length) {
             return vips_pngsave_buffer(in, buffer, length, "compression", 6, nullptr);
           },
           metadata);
     case ImageFormat::jpeg:
-      return saveImage(
-          "JPEG", pixels, false,
-          [q](VipsImage* in, void** buffer, std::size_t* length) {
-            return vips_jpegsave_buffer(in, buffer, length, "Q", q, nullptr);
-          },
-          metadata);
+      return writeJpeg(pixels, q, metadata);
     case ImageFormat::tiff:
       return saveImage(
-          "TIFF", pixels, true,
+          "TIFF", pixels,
           [](VipsImage* in, void** buffer, std::size_t* length) {
             return vips_tiffsave_buffer(in, buffer, length, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE,
                                         nullptr);
@@ -167,7 +178,7 @@ Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const Encode
           metadata);
     case ImageFormat::webp:
       return saveImage(
-          "WebP", pixels, true,
+          "WebP", pixels,
           [q, lossless = options.lossless](VipsImage* in, void** buffer, std::size_t* length) {
             return vips_webpsave_buffer(in, buffer, length, "Q", q, "lossless", lossless ? TRUE : FALSE, nullptr);
           },
@@ -179,7 +190,7 @@ Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const Encode
 Result<Bytes> encodePNG(const UIImage& image, int compression) {
   if (image.isEmpty()) return Error{"cannot encode PNG: the image is empty"};
   const int level = std::clamp(compression, 0, 9);
-  return saveImage("PNG", *image.pixels(), true, [level](VipsImage* in, void** buffer, std::size_t* length) {
+  return saveImage("PNG", *image.pixels(), [level](VipsImage* in, void** buffer, std::size_t* length) {
     return vips_pngsave_buffer(in, buffer, length, "compression", level, "interlace", FALSE, "filter",
                                VIPS_FOREIGN_PNG_FILTER_NONE, "strip", TRUE, nullptr);
   });
@@ -187,10 +198,7 @@ Result<Bytes> encodePNG(const UIImage& image, int compression) {
 
 Result<Bytes> encodeJPEG(const UIImage& image, double quality) {
   if (image.isEmpty()) return Error{"cannot encode JPEG: the image is empty"};
-  const int q = jpegQuality(quality);
-  return saveImage("JPEG", *image.pixels(), false, [q](VipsImage* in, void** buffer, std::size_t* length) {
-    return vips_jpegsave_buffer(in, buffer, length, "Q", q, "strip", TRUE, nullptr);
-  });
+  return writeJpeg(*image.pixels(), jpegQuality(quality), nullptr);
 }
 
 }  // namespace imaging

@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/Exif.h"
 #include "imaging/Reduce.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
@@ -52,6 +54,12 @@ struct JpegRead {
   std::vector<std::uint8_t> icc;
   std::shared_ptr<PixelBuffer> pixels;
   std::unique_ptr<AreaReducer> reducer;
+  // Streaming instead (decodeJpegRows): the rows go to `sink` through `band`.
+  JpegRowSink* sink = nullptr;
+  int bandRows = 16;
+  JpegLayout layout;
+  std::vector<std::uint8_t> band;
+  std::vector<JSAMPROW> bandRowStarts;
 };
 
 int orientationOf(jpeg_decompress_struct& info) {
@@ -72,6 +80,33 @@ unsigned scaleDenominator(PixelSize stored, PixelSize target) {
     if (w >= static_cast<unsigned>(target.width) && h >= static_cast<unsigned>(target.height)) return denom;
   }
   return 1;
+}
+
+// The rows, as stored, to r.sink a band at a time, once it takes them. Called from read(), whose
+// jump point catches libjpeg's errors; like read(), it holds nothing with a destructor.
+void streamRows(jpeg_decompress_struct& info, JpegRead& r, bool cmyk) {
+  r.layout.stored = r.stored;
+  r.layout.orientation = r.orientation;
+  r.layout.cmyk = cmyk;
+  r.layout.icc = r.icc;
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+    if (marker->marker == JPEG_APP0 + 1) r.layout.app1.emplace_back(marker->data, marker->data_length);
+  }
+  if (!r.sink->begin(r.layout)) return;
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+  const JDIMENSION bandRows = static_cast<JDIMENSION>(r.bandRows);
+  r.band.resize(stride * bandRows);
+  r.bandRowStarts.resize(bandRows);
+  for (JDIMENSION i = 0; i < bandRows; ++i) r.bandRowStarts[i] = r.band.data() + stride * i;
+  JSAMPROW* rows = r.bandRowStarts.data();
+  while (info.output_scanline < info.output_height) {
+    const JDIMENSION count = std::min(bandRows, info.output_height - info.output_scanline);
+    for (JDIMENSION done = 0; done < count;) done += jpeg_read_scanlines(&info, rows + done, count - done);
+    r.sink->rows(r.band.data(), static_cast<int>(count));
+  }
+  jpeg_finish_decompress(&info);
 }
 
 // Plain C-style, so that a longjmp crosses no destructor (see JpegRead).
@@ -98,7 +133,8 @@ bool read(JpegRead& r) {
     jpeg_destroy_decompress(&info);
     return true;
   }
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  if (cmyk && !r.sink) {
     r.leftToVips = true;
     jpeg_destroy_decompress(&info);
     return true;
@@ -113,6 +149,11 @@ bool read(JpegRead& r) {
   if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
     r.icc.assign(icc, icc + iccLength);
     std::free(icc);
+  }
+  if (r.sink) {
+    streamRows(info, r, cmyk);
+    jpeg_destroy_decompress(&info);
+    return true;
   }
 
   PixelSize box{r.options.fitWidth, r.options.fitHeight};
@@ -135,38 +176,7 @@ bool read(JpegRead& r) {
   return true;
 }
 
-std::uint32_t readUnsigned(const std::uint8_t* p, int bytes, bool littleEndian) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) {
-    const std::uint32_t byte = p[littleEndian ? bytes - 1 - i : i];
-    value = (value << 8) | byte;
-  }
-  return value;
-}
-
 }  // namespace
-
-int exifOrientation(std::span<const std::uint8_t> app1) {
-  constexpr std::size_t kExifHeader = 6;  // "Exif\0\0"
-  if (app1.size() < kExifHeader + 8 || std::memcmp(app1.data(), "Exif\0\0", kExifHeader) != 0) return 1;
-  const std::span<const std::uint8_t> tiff = app1.subspan(kExifHeader);
-  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
-  if (readUnsigned(&tiff[2], 2, little) != 42) return 1;
-  const std::uint32_t ifd = readUnsigned(&tiff[4], 4, little);
-  if (ifd > tiff.size() - 2) return 1;
-  const std::uint32_t entries = readUnsigned(&tiff[ifd], 2, little);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::size_t at = ifd + 2 + static_cast<std::size_t>(i) * 12;
-    if (at + 12 > tiff.size()) break;
-    constexpr std::uint32_t kOrientationTag = 0x0112, kShort = 3;
-    if (readUnsigned(&tiff[at], 2, little) != kOrientationTag) continue;
-    if (readUnsigned(&tiff[at + 2], 2, little) != kShort) return 1;
-    const std::uint32_t value = readUnsigned(&tiff[at + 8], 2, little);
-    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-  }
-  return 1;
-}
 
 std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, const std::string& what,
                                         DecodeOptions options) {
@@ -187,6 +197,17 @@ std::optional<Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, con
   }
   if (r.orientation != 1) *r.pixels = oriented(*r.pixels, r.orientation);
   return Result<Image>(UIImage::withPixels(std::move(r.pixels), validScale(options.scale)));
+}
+
+foundation::Status decodeJpegRows(std::span<const std::uint8_t> bytes, const std::string& what, JpegRowSink& sink,
+                                  int bandRows) {
+  JpegRead r;
+  r.bytes = bytes;
+  r.sink = &sink;
+  r.bandRows = std::max(1, bandRows);
+  if (read(r)) return foundation::okStatus();
+  if (!r.refusal.empty()) return Error{what + r.refusal};
+  return Error{what + ": cannot decode: " + r.error};
 }
 
 Result<ImageHeader> readJpegHeader(std::span<const std::uint8_t> bytes, const std::string& what) {

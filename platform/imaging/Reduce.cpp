@@ -19,40 +19,48 @@ PixelSize fittedSize(PixelSize picture, PixelSize box) {
 
 PixelBuffer oriented(const PixelBuffer& pixels, int orientation) {
   if (orientation < 2 || orientation > 8) return pixels;
-  const int w = pixels.width, h = pixels.height;
+  const std::ptrdiff_t w = pixels.width, h = pixels.height;
   const bool swap = swapsSides(orientation);
-  PixelBuffer out(swap ? h : w, swap ? w : h);
-  // For each shown pixel (x, y), the stored pixel it comes from.
-  auto source = [&](int x, int y) -> const std::uint8_t* {
-    int sx = x, sy = y;
-    switch (orientation) {
-      case 2:
-        sx = w - 1 - x;
-        break;
-      case 3:
-        sx = w - 1 - x, sy = h - 1 - y;
-        break;
-      case 4:
-        sy = h - 1 - y;
-        break;
-      case 5:
-        sx = y, sy = x;
-        break;
-      case 6:
-        sx = y, sy = h - 1 - x;
-        break;
-      case 7:
-        sx = w - 1 - y, sy = h - 1 - x;
-        break;
-      case 8:
-        sx = w - 1 - y, sy = x;
-        break;
+  PixelBuffer out(static_cast<int>(swap ? h : w), static_cast<int>(swap ? w : h), PixelBuffer::Uninitialized{});
+  // The stored pixel shown at (x, y) is number origin + x * stepX + y * stepY.
+  std::ptrdiff_t origin = 0, stepX = 1, stepY = w;
+  switch (orientation) {
+    case 2:  // mirrored
+      origin = w - 1, stepX = -1, stepY = w;
+      break;
+    case 3:  // turned half
+      origin = (h - 1) * w + w - 1, stepX = -1, stepY = -w;
+      break;
+    case 4:  // upside down, mirrored
+      origin = (h - 1) * w, stepX = 1, stepY = -w;
+      break;
+    case 5:  // transposed
+      origin = 0, stepX = w, stepY = 1;
+      break;
+    case 6:  // turned a quarter clockwise
+      origin = (h - 1) * w, stepX = -w, stepY = 1;
+      break;
+    case 7:  // transposed the other way
+      origin = (h - 1) * w + w - 1, stepX = -w, stepY = -1;
+      break;
+    case 8:  // turned a quarter anticlockwise
+      origin = w - 1, stepX = w, stepY = -1;
+      break;
+  }
+  // In tiles, so that a quarter turn reads a few dozen stored rows at a time, not one pixel of
+  // every row for each row it writes.
+  constexpr int kTile = 64;
+  const std::uint8_t* source = pixels.bytes.data();
+  for (int top = 0; top < out.height; top += kTile) {
+    const int bottom = std::min(out.height, top + kTile);
+    for (int left = 0; left < out.width; left += kTile) {
+      const int right = std::min(out.width, left + kTile);
+      for (int y = top; y < bottom; ++y) {
+        std::uint8_t* row = out.row(y);
+        std::ptrdiff_t from = origin + left * stepX + y * stepY;
+        for (int x = left; x < right; ++x, from += stepX) std::memcpy(row + 4 * x, source + 4 * from, 4);
+      }
     }
-    return pixels.row(sy) + static_cast<std::size_t>(sx) * 4;
-  };
-  for (int y = 0; y < out.height; ++y) {
-    std::uint8_t* row = out.row(y);
-    for (int x = 0; x < out.width; ++x) std::memcpy(row + static_cast<std::size_t>(x) * 4, source(x, y), 4);
   }
   return out;
 }

@@ -4,11 +4,13 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "codecs_fixtures.h"
 #include "common/Installed.h"
 #include "imaging/Codecs.h"
+#include "imaging/Reduce.h"
 
 namespace {
 
@@ -141,6 +143,31 @@ TEST(Decode, OrientationIsApplied) {
     } else {
       EXPECT_EQ(red, c.redOnTop) << "orientation " << c.orientation;
     }
+  }
+}
+
+// Every EXIF orientation against its definition, pixel by pixel, on a picture of several tiles
+// with sides that are no multiple of any tile.
+TEST(Decode, EveryOrientationShowsEachPixelWhereTheTagSays) {
+  imaging::PixelBuffer stored(133, 71);
+  for (std::size_t i = 0; i < stored.bytes.size(); ++i) stored.bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 4);
+  const int w = stored.width, h = stored.height;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    const imaging::PixelBuffer shown = imaging::detail::oriented(stored, orientation);
+    const bool quarter = orientation >= 5;
+    ASSERT_EQ(shown.width, quarter ? h : w) << orientation;
+    ASSERT_EQ(shown.height, quarter ? w : h) << orientation;
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        // The stored pixel (sx, sy) the tag puts at (x, y).
+        const int sx[] = {x, w - 1 - x, w - 1 - x, x, y, y, w - 1 - y, w - 1 - y};
+        const int sy[] = {y, y, h - 1 - y, h - 1 - y, x, h - 1 - x, h - 1 - x, x};
+        const std::uint8_t* want = stored.row(sy[orientation - 1]) + 4 * sx[orientation - 1];
+        wrong += std::memcmp(shown.row(y) + 4 * x, want, 4) != 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "orientation " << orientation;
   }
 }
 

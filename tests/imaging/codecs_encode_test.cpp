@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vips/vips.h>
 
 #include <array>
 #include <cstdlib>
@@ -78,6 +79,37 @@ TEST(EncodeJPEG, QualityOutsideZeroToOneIsClamped) {
   auto high = encodeJPEG(*image, 1.0);
   ASSERT_TRUE(low && high);
   EXPECT_LT(low->size(), high->size());
+}
+
+// The JPEG encoder keeps libvips' jpegsave settings (quality tables, chroma subsampled below 90
+// and not from 90 up): the same picture and quality decode to the same pixels.
+TEST(EncodeJPEG, GivesThePixelsOfLibvipsJpegsave) {
+  const auto image = fixtures::makeImage(67, 45, [](int x, int y) {
+    return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(y * 5),
+                                       static_cast<std::uint8_t>((x * y) % 251), 255};
+  });
+  std::vector<std::uint8_t> rgb;
+  for (std::size_t i = 0; i < image->pixels()->bytes.size(); i += 4) {
+    rgb.insert(rgb.end(), image->pixels()->bytes.begin() + static_cast<std::ptrdiff_t>(i),
+               image->pixels()->bytes.begin() + static_cast<std::ptrdiff_t>(i + 3));
+  }
+  for (int quality : {50, 89, 90, 100}) {
+    VipsImage* vips = vips_image_new_from_memory(rgb.data(), rgb.size(), 67, 45, 3, VIPS_FORMAT_UCHAR);
+    ASSERT_TRUE(vips);
+    vips->Type = VIPS_INTERPRETATION_sRGB;
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(vips_jpegsave_buffer(vips, &buffer, &length, "Q", quality, "strip", TRUE, nullptr), 0);
+    g_object_unref(vips);
+    const fixtures::Bytes theirs(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
+    g_free(buffer);
+    auto ours = encodeJPEG(*image, quality / 100.0);
+    ASSERT_TRUE(ours.ok());
+    auto a = decodeImageData(*ours);
+    auto b = decodeImageData(theirs);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_TRUE((*a)->pixels()->bytes == (*b)->pixels()->bytes) << "quality " << quality;
+  }
 }
 
 TEST(EncodeJPEG, TransparencyIsCompositedOverBlack) {

@@ -1,7 +1,9 @@
 // The colour-cube kernel against the float reference, in every instruction-set form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "imaging/ColorCubeKernel.h"
@@ -86,6 +88,46 @@ TEST(ColorCubeKernel, FormsAgreeByteForByteAndInPlace) {
     std::vector<std::uint8_t> inPlace = in;
     kernel->apply(inPlace.data(), inPlace.data(), count, path);
     EXPECT_EQ(inPlace, portable) << "path " << static_cast<int>(path);
+  }
+}
+
+TEST(ColorCubeKernel, TableHoldsEachEntryClampedInFixedPoint) {
+  // Each table value is round(v * 255 * 128) of the cube value v clamped to 0..1, NaN as 0.
+  // Dimension 5: 500 floats, whole vector groups and a remainder of four; the edge values at
+  // the start and again at the end, random ones between.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float edges[] = {0.0f,
+                         -0.0f,
+                         1.0f,
+                         std::nextafter(1.0f, 0.0f),
+                         std::nextafter(1.0f, 2.0f),
+                         -1e-7f,
+                         -1e-3f,
+                         std::numeric_limits<float>::denorm_min(),
+                         0.5f / 32640.0f,
+                         1.5f / 32640.0f,
+                         0.25f,
+                         1e30f,
+                         -1e30f,
+                         -inf,
+                         inf,
+                         2.0f,
+                         -1.0f,
+                         -std::nanf(""),
+                         std::nanf("")};
+  std::vector<float> cube(5 * 5 * 5 * 4);
+  std::mt19937 random(4);
+  std::uniform_real_distribution<float> wide(-0.5f, 1.5f);
+  for (float& v : cube) v = wide(random);
+  std::copy(std::begin(edges), std::end(edges), cube.begin());
+  std::copy(std::begin(edges), std::end(edges), cube.end() - std::size(edges));
+  const auto kernel = ColorCubeKernel::make(cube.data(), 5);
+  ASSERT_TRUE(kernel);
+  for (std::size_t i = 0; i < cube.size(); ++i) {
+    const float v = cube[i];
+    const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+    EXPECT_EQ(kernel->table()[i], static_cast<std::int16_t>(std::lrint(clamped * 32640.0f)))
+        << "value " << v << " at " << i;
   }
 }
 

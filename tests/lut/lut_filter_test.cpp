@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "LUTFilter/CIFilterLut.h"
+#include "LUTFilter/LutGeometry.h"
 #include "LUTFilter/Publish.h"
 #include "LUTFilter/mySigleFilterGPU.h"
 #include "foundation/Data.h"
@@ -48,6 +50,39 @@ TEST_F(LUTFilterTest, TileLayoutsGiveTheSameCube) {
     const float* entry = cube.data() + 4 * (t * 4096 + y * 64 + x);
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(entry[c], expected[c] / 255.0f) << x << "," << y << "," << t;
     EXPECT_FLOAT_EQ(entry[3], 1.0f);
+  }
+}
+
+// The cube walked as the LUT's pixels lie in memory, one value at a time.
+std::vector<float> cubeByPixelWalk(const lutfilter::LutGeometry& geometry, const std::vector<std::uint8_t>& bytes) {
+  std::vector<float> cube(lutfilter::kCubeEntries * 4);
+  const std::size_t across = geometry.width / 64, down = geometry.height / 64;
+  std::size_t p = 0;
+  for (std::size_t tileRow = 0; tileRow < down; ++tileRow) {
+    for (std::size_t y = 0; y < 64; ++y) {
+      for (std::size_t tileColumn = 0; tileColumn < across; ++tileColumn) {
+        for (std::size_t x = 0; x < 64; ++x, p += 4) {
+          float* entry = cube.data() + 4 * ((tileRow * across + tileColumn) * 4096 + y * 64 + x);
+          for (std::size_t c = 0; c < 4; ++c) entry[c] = static_cast<float>(bytes[p + 3 - c]) / 255.0f;
+        }
+      }
+    }
+  }
+  return cube;
+}
+
+TEST(CubeFill, EveryLayoutGivesEachByteDividedBy255) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const lutfilter::LutGeometry geometry : {lutfilter::LutGeometry{512, 512}, lutfilter::LutGeometry{4096, 64},
+                                                lutfilter::LutGeometry{64, 4096}, lutfilter::LutGeometry{1024, 256}}) {
+    std::vector<std::uint8_t> bytes(geometry.width * geometry.height * 4);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
+    // Every byte value in every channel.
+    for (std::size_t i = 0; i < 256 * 4; ++i) bytes[i] = static_cast<std::uint8_t>(i / 4);
+    std::vector<float> cube(lutfilter::kCubeEntries * 4);
+    lutfilter::fillCube(geometry, bytes.data(), cube.data());
+    EXPECT_TRUE(cube == cubeByPixelWalk(geometry, bytes)) << geometry.width << " x " << geometry.height;
   }
 }
 
@@ -140,6 +175,14 @@ TEST_F(LUTFilterTest, PixelDataIsAlphaBlueGreenRedTopRowFirst) {
   EXPECT_EQ(lut->metodoPixelDataFromImage(image),
             (std::vector<std::uint8_t>{255, 30, 20, 10, 255, 30, 20, 11, 255, 30, 21, 10, 255, 30, 21, 11}));
   EXPECT_TRUE(lut->metodoPixelDataFromImage(imaging::UIImage::empty()).empty());
+
+  // Translucent pixels as the image holds them (premultiplied), as drawn onto a clear buffer;
+  // wide enough for whole groups of pixels and a remainder in each row.
+  const imaging::Image translucent = lutfix::makePhoto(11, 3, true);
+  const imaging::PixelBytes& rgba = translucent->pixels()->bytes;
+  std::vector<std::uint8_t> expected(rgba.size());
+  for (std::size_t i = 0; i < rgba.size(); ++i) expected[i] = rgba[i - i % 4 + 3 - i % 4];
+  EXPECT_EQ(lut->metodoPixelDataFromImage(translucent), expected);
 }
 
 TEST_F(LUTFilterTest, ConcurrentCallsShareTheContextAndAgree) {

@@ -79,9 +79,9 @@ class LutTool : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // A 40 x 20 JPEG shot with the camera turned (orientation 6: shown 20 x 40), with a date, a
-  // camera and a place.
-  fs::path taggedPhoto() {
+  // A 40 x 20 JPEG with a date, a camera, a place and an XMP rating, stored with `orientation`
+  // (6: the camera was turned, shown 20 x 40).
+  fs::path taggedPhoto(std::uint16_t orientation) {
     const fs::path file = dir_ / "tagged.jpg";
     auto jpeg = imaging::encodeJPEG(*lutfix::makePhoto(40, 20, false), 0.9);
     EXPECT_TRUE(jpeg);
@@ -92,10 +92,13 @@ class LutTool : public ::testing::Test {
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Image.Make"] = "Testmaker";
     exif["Exif.Image.Model"] = "Model 7";
-    exif["Exif.Image.Orientation"] = uint16_t{6};
+    exif["Exif.Image.Orientation"] = orientation;
+    exif["Exif.Photo.PixelXDimension"] = uint32_t{40};
+    exif["Exif.Photo.PixelYDimension"] = uint16_t{20};
     exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
     exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
     exif["Exif.GPSInfo.GPSLatitude"] = "45/1 30/1 0/1";
+    image->xmpData()["Xmp.xmp.Rating"] = "4";
     image->writeMetadata();
     return file;
   }
@@ -130,26 +133,61 @@ TEST_F(LutTool, TheOutputFormatFollowsTheNameOrTheNameIsRefused) {
   EXPECT_NE(lossy.out.find("JPEG would change"), std::string::npos) << lossy.out;
 }
 
+// An upright photo is edited a band of rows at a time, a turned one whole: both keep their
+// metadata, shown upright.
 TEST_F(LutTool, ApplyKeepsTheMetadataWithTheOrientationApplied) {
-  const fs::path photo = taggedPhoto();
-  ASSERT_EQ(run({"apply", "film0", photo.string(), path("out.jpg")}).exitCode, 0);
-  auto decoded = imaging::decodeImageFile(dir_ / "out.jpg");
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ((*decoded)->pixelWidth(), 20);  // turned upright
-  EXPECT_EQ((*decoded)->pixelHeight(), 40);
+  const struct {
+    std::uint16_t orientation;
+    int width, height;
+  } cases[] = {{1, 40, 20}, {6, 20, 40}};
+  for (const auto& c : cases) {
+    const fs::path photo = taggedPhoto(c.orientation);
+    ASSERT_EQ(run({"apply", "film0", photo.string(), path("out.jpg")}).exitCode, 0) << c.orientation;
+    auto decoded = imaging::decodeImageFile(dir_ / "out.jpg");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ((*decoded)->pixelWidth(), c.width) << c.orientation;
+    EXPECT_EQ((*decoded)->pixelHeight(), c.height) << c.orientation;
 
-  auto image = Exiv2::ImageFactory::open(path("out.jpg"));
-  image->readMetadata();
-  const Exiv2::ExifData& exif = image->exifData();
-  const auto text = [&](const char* key) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    return it == exif.end() ? std::string("(none)") : it->toString();
-  };
-  EXPECT_EQ(text("Exif.Image.Make"), "Testmaker");
-  EXPECT_EQ(text("Exif.Image.Model"), "Model 7");
-  EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2024:05:06 07:08:09");
-  EXPECT_EQ(text("Exif.GPSInfo.GPSLatitude"), "45/1 30/1 0/1");
-  EXPECT_EQ(text("Exif.Image.Orientation"), "1");
+    auto image = Exiv2::ImageFactory::open(path("out.jpg"));
+    image->readMetadata();
+    const Exiv2::ExifData& exif = image->exifData();
+    const auto text = [&](const char* key) {
+      const auto it = exif.findKey(Exiv2::ExifKey(key));
+      return it == exif.end() ? std::string("(none)") : it->toString();
+    };
+    EXPECT_EQ(text("Exif.Image.Make"), "Testmaker") << c.orientation;
+    EXPECT_EQ(text("Exif.Image.Model"), "Model 7") << c.orientation;
+    EXPECT_EQ(text("Exif.Photo.DateTimeOriginal"), "2024:05:06 07:08:09") << c.orientation;
+    EXPECT_EQ(text("Exif.GPSInfo.GPSLatitude"), "45/1 30/1 0/1") << c.orientation;
+    EXPECT_EQ(text("Exif.Image.Orientation"), "1") << c.orientation;
+    EXPECT_EQ(text("Exif.Photo.PixelXDimension"), std::to_string(c.width)) << c.orientation;
+    EXPECT_EQ(text("Exif.Photo.PixelYDimension"), std::to_string(c.height)) << c.orientation;
+    const auto rating = image->xmpData().findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+    EXPECT_TRUE(rating != image->xmpData().end() && rating->toString() == "4") << c.orientation;
+  }
+}
+
+// A photo with a colour profile is converted to sRGB before the look, as the whole picture;
+// without its profile the numbers would be taken as sRGB.
+TEST_F(LutTool, ATaggedPhotoIsConvertedToSRGB) {
+  lutfix::writePng(dir_ / "bundle" / "identity.png", lutfix::makeLut(8, lutfix::identityLook));
+  const std::vector<std::uint8_t> green = [] {
+    std::vector<std::uint8_t> samples;
+    for (int i = 0; i < 32 * 24; ++i) samples.insert(samples.end(), {100, 180, 60});
+    return samples;
+  }();
+  fixtures::writeFile(dir_ / "p3.jpg",
+                      fixtures::vipsEncodeTagged("jpg", green.data(), 32, 24, 3, fixtures::builtInProfile("p3")));
+  auto expected = imaging::decodeImageFile(dir_ / "p3.jpg");  // in sRGB
+  ASSERT_TRUE(expected);
+  const std::uint8_t* want = (*expected)->pixels()->row(12) + 16 * 4;
+  ASSERT_GT(std::abs(want[0] - 100) + std::abs(want[2] - 60), 20) << "the profile changes the colour";
+
+  ASSERT_EQ(run({"apply", "identity", path("p3.jpg"), path("out.jpg")}).exitCode, 0);
+  auto out = imaging::decodeImageFile(dir_ / "out.jpg");
+  ASSERT_TRUE(out);
+  const std::uint8_t* got = (*out)->pixels()->row(12) + 16 * 4;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 4) << "channel " << c;
 }
 
 TEST_F(LutTool, QualityAndInterpolationAreChosenOrRefused) {

@@ -59,6 +59,40 @@ TEST(BitmapContext, DrawsInBottomLeftCoordinatesCompositingSourceOver) {
   EXPECT_EQ((std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4)), (std::vector<std::uint8_t>{0, 200, 0, 255}));
 }
 
+TEST(BitmapContext, CopyBlendModeReplacesWhatItCovers) {
+  // Rows of five, drawn over opaque green in each layout: translucent pixels among opaque ones,
+  // one translucent pixel at the row's end, all opaque.
+  const Image source = lutfix::makeImage(5, 3, [](int x, int y) {
+    const bool translucent = (y == 0 && x % 2 == 0) || (y == 1 && x == 4);
+    return translucent ? lutfix::Rgba{static_cast<std::uint8_t>(60 + x), 0, 40, 128} : lutfix::Rgba{10, 20, 30, 255};
+  });
+  for (CGBitmapInfo info :
+       {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Little, CGBitmapInfo{kCGImageAlphaPremultipliedLast}}) {
+    const CGContext::ChannelOrder order = info == kCGImageAlphaPremultipliedLast ? CGContext::ChannelOrder{0, 1, 2, 3}
+                                                                                 : CGContext::ChannelOrder{3, 2, 1, 0};
+    for (CGBlendMode mode : {kCGBlendModeCopy, kCGBlendModeNormal}) {
+      std::vector<std::uint8_t> bytes(5 * 3 * 4);
+      for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i + static_cast<std::size_t>(order.green)] = 200;
+        bytes[i + static_cast<std::size_t>(order.alpha)] = 255;
+      }
+      auto context = CGBitmapContextCreate(bytes.data(), 5, 3, 8, 20, CGColorSpaceCreateDeviceRGB(), info);
+      CGContextSetBlendMode(context, mode);
+      CGContextDrawImage(context, {0, 0, 5, 3}, CGImageOf(source));
+      for (std::size_t i = 0; i < 15; ++i) {
+        const std::uint8_t* in = source->pixels()->bytes.data() + 4 * i;
+        const std::uint8_t* out = bytes.data() + 4 * i;
+        // Source-over keeps 127/255 of the green under a pixel of alpha 128.
+        const lutfix::Rgba expected = mode == kCGBlendModeCopy || in[3] == 255
+                                          ? lutfix::Rgba{in[0], in[1], in[2], in[3]}
+                                          : lutfix::Rgba{in[0], 100, in[2], 255};
+        EXPECT_EQ((lutfix::Rgba{out[order.red], out[order.green], out[order.blue], out[order.alpha]}), expected)
+            << "bitmap info " << info << ", mode " << mode << ", pixel " << i;
+      }
+    }
+  }
+}
+
 std::shared_ptr<CIFilter> cubeFilter(const std::vector<float>& cube, int dimension) {
   auto* bytes = static_cast<float*>(std::malloc(cube.size() * sizeof(float)));
   std::memcpy(bytes, cube.data(), cube.size() * sizeof(float));

@@ -31,16 +31,31 @@ float* filterCube(const Cube& cube) {
   return floats;
 }
 
-class TetrahedralOperation : public imaging::CIPixelOperation {
+// The kernel's trilinear or tetrahedral loop as an operation.
+class CubeOperation : public imaging::CIPixelOperation {
  public:
-  explicit TetrahedralOperation(std::shared_ptr<const imaging::ColorCubeKernel> kernel) : kernel_(std::move(kernel)) {}
+  CubeOperation(std::shared_ptr<const imaging::ColorCubeKernel> kernel, Interpolation interpolation)
+      : kernel_(std::move(kernel)), interpolation_(interpolation) {}
   void apply(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const override {
-    kernel_->applyTetrahedral(in, out, count);
+    if (interpolation_ == Interpolation::tetrahedral) {
+      kernel_->applyTetrahedral(in, out, count);
+    } else {
+      kernel_->apply(in, out, count);
+    }
   }
 
  private:
   std::shared_ptr<const imaging::ColorCubeKernel> kernel_;
+  Interpolation interpolation_;
 };
+
+std::shared_ptr<const imaging::CIPixelOperation> cubeOperation(const Cube& cube, Interpolation interpolation) {
+  std::unique_ptr<float, decltype(&std::free)> floats(filterCube(cube), std::free);
+  if (!floats) return nullptr;
+  auto kernel = imaging::ColorCubeKernel::make(floats.get(), cube.size);
+  if (!kernel) return nullptr;
+  return std::make_shared<CubeOperation>(std::move(kernel), interpolation);
+}
 
 imaging::CIImageRef trilinear(const Cube& cube, const imaging::CIImageRef& input) {
   float* floats = filterCube(cube);
@@ -54,11 +69,9 @@ imaging::CIImageRef trilinear(const Cube& cube, const imaging::CIImageRef& input
 }
 
 imaging::CIImageRef tetrahedral(const Cube& cube, const imaging::CIImageRef& input) {
-  std::unique_ptr<float, decltype(&std::free)> floats(filterCube(cube), std::free);
-  if (!floats) return nullptr;
-  auto kernel = imaging::ColorCubeKernel::make(floats.get(), cube.size);
-  if (!kernel) return nullptr;
-  return imaging::CIImage::applying(input, std::make_shared<TetrahedralOperation>(std::move(kernel)));
+  auto operation = cubeOperation(cube, Interpolation::tetrahedral);
+  if (!operation) return nullptr;
+  return imaging::CIImage::applying(input, std::move(operation));
 }
 
 }  // namespace
@@ -101,6 +114,14 @@ foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, con
   const imaging::CGImageRef bitmap = context->createCGImage(output, output->extent());
   if (!bitmap) return Error{"the look could not be rendered"};
   return imaging::imageWithCGImage(bitmap);
+}
+
+foundation::Result<std::shared_ptr<const imaging::CIPixelOperation>> lookOperation(const imaging::Image& lutImage,
+                                                                                   Interpolation interpolation) {
+  if (auto tiles = lutTilesAcross(lutImage); !tiles) return Error{"not a LUT image: " + tiles.error().message};
+  auto operation = cubeOperation(cubeFromLutImage(lutImage), interpolation);
+  if (!operation) return Error{"the colour cube could not be made"};
+  return operation;
 }
 
 }  // namespace lut

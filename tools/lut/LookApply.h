@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Result.h"
+#include "imaging/CIPixelOperation.h"
 #include "imaging/Image.h"
 
 namespace lut {
@@ -25,5 +26,10 @@ enum class Interpolation { trilinear, tetrahedral };
 // `photo` with the LUT image's look; an error for a photo without pixels or an invalid LUT.
 foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, const imaging::Image& photo,
                                              Interpolation interpolation = Interpolation::trilinear);
+
+// The look as a per-pixel operation, for pictures that are streamed instead of held whole:
+// the same colours applyLook gives, pixel for pixel. An error for an invalid LUT.
+foundation::Result<std::shared_ptr<const imaging::CIPixelOperation>> lookOperation(
+    const imaging::Image& lutImage, Interpolation interpolation = Interpolation::trilinear);
 
 }  // namespace lut

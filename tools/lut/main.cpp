@@ -1,7 +1,9 @@
 // lut: make, convert, check and try the looks (LUT images of 64 tiles of 64 x 64 pixels).
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -39,10 +41,28 @@ std::filesystem::path defaultBundle() {
   return besideProgram("lib/velora/extensions/Velora-widget.bundle");
 }
 
+// The processors this process may run on (its affinity, as taskset or a cpuset leaves it).
+std::size_t usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
 Status apply(const std::string& look, const std::string& in, const std::string& out,
              const std::filesystem::path& bundle, int quality, lut::Interpolation interpolation) {
   if (auto refused = lut::checkOutputName(out, /*lut=*/false); !refused) return refused;
   VELORA_TRY(auto lutImage, lut::loadLook(look, bundle));
+  // JPEG to JPEG goes a band of rows at a time when nothing needs the whole picture (upright,
+  // sRGB): the same pixels, without holding or copying the picture.
+  if (imaging::imageFormatForFile(out) == imaging::ImageFormat::jpeg) {
+    VELORA_TRY(auto operation, lut::lookOperation(lutImage, interpolation));
+    if (auto streamed =
+            imaging::editJpegStreamed(in, *operation, {.quality = quality / 100.0, .threads = usableProcessors()})) {
+      if (!*streamed) return streamed->error();
+      return foundation::writeFileAtomically(out, **streamed);
+    }
+  }
   VELORA_TRY(auto metadata, imaging::readImageMetadata(in));
   VELORA_TRY(auto photo, lut::readImage(in));
   if (photo->isEmpty()) return Error{in + ": the photo has no pixels"};
