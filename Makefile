@@ -7,10 +7,11 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # CI builds with warnings as errors and for a fresh machine with no compiler cache: without
 # debug information (the same -O2 code as RelWithDebInfo; -g costs about a fifth of the build),
-# and with each target's sources compiled together in batches (CMake's unity build).
+# with each target's sources compiled together in batches (CMake's unity build), and the tests'
+# own code unoptimised (the code under test is built as usual).
 ifneq ($(CI),)
 CMAKE_FLAGS += -DVELORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON -DVELORA_TESTS_UNOPTIMIZED=ON
 endif
 
 FUZZ_DIR ?= build-fuzz

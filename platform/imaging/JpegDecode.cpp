@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/Exif.h"
+#include "imaging/JpegErrors.h"
 #include "imaging/Reduce.h"
 #include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
@@ -21,23 +22,6 @@ using foundation::Error;
 using foundation::Result;
 
 namespace {
-
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-  auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, manager->message);
-  std::longjmp(manager->jump, 1);
-}
-
-// libjpeg only warns about data cut short or corrupt and fills the rest with grey: an error here.
-void onWarning(j_common_ptr info, int level) {
-  if (level < 0) onError(info);
-}
 
 // What one read works with. Everything with a destructor lives here, made by the caller before
 // read() sets its jump point, so that a longjmp out of libjpeg crosses no destructor.
@@ -112,11 +96,8 @@ void streamRows(jpeg_decompress_struct& info, JpegRead& r, bool cmyk) {
 // Plain C-style, so that a longjmp crosses no destructor (see JpegRead).
 bool read(JpegRead& r) {
   jpeg_decompress_struct info;
-  ErrorManager manager;
-  info.err = jpeg_std_error(&manager.base);
-  manager.base.error_exit = onError;
-  manager.base.emit_message = onWarning;
-  manager.message[0] = 0;
+  JpegErrorManager manager;
+  info.err = useJpegErrors(manager, true);  // data cut short or corrupt is refused, not greyed
   if (setjmp(manager.jump)) {
     jpeg_destroy_decompress(&info);
     r.error = manager.message;

@@ -7,16 +7,11 @@
 #include <csetjmp>
 #include <cstdlib>
 
+#include "imaging/JpegErrors.h"
+
 namespace imaging::detail {
 
 namespace {
-
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 constexpr int kMaxRows = 16;
 
@@ -29,7 +24,7 @@ int jpegQuality(double quality) {
 
 struct JpegEncoder::State {
   jpeg_compress_struct info{};
-  ErrorManager manager{};
+  JpegErrorManager manager{};
   unsigned char* buffer = nullptr;  // libjpeg's, malloc'd; freed here
   unsigned long size = 0;
   bool created = false;
@@ -46,26 +41,14 @@ JpegEncoder::~JpegEncoder() {
 
 const std::string& JpegEncoder::error() const { return state_->error; }
 
-namespace {
-
-// Records libjpeg's reason for the failure that jumped back here.
-void fail(jpeg_compress_struct& info, std::string& error) {
-  char message[JMSG_LENGTH_MAX];
-  (*info.err->format_message)(reinterpret_cast<j_common_ptr>(&info), message);
-  error = message;
-}
-
-}  // namespace
-
 // The three steps below are C-style: each sets its own jump point for libjpeg's errors and
 // holds nothing with a destructor across a libjpeg call.
 bool JpegEncoder::start(int width, int height, int quality, std::span<const std::span<const std::uint8_t>> app1) {
   State& s = *state_;
   if (!s.error.empty() || s.started) return false;
-  s.info.err = jpeg_std_error(&s.manager.base);
-  s.manager.base.error_exit = onError;
+  s.info.err = useJpegErrors(s.manager, false);
   if (setjmp(s.manager.jump)) {
-    fail(s.info, s.error);
+    s.error = s.manager.message;
     return false;
   }
   jpeg_create_compress(&s.info);
@@ -99,7 +82,7 @@ bool JpegEncoder::write(const std::uint8_t* pixels, int count) {
   State& s = *state_;
   if (!s.started || !s.error.empty()) return false;
   if (setjmp(s.manager.jump)) {
-    fail(s.info, s.error);
+    s.error = s.manager.message;
     return false;
   }
   const std::size_t stride = static_cast<std::size_t>(s.info.image_width) * 4;
@@ -120,7 +103,7 @@ foundation::Result<std::vector<std::uint8_t>> JpegEncoder::finish() {
   if (s.error.empty() && !s.started) s.error = "nothing was encoded";
   if (s.error.empty()) {
     if (setjmp(s.manager.jump)) {
-      fail(s.info, s.error);
+      s.error = s.manager.message;
     } else {
       jpeg_finish_compress(&s.info);
     }
