@@ -103,8 +103,9 @@ foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, 
 
 struct StreamedEditOptions {
   double quality = 0.85;  // 0..1, as encodeJPEG takes it
-  // Threads the edit of each band is split over (the caller's and the shared worker pool's); 1
-  // keeps it on the calling thread. Decoding and encoding stay on the calling thread.
+  // Threads to work on: 1 keeps everything on the calling thread; with more, the encoder runs on
+  // a thread of its own (joined before the call returns) and the edit of each band is split
+  // over the rest (the caller's and the shared worker pool's).
   std::size_t threads = 1;
 };
 

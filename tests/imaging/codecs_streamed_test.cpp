@@ -85,7 +85,7 @@ TEST(StreamedEdit, GivesThePixelsOfTheWholePicturePath) {
     auto unedited = imaging::decodeImageFile(file);
     ASSERT_TRUE(unedited.ok());
     ASSERT_FALSE(whole == (*unedited)->pixels()->bytes) << c.name << ": the edit changes the picture";
-    for (std::size_t threads : {1, 4}) {
+    for (std::size_t threads : {1, 2, 4}) {
       auto streamed = imaging::editJpegStreamed(file, edit, {.quality = c.quality, .threads = threads});
       ASSERT_TRUE(streamed.has_value()) << c.name;
       ASSERT_TRUE(streamed->ok()) << c.name << ": " << streamed->error().message;
@@ -141,11 +141,13 @@ TEST(StreamedEdit, BrokenOrRefusedPicturesAreErrorsNamingTheFile) {
   const auto file = dir.path() / "photo.jpg";
 
   fixtures::writeFile(file, Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)));
-  auto truncated = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9});
-  ASSERT_TRUE(truncated.has_value());
-  ASSERT_FALSE(truncated->ok());
-  EXPECT_NE(truncated->error().message.find(file.string() + ": cannot decode"), std::string::npos)
-      << truncated->error().message;
+  for (std::size_t threads : {1, 4}) {
+    auto truncated = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9, .threads = threads});
+    ASSERT_TRUE(truncated.has_value());
+    ASSERT_FALSE(truncated->ok());
+    EXPECT_NE(truncated->error().message.find(file.string() + ": cannot decode"), std::string::npos)
+        << truncated->error().message;
+  }
 
   fixtures::writeFile(file, jpeg);
   const std::uint64_t limit = imaging::decodePixelLimit();
