@@ -13,6 +13,7 @@
 #include "imaging/Codecs.h"
 #include "imaging/JpegDecode.h"
 #include "imaging/JpegEncode.h"
+#include "imaging/ProfileTransform.h"
 #include "imaging/WorkerPool.h"
 
 namespace imaging {
@@ -110,7 +111,11 @@ class EditingSink : public detail::JpegRowSink {
       : edit_(edit), quality_(quality), threads_(threads), bandRows_(bandRows) {}
 
   bool begin(const detail::JpegLayout& layout) override {
-    if (layout.cmyk || layout.orientation != 1 || !layout.icc.empty()) return false;
+    if (layout.cmyk || layout.orientation != 1) return false;
+    if (!layout.icc.empty()) {
+      toSRGB_ = detail::ProfileTransform::toSRGB(layout.icc);
+      if (!toSRGB_) return false;  // left to the whole-picture path, which decides what to do with it
+    }
     width_ = layout.stored.width;
     taken_ = true;
     encoder_.start(layout.stored.width, layout.stored.height, quality_, layout.app1);
@@ -126,12 +131,11 @@ class EditingSink : public detail::JpegRowSink {
       WorkerPool::shared().parallelFor(
           static_cast<std::size_t>(count), kRowsPerPart,
           [&](std::size_t begin, std::size_t end) {
-            std::uint8_t* part = pixels + begin * rowPixels * 4;
-            edit_.apply(part, part, (end - begin) * rowPixels);
+            convertAndEdit(pixels + begin * rowPixels * 4, (end - begin) * rowPixels);
           },
           editThreads);
     } else {
-      edit_.apply(pixels, pixels, rowPixels * static_cast<std::size_t>(count));
+      convertAndEdit(pixels, rowPixels * static_cast<std::size_t>(count));
     }
     if (encoding_) {
       encoding_->push(pixels, count);
@@ -141,6 +145,7 @@ class EditingSink : public detail::JpegRowSink {
   }
 
   bool taken() const { return taken_; }
+
   // The file, once every band is encoded.
   foundation::Result<std::vector<std::uint8_t>> finish() {
     if (encoding_) encoding_->finish();
@@ -148,12 +153,18 @@ class EditingSink : public detail::JpegRowSink {
   }
 
  private:
+  void convertAndEdit(std::uint8_t* pixels, std::size_t count) const {
+    if (toSRGB_) toSRGB_->apply(pixels, count);
+    edit_.apply(pixels, pixels, count);
+  }
+
   const CIPixelOperation& edit_;
   const int quality_;
   const std::size_t threads_;
   const int bandRows_;
   int width_ = 0;
   bool taken_ = false;
+  std::unique_ptr<detail::ProfileTransform> toSRGB_;  // for a picture with a colour profile
   detail::JpegEncoder encoder_;
   std::optional<EncodingThread> encoding_;  // after encoder_: ends before it
 };
