@@ -103,21 +103,24 @@ foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, 
 
 struct StreamedEditOptions {
   double quality = 0.85;  // 0..1, as encodeJPEG takes it
-  // Threads the edit of each band is split over (the caller's and the shared worker pool's); 1
-  // keeps it on the calling thread. Decoding and encoding stay on the calling thread.
+  // Threads to work on: 1 keeps everything on the calling thread; with more, the encoder runs on
+  // a thread of its own (joined before the call returns) and the edit of each band is split
+  // over the rest (the caller's and the shared worker pool's).
   std::size_t threads = 1;
 };
 
 // A JPEG file re-encoded as JPEG with `edit` applied to every pixel, streamed: decoded, edited
 // and encoded a band of rows at a time, so the picture is never held whole. Only a JPEG that
-// needs nothing of the whole picture is streamed: shown as stored (EXIF orientation 1 or none)
-// and without a colour profile (its values are sRGB); not CMYK. For any other file, and a file
-// that is no JPEG, nullopt before any pixel is decoded: the caller decodes it whole
-// (decodeImageFile), edits it and encodes it (encodeImage).
-// `edit` gets, in place, exactly the pixels decodeImageFile gives for the file (opaque RGBA8);
-// the result is what encodeImage writes for them as JPEG at the same quality, with the file's
-// EXIF and XMP segments copied as they are. Errors as decodeImageFile's (data cut short or
-// corrupt, over the pixel limit), naming the file. Needs no started library.
+// needs nothing of the whole picture is streamed: shown as stored (EXIF orientation 1 or none),
+// RGB or grey (not CMYK), without a colour profile or with an RGB one that lcms2 reads. For any
+// other file, and a file that is no JPEG, nullopt before any pixel is decoded: the caller decodes
+// it whole (decodeImageFile), edits it and encodes it (encodeImage).
+// `edit` gets, in place, the pixels decodeImageFile gives for the file (opaque RGBA8): exactly
+// those for an untagged picture; for a tagged one converted to sRGB with lcms2 a band at a time,
+// where decodeImageFile converts through libvips, within a few code values of them. The result
+// is what encodeImage writes for them as JPEG at the same quality, with the file's EXIF and XMP
+// segments copied as they are. Errors as decodeImageFile's (data cut short or corrupt, over the
+// pixel limit), naming the file. Needs no started library.
 std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
                                                                               const CIPixelOperation& edit,
                                                                               const StreamedEditOptions& options);

@@ -1,11 +1,19 @@
 // Streamed edits: the JPEG reader hands bands of rows to the edit, and the edit to the JPEG
 // encoder, so the picture passes through a band at a time and stays in the processor's caches.
+// With more than one thread the encoder runs on a thread of its own, a few bands behind the
+// reader, and the edit of each band is split over the worker pool.
 #include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "imaging/JpegDecode.h"
 #include "imaging/JpegEncode.h"
+#include "imaging/ProfileTransform.h"
 #include "imaging/WorkerPool.h"
 
 namespace imaging {
@@ -17,46 +25,148 @@ namespace {
 constexpr int kBandRows = 16;
 constexpr int kThreadedBandRows = 64;
 constexpr std::size_t kRowsPerPart = 4;
+constexpr std::size_t kBandsInFlight = 4;
+
+// Encodes bands on its own thread, in the order they are pushed. push() is called from one
+// thread; the encoder is used by the encoding thread only until finish() returns.
+class EncodingThread {
+ public:
+  EncodingThread(detail::JpegEncoder& encoder, std::size_t rowBytes, int bandRows)
+      : encoder_(encoder), rowBytes_(rowBytes), slots_(kBandsInFlight) {
+    for (Slot& slot : slots_) slot.pixels.resize(rowBytes * static_cast<std::size_t>(bandRows));
+    thread_ = std::thread([this] { run(); });
+  }
+  ~EncodingThread() { finish(); }
+  EncodingThread(const EncodingThread&) = delete;
+  EncodingThread& operator=(const EncodingThread&) = delete;
+
+  // Copies `count` rows (at most the band's) for the encoder, once a band buffer is free.
+  void push(const std::uint8_t* pixels, int count) {
+    std::size_t index;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return filled_ < slots_.size(); });
+      index = (next_ + filled_) % slots_.size();
+    }
+    // The slot is the pusher's until it is counted as filled.
+    std::memcpy(slots_[index].pixels.data(), pixels, rowBytes_ * static_cast<std::size_t>(count));
+    slots_[index].rows = count;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++filled_;
+    }
+    changed_.notify_all();
+  }
+
+  // Returns once every pushed band is encoded and the thread has ended.
+  void finish() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  struct Slot {
+    std::vector<std::uint8_t> pixels;
+    int rows = 0;
+  };
+
+  void run() {
+    for (;;) {
+      std::size_t index;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return filled_ > 0 || closing_; });
+        if (filled_ == 0) return;
+        index = next_;
+      }
+      encoder_.write(slots_[index].pixels.data(), slots_[index].rows);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        next_ = (next_ + 1) % slots_.size();
+        --filled_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  detail::JpegEncoder& encoder_;
+  const std::size_t rowBytes_;
+  std::vector<Slot> slots_;  // a ring: slots next_ .. next_ + filled_ - 1 wait for the encoder
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;    // GUARDED_BY(mutex_)
+  std::size_t filled_ = 0;  // GUARDED_BY(mutex_)
+  bool closing_ = false;    // GUARDED_BY(mutex_)
+  std::thread thread_;
+};
 
 class EditingSink : public detail::JpegRowSink {
  public:
-  EditingSink(const CIPixelOperation& edit, int quality, std::size_t threads)
-      : edit_(edit), quality_(quality), threads_(threads) {}
+  EditingSink(const CIPixelOperation& edit, int quality, std::size_t threads, int bandRows)
+      : edit_(edit), quality_(quality), threads_(threads), bandRows_(bandRows) {}
 
   bool begin(const detail::JpegLayout& layout) override {
-    if (layout.cmyk || layout.orientation != 1 || !layout.icc.empty()) return false;
+    if (layout.cmyk || layout.orientation != 1) return false;
+    if (!layout.icc.empty()) {
+      toSRGB_ = detail::ProfileTransform::toSRGB(layout.icc);
+      if (!toSRGB_) return false;  // left to the whole-picture path, which decides what to do with it
+    }
     width_ = layout.stored.width;
     taken_ = true;
     encoder_.start(layout.stored.width, layout.stored.height, quality_, layout.app1);
+    if (threads_ > 1) encoding_.emplace(encoder_, static_cast<std::size_t>(width_) * 4, bandRows_);
     return true;
   }
 
   void rows(std::uint8_t* pixels, int count) override {
     const std::size_t rowPixels = static_cast<std::size_t>(width_);
-    if (threads_ > 1) {
+    // One of the threads encodes; the others share the edit.
+    const std::size_t editThreads = threads_ > 1 ? threads_ - 1 : 1;
+    if (editThreads > 1) {
       WorkerPool::shared().parallelFor(
           static_cast<std::size_t>(count), kRowsPerPart,
           [&](std::size_t begin, std::size_t end) {
-            std::uint8_t* part = pixels + begin * rowPixels * 4;
-            edit_.apply(part, part, (end - begin) * rowPixels);
+            convertAndEdit(pixels + begin * rowPixels * 4, (end - begin) * rowPixels);
           },
-          threads_);
+          editThreads);
     } else {
-      edit_.apply(pixels, pixels, rowPixels * static_cast<std::size_t>(count));
+      convertAndEdit(pixels, rowPixels * static_cast<std::size_t>(count));
     }
-    encoder_.write(pixels, count);
+    if (encoding_) {
+      encoding_->push(pixels, count);
+    } else {
+      encoder_.write(pixels, count);
+    }
   }
 
   bool taken() const { return taken_; }
-  detail::JpegEncoder& encoder() { return encoder_; }
+
+  // The file, once every band is encoded.
+  foundation::Result<std::vector<std::uint8_t>> finish() {
+    if (encoding_) encoding_->finish();
+    return encoder_.finish();
+  }
 
  private:
+  void convertAndEdit(std::uint8_t* pixels, std::size_t count) const {
+    if (toSRGB_) toSRGB_->apply(pixels, count);
+    edit_.apply(pixels, pixels, count);
+  }
+
   const CIPixelOperation& edit_;
   const int quality_;
   const std::size_t threads_;
+  const int bandRows_;
   int width_ = 0;
   bool taken_ = false;
+  std::unique_ptr<detail::ProfileTransform> toSRGB_;  // for a picture with a colour profile
   detail::JpegEncoder encoder_;
+  std::optional<EncodingThread> encoding_;  // after encoder_: ends before it
 };
 
 }  // namespace
@@ -71,11 +181,11 @@ std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(co
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
   if (sniffDecodedFormat(bytes) != DecodedFormat::jpeg) return std::nullopt;
   const std::size_t threads = std::max<std::size_t>(1, options.threads);
-  EditingSink sink(edit, detail::jpegQuality(options.quality), threads);
   const int bandRows = threads > 1 ? kThreadedBandRows : kBandRows;
+  EditingSink sink(edit, detail::jpegQuality(options.quality), threads, bandRows);
   if (auto decoded = detail::decodeJpegRows(bytes, file.string(), sink, bandRows); !decoded) return decoded.error();
   if (!sink.taken()) return std::nullopt;
-  auto encoded = sink.encoder().finish();
+  auto encoded = sink.finish();
   if (!encoded) return foundation::Error{file.string() + ": " + encoded.error().message};
   return encoded;
 }

@@ -2,10 +2,12 @@
 // and encoding gives; pictures that need the whole picture are left to the caller untouched.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "codecs_fixtures.h"
+#include "common/ColourProfiles.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -39,6 +41,19 @@ std::vector<std::uint8_t> photoSamples(int width, int height, int bands) {
     }
   }
   return samples;
+}
+
+// `jpeg` with an APP2 colour-profile segment that holds no profile, right after its start.
+Bytes withProfileSegment(const Bytes& jpeg) {
+  Bytes segment = {0xFF, 0xE2, 0, 0};
+  for (char c : std::string("ICC_PROFILE")) segment.push_back(static_cast<std::uint8_t>(c));
+  segment.insert(segment.end(), {0, 1, 1});  // the first of one chunk
+  segment.insert(segment.end(), 64, 7);
+  segment[2] = static_cast<std::uint8_t>((segment.size() - 2) >> 8);
+  segment[3] = static_cast<std::uint8_t>(segment.size() - 2);
+  Bytes out = jpeg;
+  out.insert(out.begin() + 2, segment.begin(), segment.end());
+  return out;
 }
 
 // The whole-picture path: decode, edit, encode as JPEG.
@@ -85,7 +100,7 @@ TEST(StreamedEdit, GivesThePixelsOfTheWholePicturePath) {
     auto unedited = imaging::decodeImageFile(file);
     ASSERT_TRUE(unedited.ok());
     ASSERT_FALSE(whole == (*unedited)->pixels()->bytes) << c.name << ": the edit changes the picture";
-    for (std::size_t threads : {1, 4}) {
+    for (std::size_t threads : {1, 2, 4}) {
       auto streamed = imaging::editJpegStreamed(file, edit, {.quality = c.quality, .threads = threads});
       ASSERT_TRUE(streamed.has_value()) << c.name;
       ASSERT_TRUE(streamed->ok()) << c.name << ": " << streamed->error().message;
@@ -111,6 +126,34 @@ TEST(StreamedEdit, CopiesTheMetadataAsItIs) {
   EXPECT_EQ(after->xmp, before->xmp);
 }
 
+// A picture with an RGB profile is converted to sRGB band by band with lcms2, where the whole
+// picture goes through libvips' transform: the two agree within a few code values.
+TEST(StreamedEdit, TaggedPicturesAreConvertedToSRGBAsTheyStream) {
+  const fixtures::TempDir dir;
+  const TurnColours edit;
+  const auto samples = photoSamples(96, 64, 3);
+  const struct {
+    const char* name;
+    Bytes icc;
+  } cases[] = {{"Display P3", fixtures::builtInProfile("p3")}, {"Adobe RGB", colour::adobeRgb()}};
+  for (const auto& c : cases) {
+    const auto file = dir.path() / "tagged.jpg";
+    fixtures::writeFile(file, fixtures::vipsEncodeTagged("jpg", samples.data(), 96, 64, 3, c.icc));
+    auto untagged = imaging::decodeImageData(fixtures::vipsEncode("jpg", samples.data(), 96, 64, 3, false));
+    const imaging::PixelBytes whole = decodedPixels(editedWhole(file, edit, 1.0));
+    for (std::size_t threads : {1, 4}) {
+      auto streamed = imaging::editJpegStreamed(file, edit, {.quality = 1.0, .threads = threads});
+      ASSERT_TRUE(streamed.has_value()) << c.name;
+      ASSERT_TRUE(streamed->ok()) << c.name;
+      const imaging::PixelBytes pixels = decodedPixels(**streamed);
+      ASSERT_EQ(pixels.size(), whole.size());
+      int largest = 0;
+      for (std::size_t i = 0; i < pixels.size(); ++i) largest = std::max(largest, std::abs(pixels[i] - whole[i]));
+      EXPECT_LE(largest, 4) << c.name << " on " << threads << " threads";
+    }
+  }
+}
+
 TEST(StreamedEdit, PicturesThatNeedTheWholePictureAreLeftToTheCaller) {
   const fixtures::TempDir dir;
   const auto rgb = photoSamples(40, 20, 3);
@@ -122,7 +165,7 @@ TEST(StreamedEdit, PicturesThatNeedTheWholePictureAreLeftToTheCaller) {
   const Case cases[] = {
       {"turned a quarter (orientation 6)", fixtures::vipsEncode("jpg", rgb.data(), 40, 20, 3, false, 6)},
       {"mirrored (orientation 2)", fixtures::vipsEncode("jpg", rgb.data(), 40, 20, 3, false, 2)},
-      {"Display P3 profile", fixtures::vipsEncodeTagged("jpg", rgb.data(), 40, 20, 3, fixtures::builtInProfile("p3"))},
+      {"a profile lcms2 cannot read", withProfileSegment(fixtures::vipsEncode("jpg", rgb.data(), 40, 20, 3, false))},
       {"CMYK", fixtures::vipsEncodeTagged("jpg", cmyk.data(), 40, 20, 4, fixtures::builtInProfile("cmyk"))},
       {"PNG", fixtures::vipsEncode("png", rgb.data(), 40, 20, 3, false)},
   };
@@ -141,11 +184,13 @@ TEST(StreamedEdit, BrokenOrRefusedPicturesAreErrorsNamingTheFile) {
   const auto file = dir.path() / "photo.jpg";
 
   fixtures::writeFile(file, Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)));
-  auto truncated = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9});
-  ASSERT_TRUE(truncated.has_value());
-  ASSERT_FALSE(truncated->ok());
-  EXPECT_NE(truncated->error().message.find(file.string() + ": cannot decode"), std::string::npos)
-      << truncated->error().message;
+  for (std::size_t threads : {1, 4}) {
+    auto truncated = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.9, .threads = threads});
+    ASSERT_TRUE(truncated.has_value());
+    ASSERT_FALSE(truncated->ok());
+    EXPECT_NE(truncated->error().message.find(file.string() + ": cannot decode"), std::string::npos)
+        << truncated->error().message;
+  }
 
   fixtures::writeFile(file, jpeg);
   const std::uint64_t limit = imaging::decodePixelLimit();

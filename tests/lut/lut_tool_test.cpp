@@ -167,8 +167,8 @@ TEST_F(LutTool, ApplyKeepsTheMetadataWithTheOrientationApplied) {
   }
 }
 
-// A photo with a colour profile is converted to sRGB before the look, as the whole picture;
-// without its profile the numbers would be taken as sRGB.
+// A photo with a colour profile is converted to sRGB before the look (a band at a time); without
+// its profile the numbers would be taken as sRGB.
 TEST_F(LutTool, ATaggedPhotoIsConvertedToSRGB) {
   lutfix::writePng(dir_ / "bundle" / "identity.png", lutfix::makeLut(8, lutfix::identityLook));
   const std::vector<std::uint8_t> green = [] {

@@ -53,8 +53,8 @@ Status apply(const std::string& look, const std::string& in, const std::string& 
              const std::filesystem::path& bundle, int quality, lut::Interpolation interpolation) {
   if (auto refused = lut::checkOutputName(out, /*lut=*/false); !refused) return refused;
   VELORA_TRY(auto lutImage, lut::loadLook(look, bundle));
-  // JPEG to JPEG goes a band of rows at a time when nothing needs the whole picture (upright,
-  // sRGB): the same pixels, without holding or copying the picture.
+  // JPEG to JPEG goes a band of rows at a time when nothing needs the whole picture (upright, its
+  // profile one lcms2 converts): the same pixels, without holding or copying the picture.
   if (imaging::imageFormatForFile(out) == imaging::ImageFormat::jpeg) {
     VELORA_TRY(auto operation, lut::lookOperation(lutImage, interpolation));
     if (auto streamed =
