@@ -2,7 +2,13 @@
 // that sizes compare; "memcpy" is the one-thread copy limit (4 bytes in, 4 out per pixel).
 //   Kernel/*      one thread, 64^3 cube, the same photo for every peer
 //   Threaded/*    4000 x 3000 on 1 to 16 threads (ours: the persistent render pool), the last
-//                 argument the thread count
+//                 argument the thread count. ours_context makes a new picture per render, as a
+//                 user's call does; ffmpeg writes into frames from its own pool, used again
+//                 and again; ours_reused_target writes into one picture kept across renders
+//                 (ffmpeg's condition); fresh_picture is the floor of any new picture (fill a
+//                 new 48 MB buffer on the same threads, then release it: page faults and the
+//                 kernel's zeroing); copy_reused is the memory-bandwidth limit (4 bytes in, 4
+//                 out per pixel into a kept buffer).
 //   LutDecode/*   a 512 x 512 LUT PNG at several zlib levels (ms per decode)
 //   Look/*        a whole metodoFiltroSemplice call at 612 x 612 and its steps
 #include <benchmark/benchmark.h>
@@ -110,6 +116,19 @@ void BM_Kernel_memcpy(benchmark::State& state) {
   reportPerMegapixel(state, static_cast<double>(out.size() / 4));
 }
 
+// The threads a pool render of range(2) threads gets: the pool has one worker per processor
+// beyond the caller's, and more threads than processors are not made.
+double renderThreads(const benchmark::State& state) {
+  return static_cast<double>(
+      std::min<std::size_t>(static_cast<std::size_t>(state.range(2)), imaging::WorkerPool::shared().workers() + 1));
+}
+
+// body(begin, end) over the rows of a 4000 x 3000 picture, split as the rendering context splits.
+template <typename Body>
+void overRows(const benchmark::State& state, std::size_t rows, const Body& body) {
+  imaging::WorkerPool::shared().parallelFor(rows, 16, body, static_cast<std::size_t>(state.range(2)));
+}
+
 // Ours through the rendering context, which splits large renders over the worker pool, with at
 // most range(2) threads on one render. Each render makes a new picture, as a user's call does.
 void BM_Threaded_ours_context(benchmark::State& state) {
@@ -125,10 +144,53 @@ void BM_Threaded_ours_context(benchmark::State& state) {
   const imaging::CIImageRef output = filter->outputImage();
   for (auto _ : state) benchmark::DoNotOptimize(context->createCGImage(output, output->extent()));
   reportPerMegapixel(state, static_cast<double>(photo->pixelWidth()) * photo->pixelHeight());
-  // The pool has one worker per processor beyond the caller's: more threads than processors are
-  // not made.
-  state.counters["threads"] = static_cast<double>(
-      std::min<std::size_t>(static_cast<std::size_t>(state.range(2)), imaging::WorkerPool::shared().workers() + 1));
+  state.counters["threads"] = renderThreads(state);
+}
+
+void BM_Threaded_ours_reused_target(benchmark::State& state) {
+  const imaging::Image photo = lutbench::photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const auto kernel = ColorCubeKernel::make(lutbench::lookCube().data(), 64);
+  std::vector<std::uint8_t> out = outputFor(photo);
+  const std::size_t rowPixels = static_cast<std::size_t>(photo->pixelWidth());
+  const std::uint8_t* in = photo->pixels()->bytes.data();
+  for (auto _ : state) {
+    overRows(state, static_cast<std::size_t>(photo->pixelHeight()), [&](std::size_t begin, std::size_t end) {
+      kernel->apply(in + begin * rowPixels * 4, out.data() + begin * rowPixels * 4, (end - begin) * rowPixels);
+    });
+    benchmark::DoNotOptimize(out.data());
+  }
+  reportPerMegapixel(state, static_cast<double>(out.size() / 4));
+  state.counters["threads"] = renderThreads(state);
+}
+
+void BM_Threaded_fresh_picture(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  for (auto _ : state) {
+    auto out = std::make_shared<imaging::PixelBuffer>(width, height, imaging::PixelBuffer::Uninitialized{});
+    overRows(state, static_cast<std::size_t>(height), [&](std::size_t begin, std::size_t end) {
+      std::memset(out->bytes.data() + begin * rowBytes, 0x80, (end - begin) * rowBytes);
+    });
+    benchmark::DoNotOptimize(out->bytes.data());
+  }
+  reportPerMegapixel(state, static_cast<double>(width) * height);
+  state.counters["threads"] = renderThreads(state);
+}
+
+void BM_Threaded_copy_reused(benchmark::State& state) {
+  const imaging::Image photo = lutbench::photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<std::uint8_t> out = outputFor(photo);
+  const std::size_t rowBytes = static_cast<std::size_t>(photo->pixelWidth()) * 4;
+  const std::uint8_t* in = photo->pixels()->bytes.data();
+  for (auto _ : state) {
+    overRows(state, static_cast<std::size_t>(photo->pixelHeight()), [&](std::size_t begin, std::size_t end) {
+      std::memcpy(out.data() + begin * rowBytes, in + begin * rowBytes, (end - begin) * rowBytes);
+    });
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  reportPerMegapixel(state, static_cast<double>(out.size() / 4));
+  state.counters["threads"] = renderThreads(state);
 }
 
 // ffmpeg's fastest form (planar float, tetrahedral: its vector loop) on range(2) threads.
@@ -227,6 +289,9 @@ BENCHMARK(BM_Kernel_ffmpeg_rgba_trilinear)->Apply(sizes);
 BENCHMARK(BM_Kernel_memcpy)->Apply(sizes);
 BENCHMARK(BM_Threaded_ours_context)->Apply(threads);
 BENCHMARK(BM_Threaded_ffmpeg_gbrpf32_tetrahedral)->Apply(threads);
+BENCHMARK(BM_Threaded_ours_reused_target)->Apply(threads);
+BENCHMARK(BM_Threaded_fresh_picture)->Apply(threads);
+BENCHMARK(BM_Threaded_copy_reused)->Apply(threads);
 BENCHMARK(BM_LutDecode_png)->Arg(0)->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_whole_call)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step1_decode_lut)->Unit(benchmark::kMillisecond);
