@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "imaging/Start.h"
 #include "imaging/VipsSupport.h"
 
 namespace imaging {
@@ -38,6 +39,7 @@ void setDecodePixelLimit(std::uint64_t pixels) { pixelLimitSetting().store(pixel
 namespace detail {
 
 std::string takeVipsError(const char* fallback) {
+  if (auto started = checkStarted(); !started) return started.error().message;
   char* copy = vips_error_buffer_copy();
   std::string text = copy ? copy : "";
   g_free(copy);

@@ -57,13 +57,10 @@ VipsImagePtr load(DecodedFormat format, VipsSource* source) {
   return VipsImagePtr(image);
 }
 
-// Null, with libvips' error recorded, when the picture cannot be opened or the image library
-// was not started.
+// Null when the picture cannot be opened, with libvips' error recorded, or when the image
+// library was not started (takeVipsError then says so: libvips' error buffer does not exist yet).
 VipsImagePtr open(DecodedFormat format, const SourceMaker& makeSource) {
-  if (auto started = checkStarted(); !started) {
-    vips_error("imaging", "%s", started.error().message.c_str());
-    return nullptr;
-  }
+  if (!checkStarted()) return nullptr;
   VipsSourcePtr source = makeSource();
   if (!source) return nullptr;
   return load(format, source.get());
@@ -263,7 +260,7 @@ double validScale(double scale) { return std::isfinite(scale) && scale > 0 ? sca
 VipsImagePtr openImageFile(const std::filesystem::path& file) {
   const auto format = sniffDecodedFormat(fileStart(file));
   if (!format) {
-    vips_error("imaging", "%s", notReadHere(file.string()).c_str());
+    if (checkStarted()) vips_error("imaging", "%s", notReadHere(file.string()).c_str());
     return nullptr;
   }
   return open(*format, fileSource(file));

@@ -27,7 +27,8 @@ using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
 // decoded here or cannot be opened. The file's name is never parsed for loader options.
 VipsImagePtr openImageFile(const std::filesystem::path& file);
 
-// Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
+// Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none;
+// checkStarted()'s message before the image library was started.
 std::string takeVipsError(const char* fallback = "libvips gave no reason");
 
 // The refusal for a width x height picture over decodePixelLimit(), or nullopt within it.
