@@ -9,7 +9,8 @@
 //    what `vipsthumbnail -s 640` does for each of the same files (vips_thumbnail to 640, saved as
 //    a JPEG file) on N threads, one file at a time each. With warm:0, the headline, every file's
 //    pages are dropped from the page cache before each run, as for photos just copied in or
-//    found on disk; warm:1 reads them from memory.
+//    found on disk; warm:1 reads them from memory. libjpeg_floor.sh beside this file gives the
+//    floor under both: libjpeg-turbo decoding the same photos at the DCT scale alone.
 //  - FetchNewest1000: the newest-images fetch (sorted, images only, limit 1000) of an index
 //    of 100,000 assets.
 // Photos come from /usr/share/backgrounds (lomiri-wallpapers-16.04, mate-backgrounds). Every
