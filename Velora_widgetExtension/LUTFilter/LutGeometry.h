@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/ColorCubeKernel.h"
+
 namespace lutfilter {
 
 inline constexpr int kCubeDimension = 64;
@@ -27,5 +29,8 @@ struct LutGeometry {
 // alpha, blue, green, red, first row on top: each entry is (red, green, blue, alpha) / 255.
 // REQUIRES: geometry.valid(); `bytes` holds width * height * 4 bytes.
 void fillCube(const LutGeometry& geometry, const std::uint8_t* bytes, float* cube);
+// The same on a chosen instruction-set form (every form gives the same floats); a form the
+// processor lacks falls back to portable.
+void fillCube(const LutGeometry& geometry, const std::uint8_t* bytes, float* cube, imaging::ColorCubePath path);
 
 }  // namespace lutfilter

@@ -30,18 +30,44 @@ std::int16_t tableEntry(float v) {
   return static_cast<std::int16_t>(std::lrint(clamped * kTableOne));
 }
 
-// tableEntry of each float, eight at a time where the processor has SSE2 (the maximum with
-// zero taken first turns NaN into zero, as the scalar form does).
-void fillTable(const float* cube, std::size_t floats, std::int16_t* table) {
+#if defined(__x86_64__) || defined(__i386__)
+// fillTable's vector loop sixteen at a time, with the same operations on each value (packing
+// works in 128-bit halves, so the halves are put back in order before the store). Returns how
+// many floats it filled.
+__attribute__((target("avx2"))) std::size_t fillTableAVX2(const float* cube, std::size_t floats, std::int16_t* table) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 scale = _mm256_set1_ps(kTableOne);
   std::size_t i = 0;
+  for (; i + 16 <= floats; i += 16) {
+    const __m256 a = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(cube + i), zero), one), scale);
+    const __m256 b = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(cube + i + 8), zero), one), scale);
+    const __m256i packed = _mm256_packs_epi32(_mm256_cvtps_epi32(a), _mm256_cvtps_epi32(b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(table + i),
+                        _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+  return i;
+}
+#endif
+
+// tableEntry of each float: sixteen at a time on the AVX2 path, eight at a time with SSE2 on the
+// others but portable (the maximum with zero taken first turns NaN into zero, as the scalar
+// form does), the rest one by one.
+void fillTable(const float* cube, std::size_t floats, std::int16_t* table, ColorCubePath path) {
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (path == ColorCubePath::avx2) i = fillTableAVX2(cube, floats, table);
+#endif
 #if defined(__SSE2__)
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 scale = _mm_set1_ps(kTableOne);
-  for (; i + 8 <= floats; i += 8) {
-    const __m128 a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i), zero), one), scale);
-    const __m128 b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i + 4), zero), one), scale);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(table + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+  if (path != ColorCubePath::portable) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(kTableOne);
+    for (; i + 8 <= floats; i += 8) {
+      const __m128 a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i), zero), one), scale);
+      const __m128 b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(cube + i + 4), zero), one), scale);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(table + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
   }
 #endif
   for (; i < floats; ++i) table[i] = tableEntry(cube[i]);
@@ -71,6 +97,11 @@ ColorCubeKernel::ColorCubeKernel(int dimension)
 ColorCubeKernel::~ColorCubeKernel() { std::free(table_); }
 
 std::shared_ptr<const ColorCubeKernel> ColorCubeKernel::make(const float* cube, int dimension) {
+  return make(cube, dimension, bestPath());
+}
+
+std::shared_ptr<const ColorCubeKernel> ColorCubeKernel::make(const float* cube, int dimension, ColorCubePath path) {
+  if (!supported(path)) path = ColorCubePath::portable;
   if (!cube || dimension < kMinDimension || dimension > kMaxDimension) return nullptr;
   auto kernel = std::make_shared<ColorCubeKernel>(dimension);
   const std::size_t entries = tableEntries(dimension);
@@ -78,7 +109,7 @@ std::shared_ptr<const ColorCubeKernel> ColorCubeKernel::make(const float* cube, 
   kernel->table_ = static_cast<std::int16_t*>(std::aligned_alloc(64, bytes));
   if (!kernel->table_) return nullptr;
   const std::size_t cubeFloats = static_cast<std::size_t>(dimension) * dimension * dimension * 4;
-  fillTable(cube, cubeFloats, kernel->table_);
+  fillTable(cube, cubeFloats, kernel->table_, path);
   std::memset(kernel->table_ + cubeFloats, 0, bytes - cubeFloats * sizeof(std::int16_t));
   return kernel;
 }

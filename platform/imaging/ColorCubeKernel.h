@@ -24,6 +24,9 @@ class ColorCubeKernel {
   // The kernel for `cube` (dimension^3 entries of 4 floats); null when the dimension is
   // outside 2..64 or `cube` is null.
   static std::shared_ptr<const ColorCubeKernel> make(const float* cube, int dimension);
+  // The same with the table filled by a chosen form (every form gives the same table); a form
+  // the processor lacks falls back to portable.
+  static std::shared_ptr<const ColorCubeKernel> make(const float* cube, int dimension, ColorCubePath path);
 
   ~ColorCubeKernel();
   ColorCubeKernel(const ColorCubeKernel&) = delete;

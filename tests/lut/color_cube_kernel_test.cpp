@@ -92,9 +92,10 @@ TEST(ColorCubeKernel, FormsAgreeByteForByteAndInPlace) {
 }
 
 TEST(ColorCubeKernel, TableHoldsEachEntryClampedInFixedPoint) {
-  // Each table value is round(v * 255 * 128) of the cube value v clamped to 0..1, NaN as 0.
-  // Dimension 5: 500 floats, whole vector groups and a remainder of four; the edge values at
-  // the start and again at the end, random ones between.
+  // Each table value is round(v * 255 * 128) of the cube value v clamped to 0..1, NaN as 0,
+  // whichever form fills the table. Dimension 3: 108 floats, six groups of sixteen, one of
+  // eight and four left; dimension 5: 500 floats, whole groups and four left. The edge values
+  // at the start and again at the end, random ones between.
   const float inf = std::numeric_limits<float>::infinity();
   const float edges[] = {0.0f,
                          -0.0f,
@@ -115,19 +116,23 @@ TEST(ColorCubeKernel, TableHoldsEachEntryClampedInFixedPoint) {
                          -1.0f,
                          -std::nanf(""),
                          std::nanf("")};
-  std::vector<float> cube(5 * 5 * 5 * 4);
   std::mt19937 random(4);
   std::uniform_real_distribution<float> wide(-0.5f, 1.5f);
-  for (float& v : cube) v = wide(random);
-  std::copy(std::begin(edges), std::end(edges), cube.begin());
-  std::copy(std::begin(edges), std::end(edges), cube.end() - std::size(edges));
-  const auto kernel = ColorCubeKernel::make(cube.data(), 5);
-  ASSERT_TRUE(kernel);
-  for (std::size_t i = 0; i < cube.size(); ++i) {
-    const float v = cube[i];
-    const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    EXPECT_EQ(kernel->table()[i], static_cast<std::int16_t>(std::lrint(clamped * 32640.0f)))
-        << "value " << v << " at " << i;
+  for (int n : {3, 5}) {
+    std::vector<float> cube(static_cast<std::size_t>(n * n * n * 4));
+    for (float& v : cube) v = wide(random);
+    std::copy(std::begin(edges), std::end(edges), cube.begin());
+    std::copy(std::begin(edges), std::end(edges), cube.end() - std::size(edges));
+    for (ColorCubePath path : availablePaths()) {
+      const auto kernel = ColorCubeKernel::make(cube.data(), n, path);
+      ASSERT_TRUE(kernel);
+      for (std::size_t i = 0; i < cube.size(); ++i) {
+        const float v = cube[i];
+        const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+        EXPECT_EQ(kernel->table()[i], static_cast<std::int16_t>(std::lrint(clamped * 32640.0f)))
+            << "value " << v << " at " << i << ", dimension " << n << ", path " << static_cast<int>(path);
+      }
+    }
   }
 }
 

@@ -80,9 +80,14 @@ TEST(CubeFill, EveryLayoutGivesEachByteDividedBy255) {
     for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
     // Every byte value in every channel.
     for (std::size_t i = 0; i < 256 * 4; ++i) bytes[i] = static_cast<std::uint8_t>(i / 4);
-    std::vector<float> cube(lutfilter::kCubeEntries * 4);
-    lutfilter::fillCube(geometry, bytes.data(), cube.data());
-    EXPECT_TRUE(cube == cubeByPixelWalk(geometry, bytes)) << geometry.width << " x " << geometry.height;
+    const std::vector<float> expected = cubeByPixelWalk(geometry, bytes);
+    for (auto path : {imaging::ColorCubePath::portable, imaging::ColorCubePath::sse41, imaging::ColorCubePath::avx2}) {
+      if (!imaging::ColorCubeKernel::supported(path)) continue;
+      std::vector<float> cube(lutfilter::kCubeEntries * 4);
+      lutfilter::fillCube(geometry, bytes.data(), cube.data(), path);
+      EXPECT_TRUE(cube == expected) << geometry.width << " x " << geometry.height << ", path "
+                                    << static_cast<int>(path);
+    }
   }
 }
 
