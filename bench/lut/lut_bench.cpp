@@ -123,7 +123,8 @@ double renderThreads(const benchmark::State& state) {
       std::min<std::size_t>(static_cast<std::size_t>(state.range(2)), imaging::WorkerPool::shared().workers() + 1));
 }
 
-// body(begin, end) over the rows of a 4000 x 3000 picture, split as the rendering context splits.
+// body(begin, end) over `rows` rows on at most range(2) threads of the shared pool, in parts of
+// 16 rows as the rendering context splits a render.
 template <typename Body>
 void overRows(const benchmark::State& state, std::size_t rows, const Body& body) {
   imaging::WorkerPool::shared().parallelFor(rows, 16, body, static_cast<std::size_t>(state.range(2)));
