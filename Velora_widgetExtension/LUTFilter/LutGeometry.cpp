@@ -77,8 +77,7 @@ FillRow fillRowFor(imaging::ColorCubePath path) {
 }  // namespace
 
 void fillCube(const LutGeometry& geometry, const std::uint8_t* bytes, float* cube) {
-  static const imaging::ColorCubePath best = imaging::ColorCubeKernel::bestPath();
-  fillCube(geometry, bytes, cube, best);
+  fillCube(geometry, bytes, cube, imaging::ColorCubeKernel::bestPath());
 }
 
 void fillCube(const LutGeometry& geometry, const std::uint8_t* bytes, float* cube, imaging::ColorCubePath path) {

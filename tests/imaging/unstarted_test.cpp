@@ -44,9 +44,10 @@ TEST(Unstarted, CallsThatNeedLibvipsReportItsAbsence) {
   ASSERT_FALSE(metadata);
   EXPECT_NE(metadata.error().message.find(kNotStarted), std::string::npos) << metadata.error().message;
 
-  // Not an image read here: refused for what it is, before libvips would be asked.
+  // A file in no format read here is refused too, without touching libvips' error buffer.
   auto text = imaging::readImageMetadata(seed("rgb.ppm"));
-  EXPECT_FALSE(text);
+  ASSERT_FALSE(text);
+  EXPECT_NE(text.error().message.find(kNotStarted), std::string::npos) << text.error().message;
 }
 
 TEST(Unstarted, UntaggedJpegAndPlainPngDecodeWithoutStart) {
