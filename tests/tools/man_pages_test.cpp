@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
+fs::path buildDir() {
+  const char* value = std::getenv("VELORA_BUILD_DIR");
   return value ? value : ".";
 }
 
@@ -81,8 +81,8 @@ TEST(ManPages, DescribeEverySubcommandAndOptionTheHelpLists) {
   };
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.program);
-    const fs::path program = fromEnvironment("VELORA_BUILD_DIR") / "bin" / tool.program;
-    const fs::path pagePath = fromEnvironment("VELORA_SOURCE_DIR") / tool.page;
+    const fs::path program = buildDir() / "bin" / tool.program;
+    const fs::path pagePath = fs::path(VELORA_SOURCE_TREE) / tool.page;
     ASSERT_TRUE(fs::exists(pagePath)) << pagePath;
     const std::string page = pageText(pagePath);
     const std::string help = helpText(program, "--help");
