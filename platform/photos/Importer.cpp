@@ -390,6 +390,7 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
 
   VELORA_TRY(auto importLock, ImportLock::take(library.folder(), options.waitForOtherImport ? ImportLock::Wait::yes
                                                                                             : ImportLock::Wait::no));
+  if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
   removePartialDerivatives(library);
 
   Walk found;
@@ -441,6 +442,9 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
   work();
   for (auto& thread : pool) thread.join();
+  // A folder swapped while its files were read: what lies under its name now is not the
+  // folder's, so nothing is removed for it.
+  if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
   // Both the path as named and as resolved: originals are stored under the name they were
   // found by.
   summary.removed = removeVanished(library, root);

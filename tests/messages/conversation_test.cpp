@@ -58,8 +58,8 @@ TEST_F(Conversation, EachInsertionKeepsTheFileAsItWasThen) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[0], dir / "chat" / "001-temp.jpg");
-  EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first");
-  EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "first");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[1], 1 << 20), "second");
 }
 
 TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
@@ -72,7 +72,7 @@ TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[1].filename(), "008-My <photo>.jpg");
-  EXPECT_EQ(*foundation::readWholeFile(dir / "chat" / "007-old.jpg"), "old");
+  EXPECT_EQ(*foundation::readWholeFile(dir / "chat" / "007-old.jpg", 1 << 20), "old");
 }
 
 // A file of the process's temporary directory is kept by link where it can be, else by copy
@@ -100,8 +100,8 @@ TEST_F(Conversation, AnInsertedTemporaryFileKeepsItsContentWhenTheNextShotReplac
     EXPECT_FALSE(insert(conversation, temp)) << c.name;
     auto attachments = conversation.attachments();
     ASSERT_EQ(attachments.size(), 2u) << c.name;
-    EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first shot") << c.name;
-    EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second shot") << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "first shot") << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[1], 1 << 20), "second shot") << c.name;
     struct stat info {};
     ASSERT_EQ(stat(attachments[1].c_str(), &info), 0);
     struct stat source {};
@@ -128,7 +128,7 @@ TEST_F(Conversation, AnyOtherFileIsCopied) {
   }
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 1u);
-  EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "as inserted");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "as inserted");
 }
 
 TEST_F(Conversation, AMissingFileOrABadNameIsAnErrorAndAddsNothing) {
