@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace foundation {
 
@@ -43,50 +44,102 @@ std::filesystem::path temporaryName(const std::filesystem::path& directory, cons
   unsigned long long bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) bits = counter.fetch_add(1) ^ ::getpid();
   char suffix[24];
-  std::snprintf(suffix, sizeof suffix, ".%016llx", bits);
-  return directory / ("." + target.filename().string() + suffix);
+  std::snprintf(suffix, sizeof suffix, "%016llx", bits);
+  return directory / ("." + target.filename().string() + std::string(kPartialWriteMark) + suffix);
 }
 
 }  // namespace
 
-Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, unsigned mode) {
+Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& target, unsigned mode) {
   const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
-  auto failure = [&](const char* step, int error) {
-    return Status(Error{"cannot write " + target.string() + " (" + step + "): " + std::strerror(error)});
-  };
-  std::filesystem::path temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = temporaryName(directory, target);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
-    if (fd < 0 && errno != EEXIST) return failure("create", errno);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path temporary = temporaryName(directory, target);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
+    if (fd >= 0) return AtomicFileWriter(target, std::move(temporary), fd);
+    if (errno != EEXIST) return Error{"cannot write " + target.string() + " (create): " + std::strerror(errno)};
   }
-  if (fd < 0) return failure("create", EEXIST);
-  OpenFile file(fd);
-  auto fail = [&](const char* step) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    return failure(step, saved);
-  };
+  return Error{"cannot write " + target.string() + " (create): " + std::strerror(EEXIST)};
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, std::filesystem::path temporary, int fd)
+    : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)) {}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+  if (this != &other) {
+    discard();
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+Status AtomicFileWriter::fail(const char* step, int error) {
+  discard();
+  return Error{"cannot write " + target_.string() + " (" + step + "): " + std::strerror(error)};
+}
+
+Status AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return Error{"cannot write " + target_.string() + ": the file is closed"};
   std::size_t written = 0;
   while (written < bytes.size()) {
-    ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+    ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("write");
+      return fail("write", errno);
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(file.get()) != 0) return fail("fsync");
-  if (!file.close()) return fail("close");
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
-  // Make the rename itself durable.
-  int dirfd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd >= 0) {
-    ::fsync(dirfd);
-    ::close(dirfd);
+  return okStatus();
+}
+
+Status AtomicFileWriter::write(std::string_view text) {
+  return write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Status AtomicFileWriter::commit(Durability durability) {
+  if (fd_ < 0) return Error{"cannot write " + target_.string() + ": the file is closed"};
+  const bool synced = durability == Durability::synced;
+  if (synced && ::fsync(fd_) != 0) return fail("fsync", errno);
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    int saved = errno;
+    ::unlink(temporary_.c_str());
+    return Error{"cannot write " + target_.string() + " (close): " + std::strerror(saved)};
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temporary_.c_str());
+    return Error{"cannot write " + target_.string() + " (rename): " + std::strerror(saved)};
+  }
+  if (synced) {
+    // Make the rename itself durable.
+    const std::filesystem::path directory = target_.parent_path().empty() ? "." : target_.parent_path();
+    int dirfd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd >= 0) {
+      ::fsync(dirfd);
+      ::close(dirfd);
+    }
   }
   return okStatus();
+}
+
+Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, unsigned mode) {
+  VELORA_TRY(auto file, AtomicFileWriter::create(target, mode));
+  VELORA_TRY(file.write(bytes));
+  return file.commit();
 }
 
 Status writeFileAtomically(const std::filesystem::path& target, std::string_view text, unsigned mode) {

@@ -108,8 +108,9 @@ TEST_F(Conversation, AnInsertedTemporaryFileKeepsItsContentWhenTheNextShotReplac
     ASSERT_EQ(stat(temp.c_str(), &source), 0);
     EXPECT_EQ(info.st_ino == source.st_ino, c.linked) << c.name;
     // A link shares the file, so it is made read-only; a copy is the conversation's own.
-    EXPECT_EQ((info.st_mode & 0222) == 0, c.linked) << c.name;
-    EXPECT_NE(info.st_mode & 0444, 0u) << c.name;
+    // Either way the picture is the user's alone, and so is the shot's scratch file.
+    EXPECT_EQ(info.st_mode & 07777, c.linked ? 0400u : 0600u) << c.name;
+    EXPECT_EQ(source.st_mode & 077, 0u) << c.name;
   }
   std::filesystem::remove(temp);
   if (cases.size() > 1) std::filesystem::remove_all(shm);

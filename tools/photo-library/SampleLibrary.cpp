@@ -48,7 +48,7 @@ std::string exifDate(double secondsSince1970) {
 }
 
 // A colourful gradient with a bright disc, so each generated photo looks different.
-foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int height, int seed) {
+foundation::Result<std::vector<std::uint8_t>> generatedPhoto(const std::string& name, int width, int height, int seed) {
   const double phase = (seed % 7) / 7.0;
   auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
   const auto channel = [](double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); };
@@ -64,18 +64,20 @@ foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int heig
       p[3] = 255;
     }
   }
-  VELORA_TRY(auto jpeg, imaging::encodeJPEG(*imaging::UIImage::withPixels(std::move(pixels)), 0.85));
-  if (auto written = foundation::writeFileAtomically(file, jpeg); !written)
-    return Error{"cannot write " + file.string() + ": " + written.error().message};
-  return foundation::okStatus();
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(std::move(pixels)), 0.85);
+  if (!jpeg) return Error{"cannot make " + name + ": " + jpeg.error().message};
+  return std::move(*jpeg);
 }
 
-foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
+// `bytes` with the photo's metadata added.
+foundation::Result<std::vector<std::uint8_t>> withMetadata(const std::string& name,
+                                                           const std::vector<std::uint8_t>& bytes, Kind kind,
+                                                           double date) {
   try {
     Exiv2::XmpParser::initialize();
     if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
       Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/depthmap/", "GDepth");
-    auto image = Exiv2::ImageFactory::open(file.string());
+    auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Photo.DateTimeOriginal"] = exifDate(date);
@@ -105,10 +107,13 @@ foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
         break;
     }
     image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf written = io.read(static_cast<long>(io.size()));
+    return std::vector<std::uint8_t>(written.pData_, written.pData_ + written.size_);
   } catch (const std::exception& error) {
-    return Error{"cannot write the metadata of " + file.string() + ": " + error.what()};
+    return Error{"cannot write the metadata of " + name + ": " + error.what()};
   }
-  return foundation::okStatus();
 }
 
 // Runs a program with arguments (no shell); true when it exits with 0.
@@ -198,11 +203,9 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
     fs::path target = originals / "generated" / photo.name;
     fs::create_directories(target.parent_path(), ec);
     if (fs::exists(target, ec)) continue;
-    fs::path partial = target;
-    partial += ".partial.jpg";
-    VELORA_TRY(writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
-    VELORA_TRY(writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
-    fs::rename(partial, target, ec);
+    VELORA_TRY(auto pixels, generatedPhoto(photo.name, photo.width, photo.height, static_cast<int>(i)));
+    VELORA_TRY(auto bytes, withMetadata(photo.name, pixels, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
+    VELORA_TRY(foundation::writeFileAtomically(target, bytes, 0600));
     ++made;
   }
   if (say) say(fmt::format("sample: {} generated photos ({} new)", generated.size(), made));
