@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
-#include <vips/vips8>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
+#include "imaging/Codecs.h"
 #include "photos/Decode.h"
 #include "photos/Library.h"
 
@@ -47,33 +48,36 @@ std::string exifDate(double secondsSince1970) {
 }
 
 // A colourful gradient with a bright disc, so each generated photo looks different.
-foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int height, int seed) {
-  try {
-    vips::VImage xy = vips::VImage::xyz(width, height);
-    vips::VImage x = xy[0].cast(VIPS_FORMAT_FLOAT) / width;
-    vips::VImage y = xy[1].cast(VIPS_FORMAT_FLOAT) / height;
-    double phase = (seed % 7) / 7.0;
-    vips::VImage dx = x - 0.5;
-    vips::VImage dy = y - 0.5;
-    vips::VImage disc = ((dx * dx + dy * dy) < 0.04).ifthenelse(60, 0);
-    vips::VImage r = x * 200 + 40 * phase + disc;
-    vips::VImage g = y * 180 + 60 * (1 - phase) + disc;
-    vips::VImage b = (x * -1 + 1) * 160 + 90 * phase + disc;
-    vips::VImage picture = r.bandjoin({g, b}).cast(VIPS_FORMAT_UCHAR);
-    picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    picture.jpegsave(file.c_str(), vips::VImage::option()->set("Q", 85)->set("strip", true));
-  } catch (const vips::VError& error) {
-    return Error{"cannot write " + file.string() + ": " + error.what()};
+foundation::Result<std::vector<std::uint8_t>> generatedPhoto(const std::string& name, int width, int height, int seed) {
+  const double phase = (seed % 7) / 7.0;
+  auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
+  const auto channel = [](double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); };
+  std::uint8_t* p = pixels->bytes.data();
+  for (int row = 0; row < height; ++row) {
+    const double y = static_cast<double>(row) / height;
+    for (int column = 0; column < width; ++column, p += 4) {
+      const double x = static_cast<double>(column) / width;
+      const double disc = (x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) < 0.04 ? 60 : 0;
+      p[0] = channel(x * 200 + 40 * phase + disc);
+      p[1] = channel(y * 180 + 60 * (1 - phase) + disc);
+      p[2] = channel((1 - x) * 160 + 90 * phase + disc);
+      p[3] = 255;
+    }
   }
-  return foundation::okStatus();
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(std::move(pixels)), 0.85);
+  if (!jpeg) return Error{"cannot make " + name + ": " + jpeg.error().message};
+  return std::move(*jpeg);
 }
 
-foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
+// `bytes` with the photo's metadata added.
+foundation::Result<std::vector<std::uint8_t>> withMetadata(const std::string& name,
+                                                           const std::vector<std::uint8_t>& bytes, Kind kind,
+                                                           double date) {
   try {
     Exiv2::XmpParser::initialize();
     if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
       Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/depthmap/", "GDepth");
-    auto image = Exiv2::ImageFactory::open(file.string());
+    auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Photo.DateTimeOriginal"] = exifDate(date);
@@ -103,10 +107,13 @@ foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
         break;
     }
     image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf written = io.read(static_cast<long>(io.size()));
+    return std::vector<std::uint8_t>(written.pData_, written.pData_ + written.size_);
   } catch (const std::exception& error) {
-    return Error{"cannot write the metadata of " + file.string() + ": " + error.what()};
+    return Error{"cannot write the metadata of " + name + ": " + error.what()};
   }
-  return foundation::okStatus();
 }
 
 // Runs a program with arguments (no shell); true when it exits with 0.
@@ -196,11 +203,9 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
     fs::path target = originals / "generated" / photo.name;
     fs::create_directories(target.parent_path(), ec);
     if (fs::exists(target, ec)) continue;
-    fs::path partial = target;
-    partial += ".partial.jpg";
-    VELORA_TRY(writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
-    VELORA_TRY(writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
-    fs::rename(partial, target, ec);
+    VELORA_TRY(auto pixels, generatedPhoto(photo.name, photo.width, photo.height, static_cast<int>(i)));
+    VELORA_TRY(auto bytes, withMetadata(photo.name, pixels, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
+    VELORA_TRY(foundation::writeFileAtomically(target, bytes, 0600));
     ++made;
   }
   if (say) say(fmt::format("sample: {} generated photos ({} new)", generated.size(), made));
