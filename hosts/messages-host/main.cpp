@@ -27,11 +27,7 @@ namespace {
 // returns; a process that is killed leaves it for the system's cleaning of /tmp.
 class TemporaryDirectoryRemoval {
  public:
-  ~TemporaryDirectoryRemoval() {
-    std::string folder = foundation::NSTemporaryDirectory();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
+  ~TemporaryDirectoryRemoval() { foundation::removeTemporaryDirectory(); }
 };
 
 std::filesystem::path defaultModule() {
