@@ -18,6 +18,7 @@
 #include "capture/VirtualCameras.h"
 #include "capture/detail/SystemCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/Log.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -220,6 +221,22 @@ TEST_F(GstCamera, ASourceThatCannotStartIsACameraThatCannotOpen) {
     ASSERT_TRUE(error) << source;
     EXPECT_NE(error->message.find("Cannot use"), std::string::npos) << error->message;
   }
+}
+
+// Access granted after the session was set up: the source that cannot start is tried once,
+// and its reason told once, however often the preview asks for a frame.
+TEST_F(GstCamera, ASourceThatCannotStartSaysSoOnce) {
+  answerCameraAccess(false);
+  auto device = gstCamera("nosuchgstreamerelement");
+  Running run(device);
+  ASSERT_FALSE(run.inputError) << run.inputError->message;
+  answerCameraAccess(true);
+  const std::size_t before = cameraProblemCount();
+  foundation::LogCapture log;
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(run.session->previewFrame());
+  EXPECT_EQ(log.diagnostics().size(), 1u);
+  ASSERT_EQ(cameraProblemCount(), before + 1);
+  EXPECT_NE(cameraProblems().back().find("nosuchgstreamerelement"), std::string::npos) << cameraProblems().back();
 }
 
 TEST_F(GstCamera, ARefusedCameraNeverStreams) {
