@@ -10,6 +10,7 @@
 #include "PhotoAccess.h"
 #include "Scheduler.h"
 #include "Timers.h"
+#include "foundation/Log.h"
 #include "widgets/Family.h"
 
 namespace board {
@@ -163,7 +164,7 @@ double BoardWindow::scale() const { return std::max(1, gtk_widget_get_scale_fact
 bool BoardWindow::dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
 void BoardWindow::showMessage(const std::string& text) {
-  std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+  foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
   AdwToast* toast = adw_toast_new(text.c_str());
   adw_toast_set_timeout(toast, 8);
   adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(toasts_), toast);
@@ -181,7 +182,7 @@ void BoardWindow::widgetsListed(std::vector<WidgetKind> kinds) {
                                                loaded.problem->c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
-    std::fprintf(stderr, "velora-widgets: %s\n", loaded.problem->c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", loaded.problem->c_str());
   }
   if (loaded.board) {
     board_ = std::move(*loaded.board);
@@ -298,10 +299,10 @@ void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
           new std::function<void()>(
               [request, drawing, placedAt, kind = placed->config.kind, family = placed->config.family] {
                 double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - placedAt).count();
-                std::fprintf(stderr,
-                             "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its "
-                             "drawing %.3f s)\n",
-                             kind.c_str(), family.c_str(), seconds, request, drawing);
+                foundation::Log::diagnosticf(
+                    "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its "
+                    "drawing %.3f s)",
+                    kind.c_str(), family.c_str(), seconds, request, drawing);
               }),
           [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     }
@@ -319,13 +320,13 @@ void BoardWindow::requestFailed(int slot, const std::string& reason) {
       adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
       gtk_window_present(GTK_WINDOW(dialog));
     }
-    std::fprintf(stderr, "velora-widgets: %s\n", reason.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", reason.c_str());
     return;
   }
   Placed* placed = placedBySlot(slot);
   if (!placed) return;
-  std::fprintf(stderr, "velora-widgets: %s %s: %s\n", placed->config.kind.c_str(), placed->config.family.c_str(),
-               reason.c_str());
+  foundation::Log::diagnosticf("velora-widgets: %s %s: %s", placed->config.kind.c_str(), placed->config.family.c_str(),
+                               reason.c_str());
   placed->tile->setStatus("Unavailable", reason);
   // The next reload starts the extension again.
   scheduleReload(*placed, nextReload(nullptr, clock_.now()));
@@ -408,7 +409,7 @@ void BoardWindow::save() {
 }
 
 void BoardWindow::open(const std::string& url) {
-  std::fprintf(stderr, "velora-widgets: opening %s\n", url.c_str());
+  foundation::Log::diagnosticf("velora-widgets: opening %s", url.c_str());
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
     showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));
