@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "ConversationPage.h"
 #include "Driver.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
+#include "capture/Start.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
@@ -20,6 +20,7 @@
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
 #include "imaging/Start.h"
+#include "messages/ConversationPage.h"
 #include "messages/Extension.h"
 
 namespace {
@@ -27,11 +28,7 @@ namespace {
 // returns; a process that is killed leaves it for the system's cleaning of /tmp.
 class TemporaryDirectoryRemoval {
  public:
-  ~TemporaryDirectoryRemoval() {
-    std::string folder = foundation::NSTemporaryDirectory();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
+  ~TemporaryDirectoryRemoval() { foundation::removeTemporaryDirectory(); }
 };
 
 std::filesystem::path defaultModule() {
@@ -72,6 +69,10 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
   if (auto started = imaging::start(); !started) {
+    std::cerr << "messages-host: " << started.error().message << "\n";
+    return 1;
+  }
+  if (auto started = capture::start(); !started) {
     std::cerr << "messages-host: " << started.error().message << "\n";
     return 1;
   }
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   const auto attachments = driver.conversation().attachments();
   std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
             << " attachment(s)";
-  if (auto page = messageshost::writeConversationPage(conversation, attachments); page)
+  if (auto page = messages::writeConversationPage(conversation, attachments); page)
     std::cerr << "; open " << (conversation / "index.html").string() << "\n";
   else
     std::cerr << "\nmessages-host: " << page.error().message << "\n";

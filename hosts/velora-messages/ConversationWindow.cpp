@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Conversations.h"
+#include "foundation/Log.h"
+#include "messages/ConversationPage.h"
 
 // The window's template type: an AdwApplicationWindow built from ConversationWindow.ui.
 G_DECLARE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, VELORA, CONVERSATION_WINDOW,
@@ -17,7 +19,7 @@ static void velora_conversation_window_class_init(VeloraConversationWindowClass*
   auto* widgets = GTK_WIDGET_CLASS(type);
   gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Messages/ConversationWindow.ui");
   for (const char* child : {"title", "conversations", "new_conversation", "expanded", "transcript_scroller",
-                            "transcript", "empty_transcript", "extension_area"})
+                            "transcript", "empty_transcript", "camera_problem", "extension_area"})
     gtk_widget_class_bind_template_child_full(widgets, child, FALSE, 0);
 }
 
@@ -48,7 +50,8 @@ ConversationWindow* self(gpointer data) { return static_cast<ConversationWindow*
 ConversationWindow::ConversationWindow(AdwApplication* app,
                                        std::shared_ptr<messages::MSMessagesAppViewController> controller)
     // GTK keeps the window it made among its windows; this holds a reference of its own.
-    : window_(velora_gtk::Owned<GtkWindow>::ref(
+    : pageWriter_(dispatch::Queue::serial("conversation page")),
+      window_(velora_gtk::Owned<GtkWindow>::ref(
           GTK_WINDOW(g_object_new(velora_conversation_window_get_type(), "application", app, nullptr)))) {
   GtkWindow* window = window_.get();
   transcriptScroller_ = child<GtkWidget>(window, "transcript_scroller");
@@ -64,9 +67,16 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
   gtk_actionable_set_action_name(GTK_ACTIONABLE(expanded_), "win.expanded");
   gtk_actionable_set_action_name(GTK_ACTIONABLE(child<GtkWidget>(window, "new_conversation")), "win.new-conversation");
 
+  cameraProblem_ = child<GtkLabel>(window, "camera_problem");
+  // A camera that cannot be used says why, over its (black) picture, once.
+  area_->setOnCameraProblem([this](const std::string& reason) {
+    gtk_label_set_text(cameraProblem_, ("The camera cannot be used: " + reason).c_str());
+    gtk_widget_set_visible(GTK_WIDGET(cameraProblem_), true);
+    area_->windowLayoutChanged();
+  });
   area_->setOnChange([this] {
     applyStyle(area_->style());
-    if (conversation_) transcript_->show(conversation_->attachments());
+    if (conversation_) showAttachments();
   });
   g_signal_connect(conversations_, "notify::selected", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                      auto* w = self(data);
@@ -133,7 +143,9 @@ void ConversationWindow::setLayoutReport(std::filesystem::path file) {
     if (!gtk_widget_compute_bounds(expanded_, GTK_WIDGET(window_.get()), &box)) return nlohmann::json::object();
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window_.get()), &sx, &sy);
-    return nlohmann::json{{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    nlohmann::json controls = {{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    if (gtk_widget_get_visible(GTK_WIDGET(cameraProblem_))) controls["notice"] = gtk_label_get_text(cameraProblem_);
+    return controls;
   });
 }
 
@@ -146,7 +158,20 @@ void ConversationWindow::open(const std::string& name, MSMessagesAppPresentation
   refreshConversationList();
   applyStyle(style);
   area_->present(conversation_, style);
-  transcript_->show(conversation_->attachments());
+  pageShows_.reset();
+  showAttachments();
+}
+
+void ConversationWindow::showAttachments() {
+  auto attachments = conversation_->attachments();
+  transcript_->show(attachments);
+  // The conversation's page follows its pictures, written off the UI thread.
+  if (pageShows_ == attachments.size() || attachments.empty()) return;
+  pageShows_ = attachments.size();
+  pageWriter_->async([folder = conversation_->folder(), attachments = std::move(attachments)] {
+    if (auto written = messages::writeConversationPage(folder, attachments); !written)
+      foundation::Log::diagnostic("velora-messages: " + written.error().message);
+  });
 }
 
 void ConversationWindow::applyStyle(MSMessagesAppPresentationStyle style) {

@@ -13,6 +13,7 @@
 
 #include "Timers.h"
 #include "foundation/JsonText.h"
+#include "foundation/Process.h"
 
 namespace board {
 
@@ -81,25 +82,17 @@ bool ExtensionProcess::ensureRunning() {
         arguments.insert(arguments.end(), {"--speed", text});
       }
     }
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  int sourceFds[] = {theirs.get()};
-  int targetFds[] = {kServedFd};
-  GPid pid = 0;
-  int errPipe = -1;
-  GError* error = nullptr;
   // The extension's own log (standard output) goes where the board's goes.
-  gboolean started = g_spawn_async_with_pipes_and_fds(
-      nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CHILD_INHERITS_STDIN), nullptr,
-      nullptr, -1, -1, -1, sourceFds, targetFds, 1, &pid, nullptr, nullptr, &errPipe, &error);
-  if (!started) {
-    std::string message = error ? error->message : "unknown reason";
-    g_clear_error(&error);
-    handlers_.failed(-1, "cannot start the widget extension (" + options_.widgetHost.string() + "): " + message);
+  foundation::SpawnOptions spawn;
+  spawn.errors = foundation::SpawnOptions::Stream::pipe;
+  spawn.handOver = {{theirs.get(), kServedFd}};
+  auto child = foundation::spawnProcess(arguments, spawn);
+  if (!child) {
+    handlers_.failed(-1, "cannot start the widget extension: " + child.error().message);
     return false;
   }
+  GPid pid = child->pid;
+  int errPipe = child->errors.release();
   ++starts_;
   pid_ = pid;
   socket_ = std::move(ours);
@@ -271,7 +264,6 @@ void ExtensionProcess::onExit(int status) {
   childSource_ = 0;
   onStderr();  // what it wrote last tells why
   closeChannels();
-  g_spawn_close_pid(pid_);
   pid_ = 0;
   if (killedFor_) {
     // Stopped for one hung request: that one fails, the others are asked again.

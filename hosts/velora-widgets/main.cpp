@@ -17,6 +17,8 @@
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
+extern "C" void board_register_resource();
+
 namespace {
 
 // "@seconds" or a date; none for anything else (nothing here throws).
@@ -90,5 +92,6 @@ int main(int argc, char** argv) {
 
   // The folder "Import Pictures" offers: the user's Pictures, from the desktop's user folders.
   if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES)) options.pictures = pictures;
+  board_register_resource();
   return board::runBoardApplication(options, service, argv[0]);
 }
