@@ -19,7 +19,7 @@ static void velora_conversation_window_class_init(VeloraConversationWindowClass*
   auto* widgets = GTK_WIDGET_CLASS(type);
   gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Messages/ConversationWindow.ui");
   for (const char* child : {"title", "conversations", "new_conversation", "expanded", "transcript_scroller",
-                            "transcript", "empty_transcript", "extension_area"})
+                            "transcript", "empty_transcript", "camera_problem", "extension_area"})
     gtk_widget_class_bind_template_child_full(widgets, child, FALSE, 0);
 }
 
@@ -67,6 +67,13 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
   gtk_actionable_set_action_name(GTK_ACTIONABLE(expanded_), "win.expanded");
   gtk_actionable_set_action_name(GTK_ACTIONABLE(child<GtkWidget>(window, "new_conversation")), "win.new-conversation");
 
+  cameraProblem_ = child<GtkLabel>(window, "camera_problem");
+  // A camera that cannot be used says why, over its (black) picture, once.
+  area_->setOnCameraProblem([this](const std::string& reason) {
+    gtk_label_set_text(cameraProblem_, ("The camera cannot be used: " + reason).c_str());
+    gtk_widget_set_visible(GTK_WIDGET(cameraProblem_), true);
+    area_->windowLayoutChanged();
+  });
   area_->setOnChange([this] {
     applyStyle(area_->style());
     if (conversation_) showAttachments();
@@ -136,7 +143,9 @@ void ConversationWindow::setLayoutReport(std::filesystem::path file) {
     if (!gtk_widget_compute_bounds(expanded_, GTK_WIDGET(window_.get()), &box)) return nlohmann::json::object();
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window_.get()), &sx, &sy);
-    return nlohmann::json{{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    nlohmann::json controls = {{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    if (gtk_widget_get_visible(GTK_WIDGET(cameraProblem_))) controls["notice"] = gtk_label_get_text(cameraProblem_);
+    return controls;
   });
 }
 

@@ -54,6 +54,7 @@ class ConversationWindow {
   GtkWidget* expanded_;
   GtkDropDown* conversations_;
   AdwWindowTitle* title_;
+  GtkLabel* cameraProblem_;
   std::unique_ptr<ExtensionArea> area_;
   std::unique_ptr<Transcript> transcript_;
   std::shared_ptr<messages::MSConversation> conversation_;

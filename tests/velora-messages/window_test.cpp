@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +45,19 @@ std::string output(const std::string& command) {
   return out;
 }
 
-pid_t spawn(const std::vector<std::string>& args) {
+// Starts `args`; with `errors`, its standard error goes to that file.
+pid_t spawn(const std::vector<std::string>& args, const std::string& errors = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errors.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 template <class F>
@@ -159,7 +166,7 @@ class Window {
                                      (dir_ / "layout.json").string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(name);
-    pid_ = spawn(args);
+    pid_ = spawn(args, (dir_ / "stderr.log").string());
   }
   // The program's exit status once it has ended, within `seconds`; none while it runs.
   std::optional<int> exitStatus(double seconds) {
@@ -179,6 +186,13 @@ class Window {
   // Keys pressed in the window, as xdotool names them ("space", "ctrl+q").
   void key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
   const fs::path& dir() const { return dir_; }
+  // The lines the program wrote on standard error so far.
+  std::vector<std::string> errorLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / "stderr.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
   ~Window() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -411,6 +425,22 @@ TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuitsLeavingNothingB
   w.key("ctrl+q");
   EXPECT_EQ(w.exitStatus(5), 0);
   EXPECT_TRUE(fs::is_empty(w.dir() / "tmp")) << "the shot's temporary folder stayed";
+}
+
+// A camera that cannot start says why once, in the window.
+TEST_F(VeloraMessages, ACameraThatCannotStartSaysWhyOnceInTheWindow) {
+  Window w({"--camera", "gst:nosuchelement", "--camera-access", "grant", "--expanded"});
+  nlohmann::json layout;
+  EXPECT_TRUE(eventually([&] {
+    layout = w.layout("expanded");
+    return layout["window"].contains("notice");
+  })) << layout.dump();
+  EXPECT_NE(layout["window"].value("notice", "").find("nosuchelement"), std::string::npos) << layout.dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto lines = w.errorLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("nosuchelement") != std::string::npos; }),
+            1);
 }
 
 // The conversation's page lists every picture as it arrives.
