@@ -3,6 +3,7 @@
 #include <adwaita.h>
 
 #include "Loader.h"
+#include "LinkOpener.h"
 #include "LookNames.h"
 #include "ViewerWindow.h"
 #include "gtk/Owned.h"
