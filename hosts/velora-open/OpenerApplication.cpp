@@ -2,8 +2,8 @@
 
 #include <adwaita.h>
 
-#include "Loader.h"
 #include "LinkOpener.h"
+#include "Loader.h"
 #include "LookNames.h"
 #include "ViewerWindow.h"
 #include "gtk/Owned.h"
