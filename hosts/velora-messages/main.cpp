@@ -10,6 +10,7 @@
 #include "CameraAccess.h"
 #include "Conversations.h"
 #include "MessagesApplication.h"
+#include "capture/Start.h"
 #include "foundation/Log.h"
 #include "gtk/GLibLog.h"
 #include "imaging/Start.h"
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
     }
   }
   if (auto started = imaging::start(); !started) {
+    say(started.error().message);
+    return 1;
+  }
+  if (auto started = capture::start(); !started) {
     say(started.error().message);
     return 1;
   }

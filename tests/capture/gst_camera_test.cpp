@@ -12,6 +12,8 @@
 #include "capture/CaptureInput.h"
 #include "capture/CaptureOutput.h"
 #include "capture/CaptureSession.h"
+#include "capture/GstCameraFeed.h"
+#include "capture/Start.h"
 #include "capture/SystemCameras.h"
 #include "capture/VirtualCameras.h"
 #include "capture/detail/SystemCameras.h"
@@ -88,6 +90,7 @@ struct Running {
 class GstCamera : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(capture::start());  // as a program's main does
     dispatch::MainLoop::bindToCurrentThread();
     answerCameraAccess(true);
   }
@@ -118,6 +121,17 @@ TEST(GstCameraSpec, AGstreamerSourceIsACamera) {
     EXPECT_EQ(spec->position, c.position) << c.text;
     EXPECT_EQ(spec->pipeline, c.pipeline) << c.text;
   }
+}
+
+// Without the program's start, a GStreamer camera does not start GStreamer itself: it says
+// what is missing. (CTest runs each test in a process of its own; run with the others in one
+// process, the start may have happened already.)
+TEST(GstCameraUnstarted, SaysTheCameraStackWasNotStarted) {
+  if (capture::checkStarted()) GTEST_SKIP() << "another test in this process started the camera stack";
+  GstCameraFeed feed("videotestsrc");
+  auto started = feed.start();
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().message.find("capture::start()"), std::string::npos) << started.error().message;
 }
 
 // A landscape webcam held upright shows the centre of its frame in 3:4 portrait.
