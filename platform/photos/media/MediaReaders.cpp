@@ -1,9 +1,10 @@
 // The media readers' module (MediaReaders.h): libavformat and libheif behind one entry point.
+#include "photos/MediaReaders.h"
+
 #include <libheif/heif.h>
 
 #include <cmath>
 
-#include "photos/MediaReaders.h"
 #include "photos/Metadata.h"
 
 extern "C" {
