@@ -49,7 +49,7 @@ class ConversationWindow {
   std::shared_ptr<dispatch::Queue> pageWriter_;  // its last writes finish after the window
   std::optional<std::size_t> pageShows_;         // attachments the page was last written with
   velora_gtk::Owned<GtkWindow> window_;
-  GtkWidget* transcriptScroller_;  // the window's, as the rest below
+  GtkWidget* transcriptArea_;  // the window's, as the rest below
   GtkWidget* area_widget_;
   GtkWidget* expanded_;
   GtkDropDown* conversations_;
