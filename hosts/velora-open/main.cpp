@@ -10,7 +10,6 @@
 #include "LinkOpener.h"
 #include "Loader.h"
 #include "OpenerApplication.h"
-#include "ViewerWindow.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
