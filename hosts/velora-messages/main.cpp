@@ -12,25 +12,15 @@
 #include "CameraAccess.h"
 #include "ConversationWindow.h"
 #include "Conversations.h"
+#include "ExtensionPaths.h"
+#include "MessageExtension.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
-#include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "messages/Extension.h"
 
 namespace {
-// The extension module beside the build's hosts, or where `make install` puts it.
-std::filesystem::path defaultModule() {
-  std::error_code ec;
-  auto bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  if (ec) return "Velora-Camera-Message.so";
-  for (auto candidate : {bin.parent_path() / "extensions", bin.parent_path() / "lib" / "velora" / "extensions"})
-    if (std::filesystem::exists(candidate / "Velora-Camera-Message.so", ec))
-      return candidate / "Velora-Camera-Message.so";
-  return bin.parent_path() / "extensions" / "Velora-Camera-Message.so";
-}
-
 struct Options {
   std::string conversation = "Conversation";
   std::vector<std::string> cameras;
@@ -38,7 +28,7 @@ struct Options {
   bool expanded = false;
   std::string size;
   std::filesystem::path layoutReport;
-  std::filesystem::path module = defaultModule();
+  std::filesystem::path module;  // empty: the one built or installed with this program
 };
 
 struct App {
@@ -113,8 +103,9 @@ int main(int argc, char** argv) {
   }
 
   dispatch::MainLoop::bindToCurrentThread();
-  if (auto loaded = foundation::loadExtensionModule(o.module); !loaded) {
-    std::cerr << "velora-messages: " << loaded.error().message << "\n";
+  if (auto started = hostcore::startMessageExtension(hostcore::extensionModule("Velora-Camera-Message", o.module));
+      !started) {
+    std::cerr << "velora-messages: " << started.error().message << "\n";
     return 1;
   }
   auto made = messages::makePrincipalViewController();

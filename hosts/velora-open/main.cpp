@@ -6,10 +6,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "InstalledPaths.h"
+#include "ExtensionPaths.h"
 #include "LinkOpener.h"
-#include "Loader.h"
 #include "ViewerWindow.h"
+#include "WidgetExtension.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -35,13 +35,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velora-open: %s\n", started.error().message.c_str());
     return 2;
   }
-  auto paths = board::installedPaths(argv[0]);
   std::filesystem::path libraryPath =
       library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
 
   Program program;
-  std::filesystem::path modulePath = module.empty() ? paths.widgetModule : std::filesystem::path(module);
-  auto extension = widgethost::loadExtension(modulePath, libraryPath);
+  std::filesystem::path modulePath = hostcore::extensionModule("Velora-widget", module, argv[0]);
+  auto extension = hostcore::loadWidgetExtension(modulePath, libraryPath);
   if (!extension) {
     program.message = extension.error().message;
   } else if (auto opened =

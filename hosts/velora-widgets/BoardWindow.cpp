@@ -8,9 +8,9 @@
 #include "EditWidgetDialog.h"
 #include "FolderImport.h"
 #include "PhotoAccess.h"
-#include "Scheduler.h"
 #include "Timers.h"
 #include "widgets/Family.h"
+#include "widgets/ReloadDate.h"
 
 namespace board {
 
@@ -23,20 +23,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   std::string text;
   for (const auto& item : items) text += (text.empty() ? "" : separator) + item;
   return text;
-}
-
-// The reload date the widget host's rules give for an outcome that finished at `now`.
-double nextReload(const DrawnOutcome* outcome, double now) {
-  widgets::RequestOutcome checked;
-  if (outcome) {
-    checked.completionCalls = outcome->completionCalls;
-    for (const auto& entry : outcome->entries) checked.entries.push_back({foundation::Date{entry.date}, {}, {}});
-    if (outcome->policy)
-      checked.policy = outcome->policy->atEnd
-                           ? widgets::TimelineReloadPolicy::atEnd()
-                           : widgets::TimelineReloadPolicy::after(foundation::Date{outcome->policy->date});
-  }
-  return widgethost::nextReloadDate(checked, foundation::Date{now}, 1, 300).secondsSince1970;
 }
 
 }  // namespace
@@ -273,9 +259,8 @@ void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
   Placed* placed = placedBySlot(outcome.slot);
   if (!placed) return;
   double now = clock_.now();
-  // Before the entries move to the tile: the reload date is taken from them.
   std::optional<double> reloadAt;
-  if (outcome.request == "timeline") reloadAt = nextReload(&outcome, now);
+  if (outcome.request == "timeline") reloadAt = outcome.nextReload;
   if (!outcome.faults.empty()) {
     placed->tile->setStatus("This widget is broken", joined(outcome.faults, "; "));
   } else if (outcome.entries.empty()) {
@@ -327,7 +312,7 @@ void BoardWindow::requestFailed(int slot, const std::string& reason) {
                reason.c_str());
   placed->tile->setStatus("Unavailable", reason);
   // The next reload starts the extension again.
-  scheduleReload(*placed, nextReload(nullptr, clock_.now()));
+  scheduleReload(*placed, clock_.now() + widgets::kRetryReloadSeconds);
 }
 
 void BoardWindow::scheduleEntry(Placed& placed) {

@@ -1,8 +1,10 @@
 #pragma once
 // The widget extension in a process of its own: `widget-host serve` started and restarted by
-// the board, spoken to over a socket pair, its entries drawn there and handed over in shared
-// memory. Everything here runs in the GLib main loop of the board's UI thread; the handlers
-// are called there. Nothing waits: requests are sent and their answers arrive as events.
+// the board (hostcore::startWidgetProcess), spoken to over a socket pair (WidgetMessages.h),
+// its entries drawn there and handed over in shared memory. What the process writes (the
+// extension's log, the host's messages) goes to GLib's structured log, domain "velora-widgets",
+// never to the board's standard output. Everything here runs in the GLib main loop of the board's UI thread; the
+// handlers are called there. Nothing waits: requests are sent and their answers arrive as events.
 //
 // When the process dies (an abort such as the extension's fatal stop, or a crash) every request
 // still out fails with the reason, and the next request starts a new process. A request that
@@ -20,26 +22,23 @@
 #include <string>
 #include <vector>
 
-#include "ServeProtocol.h"
+#include "WidgetMessages.h"
+#include "WidgetSocket.h"
 
 namespace board {
 
-struct LinkArea {
-  std::string url;
-  double x = 0, y = 0, width = 0, height = 0;  // points, origin top left
-};
+using hostcore::IntentParameter;
+using hostcore::LinkArea;
+using hostcore::ReloadPolicy;
+using hostcore::WidgetKind;
 
 struct DrawnEntry {
   double date = 0;  // seconds since 1970
   double scale = 1;
-  std::shared_ptr<const widgethost::SharedPixels> pixels;
+  // Premultiplied 32-bit pixels as WidgetSocket.h describes them (Cairo's ARGB32 layout).
+  std::shared_ptr<const hostcore::SharedPixels> pixels;
   std::optional<std::string> widgetURL;
   std::vector<LinkArea> links;
-};
-
-struct ReloadPolicy {
-  bool atEnd = true;
-  double date = 0;  // for after(date)
 };
 
 struct DrawnOutcome {
@@ -50,21 +49,8 @@ struct DrawnOutcome {
   std::optional<ReloadPolicy> policy;
   double seconds = 0;      // the provider's wall time
   double drawSeconds = 0;  // drawing the entries
+  double nextReload = 0;   // for a timeline: when to ask again (seconds since 1970)
   std::vector<DrawnEntry> entries;
-};
-
-struct IntentParameter {
-  std::string name;
-  std::string kind;  // "integer", "number", "boolean", "string"
-  nlohmann::json initial;
-};
-
-struct WidgetKind {
-  std::string kind;
-  std::string displayName;
-  std::string description;
-  std::vector<std::string> families;
-  std::vector<IntentParameter> parameters;
 };
 
 class ExtensionProcess {
@@ -109,9 +95,10 @@ class ExtensionProcess {
 
  private:
   bool ensureRunning();
-  void send(int slot, const nlohmann::json& message);
+  void send(int slot, const hostcore::ProcessRequest& request);
   void onPacket();
-  void onStderr();
+  void received(hostcore::ProcessReply reply, std::vector<hostcore::UniqueFd> fds);
+  void onOutput();
   void onExit(int status);
   void onTimeout(int slot);
   void failAll(const std::string& reason);
@@ -119,7 +106,7 @@ class ExtensionProcess {
   void answered(int slot);
 
   static gboolean packetReady(gint fd, GIOCondition condition, gpointer self);
-  static gboolean stderrReady(gint fd, GIOCondition condition, gpointer self);
+  static gboolean outputReady(gint fd, GIOCondition condition, gpointer self);
   static void childExited(GPid pid, gint status, gpointer self);
 
   Options options_;
@@ -127,18 +114,18 @@ class ExtensionProcess {
   bool trace_ = false;  // VELORA_WIDGETS_TRACE=1: each message to the process on standard error
   int pid_ = 0;
   int starts_ = 0;
-  widgethost::UniqueFd socket_;
-  widgethost::UniqueFd stderr_;
+  hostcore::UniqueFd socket_;
+  hostcore::UniqueFd output_;
   guint socketSource_ = 0;
-  guint stderrSource_ = 0;
+  guint outputSource_ = 0;
   guint childSource_ = 0;
-  std::string stderrPartial_;
-  std::deque<std::string> stderrLines_;  // the last lines the process wrote
+  std::string outputPartial_;
+  std::deque<std::string> outputLines_;  // the last lines the process wrote
   // slot -> the timeout source of its request and what it asked (for the messages)
   struct Waiting {
     guint timeout = 0;
     std::string what;
-    nlohmann::json message;  // sent again when the process was stopped for another's hang
+    hostcore::ProcessRequest request;  // sent again when the process was stopped for another's hang
   };
   std::map<int, Waiting> waiting_;
   std::optional<std::pair<int, std::string>> killedFor_;  // the hung slot and why it was killed

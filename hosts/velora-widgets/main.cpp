@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "BoardWindow.h"
+#include "ExtensionPaths.h"
 #include "FolderImport.h"
-#include "InstalledPaths.h"
 #include "foundation/Date.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
@@ -60,14 +60,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
-  auto paths = board::installedPaths(argv[0]);
   Program program;
   program.options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
-  program.options.module = module.empty() ? paths.widgetModule : std::filesystem::path(module);
-  program.options.widgetHost = widgetHost.empty() ? paths.widgetHost : std::filesystem::path(widgetHost);
+  program.options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
+  program.options.widgetHost =
+      widgetHost.empty() ? hostcore::siblingProgram("widget-host", argv[0]) : std::filesystem::path(widgetHost);
   program.options.library =
       library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
-  program.options.self = paths.self;
+  program.options.self = hostcore::runningProgram(argv[0]);
   program.options.speed = speed;
   program.options.timeoutSeconds = timeout;
   if (!now.empty()) {

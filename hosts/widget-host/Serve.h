@@ -2,11 +2,11 @@
 // The serving mode: the extension in a process of its own, as the platform runs it. A program
 // (the widget board) starts `widget-host serve MODULE --socket FD` with one end of a
 // SOCK_SEQPACKET socket pair and asks over it for the bundle's widgets and for requests
-// (ServeProtocol.h). Each request runs on one of the host threads: the provider is called,
+// (hosts/core WidgetMessages.h). Each request runs on one of the host threads: the provider is called,
 // every entry is drawn for the asked family, scale and appearance, and the pixels go back in
 // shared memory. The main queue runs on the calling thread meanwhile and sleeps until its next
 // due task. The process ends when the peer closes its end.
-#include "Loader.h"
+#include "WidgetExtension.h"
 
 namespace widgethost {
 
@@ -20,6 +20,6 @@ struct ServeOptions {
 
 // REQUIRES: called on the main thread. Does not return: the process ends (status 0) when the
 // peer closes the socket, or 3 when the socket fails.
-[[noreturn]] void serveWidgets(const LoadedExtension& extension, int socket, const ServeOptions& options);
+[[noreturn]] void serveWidgets(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options);
 
 }  // namespace widgethost

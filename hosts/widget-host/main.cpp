@@ -12,10 +12,10 @@
 #include "Drawing.h"
 #include "Gallery.h"
 #include "HostRequest.h"
-#include "Loader.h"
 #include "RunLog.h"
 #include "RunMode.h"
 #include "Serve.h"
+#include "WidgetExtension.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/JsonText.h"
@@ -52,14 +52,14 @@ int fail(const std::string& message) {
 }
 
 // Applies the settings every command shares and starts the extension.
-foundation::Result<LoadedExtension> start(const Common& common) {
+foundation::Result<hostcore::WidgetExtension> start(const Common& common) {
   VELORA_TRY(widgets::setSystemVersion(common.systemVersion));
   if (!common.now.empty()) {
     VELORA_TRY(auto date, parseNow(common.now));
     foundation::Clock::set(date);
   }
   Log::setEchoSystemLog(true);
-  return loadExtension(common.module, common.library);
+  return hostcore::loadWidgetExtension(common.module, common.library);
 }
 
 void addCommon(CLI::App* command, Common& common, bool withModule = true) {
@@ -92,8 +92,8 @@ struct Requested {
   DrawSettings settings;
 };
 
-foundation::Result<Requested> request(const LoadedExtension& extension, const Shown& shown) {
-  VELORA_TRY(auto widget, findWidget(extension, shown.kind));
+foundation::Result<Requested> request(const hostcore::WidgetExtension& extension, const Shown& shown) {
+  VELORA_TRY(auto widget, hostcore::findWidget(extension, shown.kind));
   VELORA_TRY(auto family, parseFamily(shown.family));
   if (!widget.supports(family))
     return foundation::Error{"the widget " + widget.kind() + " does not support the family " + shown.family +
@@ -191,7 +191,7 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
   auto extension = start(common);
   if (!extension) return fail(extension.error().message);
   if (!kind.empty()) {
-    auto widget = findWidget(*extension, kind);
+    auto widget = hostcore::findWidget(*extension, kind);
     if (!widget) return fail(widget.error().message);
     options.kind = kind;
   }

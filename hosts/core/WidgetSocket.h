@@ -1,23 +1,8 @@
 #pragma once
-// The serving mode's wire format, shared by `widget-host serve` and the programs that start it.
-// One message is one packet on a SOCK_SEQPACKET Unix socket: a JSON object, with file
-// descriptors attached where it hands over pixels. Pixels travel in sealed memfds holding
-// premultiplied 32-bit pixels in Cairo's ARGB32 layout (B, G, R, A bytes on little-endian),
-// rows top first, stride width * 4.
-//
-// Requests (to the extension process), each with an "id" the answer repeats:
-//   {"op":"list"}  -> {"op":"widgets","widgets":[{kind, displayName, description, families,
-//                      intent, parameters:[{name, kind}]}]}
-//   {"op":"request","slot":S,"kind":K,"family":F,"request":"timeline","parameters":["n=v"],
-//    "scale":2,"appearance":"dark"}
-//                  -> {"op":"outcome","slot":S,"faults":[...],"policy":{kind, date}|null,
-//                      "seconds":T (the provider's wall time),"drawSeconds":D (drawing them),
-//                      "entries":[{date, width, height, scale, widgetURL, links}]}
-//                     with one memfd per entry, in order. The outcome is kept for the slot.
-//   {"op":"redraw","slot":S,"scale":2,"appearance":"light"} -> an "outcome" of the kept entries;
-//      with the fields of a request ("kind", ...) a slot with nothing kept is asked anew
-//   {"op":"forget","slot":S} -> nothing; the kept outcome is dropped
-//   An unusable request gets {"op":"error","message":...}.
+// The widget process's socket: one message is one packet on a SOCK_SEQPACKET Unix socket, a
+// JSON object (WidgetMessages.h says which), with file descriptors attached where it hands
+// over pixels. Pixels travel in sealed memfds holding premultiplied 32-bit pixels in Cairo's
+// ARGB32 layout (B, G, R, A bytes on little-endian), rows top first, stride width * 4.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -27,7 +12,7 @@
 
 #include "foundation/Result.h"
 
-namespace widgethost {
+namespace hostcore {
 
 // An owned file descriptor, closed on destruction.
 class UniqueFd {
@@ -47,14 +32,24 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// The longest message, in bytes, and the most descriptors one may carry.
+inline constexpr std::size_t kMaxPacketBytes = 256 * 1024;
+inline constexpr std::size_t kMaxPacketFds = 64;
+// How deep arrays and objects may nest in a message.
+inline constexpr int kMaxMessageDepth = 32;
+
 struct Packet {
   nlohmann::json message;
   std::vector<UniqueFd> fds;
+  // Set when the packet arrived whole but its message cannot be taken (nested too deep); the
+  // message then holds what could be read of its top level (its "slot", for the answer).
+  std::optional<std::string> refused;
 };
 
 // Sends one packet. Thread-safe per call (one sendmsg).
 foundation::Status sendPacket(int socket, const nlohmann::json& message, std::span<const int> fds = {});
-// Waits for one packet; none when the peer closed its end.
+// Waits for one packet; none when the peer closed its end. Errors: the socket failed, or a
+// packet was cut short or is no JSON object.
 foundation::Result<std::optional<Packet>> receivePacket(int socket);
 
 // A sealed memfd holding `height` rows of `width` pixels converted from premultiplied RGBA8.
@@ -84,4 +79,4 @@ class SharedPixels {
   int height_ = 0;
 };
 
-}  // namespace widgethost
+}  // namespace hostcore
