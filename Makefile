@@ -1,6 +1,7 @@
 # The front-door commands: `make demo`, `make test` and `make install` (PREFIX, default
 # /usr/local, and DESTDIR are honoured). Each sets up the machine first. `make fuzz` builds the
 # fuzz harnesses in a clang tree of their own and runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
+# `make deb` builds the Debian packages from debian/ into DEB_DIR and checks them with lintian.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -17,8 +18,9 @@ endif
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
+DEB_DIR ?= build-deb
 
-.PHONY: setup build test demo install fuzz clean
+.PHONY: setup build test demo install fuzz deb clean
 
 setup:
 	@scripts/bootstrap
@@ -42,5 +44,8 @@ fuzz: setup
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	@scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
+deb: setup
+	@JOBS=$(JOBS) scripts/build-deb $(DEB_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) out
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(DEB_DIR) out

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
   std::vector<messageshost::Step> steps;
   if (!script.empty()) {
-    auto text = foundation::readWholeFile(script);
+    auto text = foundation::readWholeFile(script, 16 << 20);
     if (!text) {
       std::cerr << "messages-host: " << text.error().message << "\n";
       return 2;

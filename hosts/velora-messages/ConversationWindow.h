@@ -23,6 +23,7 @@ class ConversationWindow {
   ConversationWindow& operator=(const ConversationWindow&) = delete;
 
   GtkWindow* window() const { return window_; }
+  ExtensionArea& area() { return *area_; }
   // Shows the conversation `name` (made when new) with the extension in `style`.
   void open(const std::string& name, messages::MSMessagesAppPresentationStyle style);
   // Where the extension's area and controls are, and the window's switch (see ExtensionArea).

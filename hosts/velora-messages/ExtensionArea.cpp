@@ -76,7 +76,6 @@ ExtensionArea::ExtensionArea(GtkDrawingArea* picture, GtkWidget* window,
 
   gtk_drawing_area_set_draw_func(picture_, &ExtensionArea::onDraw, this, nullptr);
   tickID_ = gtk_widget_add_tick_callback(widget, &ExtensionArea::onTick, this, nullptr);
-  timerID_ = g_timeout_add(100, &ExtensionArea::onTimer, nullptr);
 }
 
 void ExtensionArea::onDragBegin(GtkGestureDrag*, double x, double y, gpointer self) {
@@ -115,14 +114,8 @@ gboolean ExtensionArea::onScroll(GtkEventControllerScroll* scroll, double dx, do
   return TRUE;
 }
 
-gboolean ExtensionArea::onTimer(gpointer) {
-  dispatch::MainLoop::runUntilIdle();
-  return G_SOURCE_CONTINUE;
-}
-
 ExtensionArea::~ExtensionArea() {
   gtk_widget_remove_tick_callback(GTK_WIDGET(picture_), tickID_);
-  g_source_remove(timerID_);
   gtk_drawing_area_set_draw_func(picture_, nullptr, nullptr, nullptr);
   if (surface_) cairo_surface_destroy(surface_);
   if (presenter_) presenter_->dismiss();
@@ -149,7 +142,6 @@ gboolean ExtensionArea::onTick(GtkWidget*, GdkFrameClock*, gpointer self) {
 }
 
 void ExtensionArea::tick() {
-  if (dispatch::MainLoop::runUntilIdle() > 0) dirty_ = true;
   if (!presenter_) return;
   bool changed = false;
 

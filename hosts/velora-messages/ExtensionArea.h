@@ -3,7 +3,8 @@
 // toolkit into a drawing area at the monitor's scale, on the window's frame clock; the
 // pointer's and fingers' events turned into the toolkit's touches; the area's size becoming
 // the extension's size (and the window's shape its interface orientation). The main queue
-// of the platform runs on the window's main loop. Main thread.
+// of the platform runs on the window's main loop (a MainQueueSource the program holds), which
+// tells the area when it ran something (mainQueueRan). Main thread.
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -31,6 +32,8 @@ class ExtensionArea {
   void present(std::shared_ptr<messages::MSConversation> conversation, messages::MSMessagesAppPresentationStyle style);
   // The style shown now (the extension may have asked for another).
   messages::MSMessagesAppPresentationStyle style() const;
+  // The platform's main queue ran tasks: what they changed is drawn at the next frame.
+  void mainQueueRan() { dirty_ = true; }
   // Called after a frame in which the style changed or an attachment arrived.
   void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
   // A file that gets, whenever the area's layout changes, where the area is on the window's
@@ -44,7 +47,6 @@ class ExtensionArea {
 
  private:
   static gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
-  static gboolean onTimer(gpointer);
   static void onDraw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self);
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer self);
   static void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer self);
@@ -65,7 +67,6 @@ class ExtensionArea {
   std::unique_ptr<messages::MessagesPresenter> presenter_;
   ui::TouchTracker touches_;
   guint tickID_ = 0;
-  guint timerID_ = 0;  // runs the main queue while no frame is drawn (window hidden)
 
   // What was drawn and shown last; a change means a frame to draw.
   int width_ = 0, height_ = 0, scale_ = 0;

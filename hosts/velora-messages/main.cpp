@@ -17,6 +17,7 @@
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "gtk/MainQueueSource.h"
 #include "imaging/Start.h"
 #include "messages/Extension.h"
 
@@ -115,6 +116,11 @@ int main(int argc, char** argv) {
   }
   app.controller = *made;
 
+  // The platform's main queue runs on the application's main loop, woken when it has work.
+  velora_gtk::MainQueueSource mainQueue;
+  mainQueue.setAfterRun([&app](std::size_t) {
+    if (app.window) app.window->area().mainQueueRan();
+  });
   AdwApplication* adw = adw_application_new("org.velora.Messages", G_APPLICATION_NON_UNIQUE);
   g_signal_connect(adw, "activate", G_CALLBACK(&activate), &app);
   app.width = width;

@@ -20,13 +20,14 @@ constexpr const char* kScheme = "Velora://";
 foundation::Result<ParsedLink> parseLink(const std::string& uri) {
   std::string link = uri;
   if (link.size() >= 9 && strncasecmp(link.c_str(), kScheme, 9) == 0) link.replace(0, 9, kScheme);
-  if (link.rfind(kScheme, 0) != 0) return Error{"\"" + uri + "\" is not a Velora link (it must begin with Velora://)"};
+  if (link.rfind(kScheme, 0) != 0)
+    return Error{"The address “" + uri + "” is not a Velora link (it must begin with Velora://)"};
   foundation::Value parsed = foundation::Runtime::shared().send(
       "mySinglePhotoManagerWidget", "metodoPulisciURLWithStringaURL:", {foundation::Value(link)});
-  if (parsed.isError()) return Error{"the link parser failed: " + parsed.errorMessage()};
+  if (parsed.isError()) return Error{"The link parser failed: " + parsed.errorMessage()};
   const auto* fields = parsed.asDictionary();
   if (!fields || fields->empty())
-    return Error{"the link \"" + uri + "\" does not name a photo, a look and a position (Velora://ID_LOOK_INDEX)"};
+    return Error{"The link “" + uri + "” does not name a photo, a look and a position (Velora://ID_LOOK_INDEX)"};
   auto field = [&](const char* key) {
     auto found = fields->find(key);
     const std::string* text = found == fields->end() ? nullptr : found->second.asString();
@@ -40,21 +41,21 @@ foundation::Result<OpenedPhoto> openLink(const std::string& uri, const std::file
   VELORA_TRY(auto link, parseLink(uri));
   VELORA_TRY(auto opened, photos::Library::open(library, photos::Library::OpenMode::existing));
   auto asset = opened->asset(link.localIdentifier);
-  if (!asset) return Error{"the photo \"" + link.localIdentifier + "\" is not in the library " + library.string()};
-  if (link.filter.empty()) return Error{"the link names no look for the photo \"" + link.localIdentifier + "\""};
+  if (!asset) return Error{"The photo “" + link.localIdentifier + "” is not in the library " + library.string()};
+  if (link.filter.empty()) return Error{"The link names no look for the photo “" + link.localIdentifier + "”"};
   std::error_code ec;
   if (link.filter.find('/') != std::string::npos || link.filter.rfind("film", 0) != 0 ||
       !std::filesystem::is_regular_file(bundle / link.filter, ec))
-    return Error{"the look \"" + link.filter + "\" is not one of the app's looks"};
+    return Error{"The look “" + link.filter + "” is not one of the app’s looks"};
   auto decoded = imaging::decodeImageFile(asset->originalPath);
   if (!decoded)
-    return Error{"the photo \"" + link.localIdentifier + "\" could not be read from " + asset->originalPath + ": " +
+    return Error{"The photo “" + link.localIdentifier + "” could not be read from " + asset->originalPath + ": " +
                  decoded.error().message};
   foundation::Value filtered =
       foundation::Runtime::shared().send("CIFilterLut", "metodoFiltroSempliceWithFilterName:imageToFilter:",
                                          {foundation::Value(link.filter), imaging::toValue(*decoded)});
   imaging::Image image = imaging::imageFromValue(filtered);
-  if (!image || image->isEmpty()) return Error{"the look \"" + link.filter + "\" is not one of the app's looks"};
+  if (!image || image->isEmpty()) return Error{"The look “" + link.filter + "” is not one of the app’s looks"};
   return OpenedPhoto{link, asset->originalPath, image};
 }
 
@@ -79,7 +80,7 @@ foundation::Status saveCopy(const OpenedPhoto& photo, const std::filesystem::pat
     io.close();
     return foundation::writeFileAtomically(file, std::span<const std::uint8_t>(bytes));
   } catch (const std::exception& error) {
-    return Error{"the copy's metadata could not be written: " + std::string(error.what())};
+    return Error{"The copy’s metadata could not be written: " + std::string(error.what())};
   }
 }
 

@@ -1,10 +1,56 @@
 #include "ViewerWindow.h"
 
-#include <cstdio>
+#include <cctype>
+#include <optional>
+
+#include "LinkOpener.h"
+#include "LookNames.h"
+
+struct _VeloraViewerWindow {
+  AdwApplicationWindow parent_instance;
+  AdwWindowTitle* heading;
+  AdwToastOverlay* toasts;
+  GtkStack* pages;
+  GtkPicture* picture;
+  AdwStatusPage* problem;
+  struct ViewerState* state;
+};
+
+G_DEFINE_FINAL_TYPE(VeloraViewerWindow, velora_viewer_window, ADW_TYPE_APPLICATION_WINDOW)
+
+namespace fs = std::filesystem;
+
+// The window's own state, beside the GObject. Work handed to a thread gets copies, never this.
+struct ViewerState {
+  const opener::OpenerSettings* settings = nullptr;
+  std::string uri;
+  std::optional<opener::OpenedPhoto> photo;
+  GCancellable* closing = g_cancellable_new();  // cancelled when the window goes
+  GSimpleAction* saveCopy = nullptr;            // owned by the window's action map
+};
 
 namespace opener {
 
+std::string sentence(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace opener
+
 namespace {
+
+struct OpenJob {
+  std::string uri;
+  fs::path library, bundle;
+  std::optional<foundation::Result<opener::OpenedPhoto>> result;
+};
+
+struct SaveJob {
+  opener::OpenedPhoto photo;
+  fs::path file;
+  std::optional<foundation::Status> result;
+};
 
 GdkTexture* textureOf(const imaging::UIImage& image) {
   const auto& pixels = *image.pixels();
@@ -15,76 +61,166 @@ GdkTexture* textureOf(const imaging::UIImage& image) {
   return texture;
 }
 
-void saveChosen(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* photo = static_cast<OpenedPhoto*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-    char* path = g_file_get_path(file);
-    auto saved = saveCopy(*photo, path);
-    GtkWindow* parent = gtk_native_dialog_get_transient_for(dialog);
-    std::string message = saved ? std::string("Saved a copy as ") + path : saved.error().message;
-    std::fprintf(stderr, "velora-open: %s\n", message.c_str());
-    GtkWidget* shown = adw_message_dialog_new(parent, saved ? "Copy Saved" : "The Copy Was Not Saved", message.c_str());
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(shown), "ok", "OK");
-    gtk_window_present(GTK_WINDOW(shown));
-    g_free(path);
-    g_object_unref(file);
+void showProblem(VeloraViewerWindow* window, const std::string& message) {
+  g_warning("%s", message.c_str());
+  adw_status_page_set_description(window->problem, message.c_str());
+  gtk_stack_set_visible_child_name(window->pages, "problem");
+  if (window->state->settings->done) window->state->settings->done(false);
+}
+
+void showPhoto(VeloraViewerWindow* window, opener::OpenedPhoto photo) {
+  ViewerState* state = window->state;
+  std::string look = opener::lookTitle(state->settings->lookNames, photo.link.filter);
+  std::string name = photo.original.filename().string();
+  adw_window_title_set_title(window->heading, look.c_str());
+  adw_window_title_set_subtitle(window->heading, name.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), (look + " — " + name).c_str());
+  GdkTexture* texture = textureOf(*photo.filtered);
+  gtk_picture_set_paintable(window->picture, GDK_PAINTABLE(texture));
+  g_object_unref(texture);
+  g_message("%s under %s (%d x %d)", photo.original.c_str(), photo.link.filter.c_str(), photo.filtered->pixelWidth(),
+            photo.filtered->pixelHeight());
+  state->photo = std::move(photo);
+  gtk_stack_set_visible_child_name(window->pages, "photo");
+  g_simple_action_set_enabled(state->saveCopy, TRUE);
+  if (state->settings->done) state->settings->done(true);
+}
+
+void startOpening(VeloraViewerWindow* window) {
+  ViewerState* state = window->state;
+  if (!state->settings->extensionProblem.empty()) return showProblem(window, state->settings->extensionProblem);
+  if (state->uri.empty())
+    return showProblem(window, "There is no link to open. A photo opens here when a Velora widget is clicked.");
+  auto* job = new OpenJob{state->uri, state->settings->library, state->settings->bundle, std::nullopt};
+  GTask* task = g_task_new(
+      window, state->closing,
+      +[](GObject* source, GAsyncResult* result, gpointer) {
+        auto* opened = static_cast<OpenJob*>(g_task_get_task_data(G_TASK(result)));
+        auto* shown = VELORA_VIEWER_WINDOW(source);
+        if (g_cancellable_is_cancelled(shown->state->closing)) return;
+        if (!*opened->result)
+          showProblem(shown, opener::sentence(opened->result->error().message));
+        else
+          showPhoto(shown, std::move(**opened->result));
+      },
+      nullptr);
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<OpenJob*>(data); });
+  g_task_run_in_thread(
+      task, +[](GTask* running, gpointer, gpointer data, GCancellable*) {
+        auto* opening = static_cast<OpenJob*>(data);
+        opening->result = opener::openLink(opening->uri, opening->library, opening->bundle);
+        g_task_return_boolean(running, TRUE);
+      });
+  g_object_unref(task);
+}
+
+void saved(GObject* source, GAsyncResult* result, gpointer) {
+  auto* job = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
+  auto* window = VELORA_VIEWER_WINDOW(source);
+  if (g_cancellable_is_cancelled(window->state->closing)) return;
+  g_simple_action_set_enabled(window->state->saveCopy, TRUE);
+  if (*job->result) {
+    g_message("Saved a copy as %s", job->file.c_str());
+    std::string text = "Saved a copy as “" + job->file.filename().string() + "”";
+    adw_toast_overlay_add_toast(window->toasts, adw_toast_new(text.c_str()));
+    return;
   }
-  g_object_unref(dialog);
+  std::string message = opener::sentence(job->result->error().message);
+  g_warning("%s", message.c_str());
+  GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window), "The Copy Was Not Saved", message.c_str());
+  adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", "_Close");
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void saveTo(VeloraViewerWindow* window, fs::path file) {
+  g_simple_action_set_enabled(window->state->saveCopy, FALSE);
+  auto* job = new SaveJob{*window->state->photo, std::move(file), std::nullopt};
+  GTask* task = g_task_new(window, window->state->closing, saved, nullptr);
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<SaveJob*>(data); });
+  g_task_run_in_thread(
+      task, +[](GTask* running, gpointer, gpointer data, GCancellable*) {
+        auto* saving = static_cast<SaveJob*>(data);
+        saving->result = opener::saveCopy(saving->photo, saving->file);
+        g_task_return_boolean(running, TRUE);
+      });
+  g_object_unref(task);
+}
+
+void chooseCopy(GSimpleAction*, GVariant*, gpointer data) {
+  auto* window = VELORA_VIEWER_WINDOW(data);
+  const auto& photo = window->state->photo;
+  if (!photo) return;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Save a Copy", GTK_WINDOW(window), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  GFile* folder = g_file_new_for_path(photo->original.parent_path().c_str());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
+  g_object_unref(folder);
+  std::string name = photo->original.stem().string() + " (" +
+                     opener::lookTitle(window->state->settings->lookNames, photo->link.filter) + ").jpg";
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer owner) {
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown));
+                       if (char* path = file ? g_file_get_path(file) : nullptr) {
+                         saveTo(VELORA_VIEWER_WINDOW(owner), path);
+                         g_free(path);
+                       }
+                       if (file) g_object_unref(file);
+                     }
+                     g_object_unref(shown);
+                   }),
+                   window);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
 }  // namespace
 
-GtkWindow* showPhoto(AdwApplication* application, const OpenedPhoto& photo) {
-  GtkWidget* window = adw_application_window_new(GTK_APPLICATION(application));
-  auto* kept = new OpenedPhoto(photo);
-  g_object_set_data_full(G_OBJECT(window), "photo", kept,
-                         [](gpointer data) { delete static_cast<OpenedPhoto*>(data); });
-  gtk_window_set_title(GTK_WINDOW(window), photo.link.filter.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
-
-  GtkWidget* header = adw_header_bar_new();
-  GtkWidget* title = adw_window_title_new(photo.link.filter.c_str(), photo.original.filename().c_str());
-  adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), title);
-  GtkWidget* save = gtk_button_new_with_label("Save a copy…");
-  gtk_widget_add_css_class(save, "suggested-action");
-  adw_header_bar_pack_end(ADW_HEADER_BAR(header), save);
-  g_signal_connect(save, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer data) {
-                     GtkWindow* parent = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(button)));
-                     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-                         "Save a Copy", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
-                     auto* shown = static_cast<OpenedPhoto*>(data);
-                     std::string name = shown->original.stem().string() + " " +
-                                        std::filesystem::path(shown->link.filter).stem().string() + ".jpg";
-                     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
-                     g_signal_connect(chooser, "response", G_CALLBACK(saveChosen), data);
-                     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-                   }),
-                   kept);
-
-  GdkTexture* texture = textureOf(*photo.filtered);
-  GtkWidget* picture = gtk_picture_new_for_paintable(GDK_PAINTABLE(texture));
-  g_object_unref(texture);
-  gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
-  gtk_picture_set_content_fit(GTK_PICTURE(picture), GTK_CONTENT_FIT_SCALE_DOWN);
-  gtk_widget_set_vexpand(picture, TRUE);
-
-  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_append(GTK_BOX(content), header);
-  gtk_box_append(GTK_BOX(content), picture);
-  adw_application_window_set_content(ADW_APPLICATION_WINDOW(window), content);
-  gtk_window_present(GTK_WINDOW(window));
-  return GTK_WINDOW(window);
+static void velora_viewer_window_dispose(GObject* object) {
+  auto* window = VELORA_VIEWER_WINDOW(object);
+  g_cancellable_cancel(window->state->closing);
+  gtk_widget_dispose_template(GTK_WIDGET(window), VELORA_TYPE_VIEWER_WINDOW);
+  G_OBJECT_CLASS(velora_viewer_window_parent_class)->dispose(object);
 }
 
-GtkWindow* showProblem(AdwApplication* application, const std::string& message) {
-  GtkWidget* window = adw_application_window_new(GTK_APPLICATION(application));
-  gtk_window_set_title(GTK_WINDOW(window), "Velora");
-  GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window), "The Link Could Not Be Opened", message.c_str());
-  adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", "Close");
-  g_signal_connect_swapped(dialog, "response", G_CALLBACK(gtk_window_destroy), window);
-  gtk_window_present(GTK_WINDOW(dialog));
-  return GTK_WINDOW(window);
+static void velora_viewer_window_finalize(GObject* object) {
+  auto* window = VELORA_VIEWER_WINDOW(object);
+  g_object_unref(window->state->closing);
+  delete window->state;
+  G_OBJECT_CLASS(velora_viewer_window_parent_class)->finalize(object);
+}
+
+static void velora_viewer_window_class_init(VeloraViewerWindowClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = velora_viewer_window_dispose;
+  G_OBJECT_CLASS(klass)->finalize = velora_viewer_window_finalize;
+  auto* widgets = GTK_WIDGET_CLASS(klass);
+  gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Open/ViewerWindow.ui");
+  gtk_widget_class_bind_template_child(widgets, VeloraViewerWindow, heading);
+  gtk_widget_class_bind_template_child(widgets, VeloraViewerWindow, toasts);
+  gtk_widget_class_bind_template_child(widgets, VeloraViewerWindow, pages);
+  gtk_widget_class_bind_template_child(widgets, VeloraViewerWindow, picture);
+  gtk_widget_class_bind_template_child(widgets, VeloraViewerWindow, problem);
+}
+
+static void velora_viewer_window_init(VeloraViewerWindow* window) {
+  window->state = new ViewerState;
+  gtk_widget_init_template(GTK_WIDGET(window));
+  // The window's own actions; their accelerators are the application's (OpenerApplication.cpp).
+  const GActionEntry actions[] = {{"save-copy", chooseCopy, nullptr, nullptr, nullptr, {}}};
+  g_action_map_add_action_entries(G_ACTION_MAP(window), actions, G_N_ELEMENTS(actions), window);
+  window->state->saveCopy = G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(window), "save-copy"));
+  g_simple_action_set_enabled(window->state->saveCopy, FALSE);
+}
+
+namespace opener {
+
+VeloraViewerWindow* openInWindow(GtkApplication* application, const std::string& uri, const OpenerSettings& settings) {
+  auto* window = VELORA_VIEWER_WINDOW(g_object_new(VELORA_TYPE_VIEWER_WINDOW, "application", application, nullptr));
+  window->state->settings = &settings;
+  window->state->uri = uri;
+  gtk_window_present(GTK_WINDOW(window));
+  startOpening(window);
+  return window;
 }
 
 }  // namespace opener

@@ -12,7 +12,9 @@ using nlohmann::json;
 
 namespace {
 constexpr int kVersion = 1;
-}
+// Far more than any board a person arranges; a larger file is refused, not read.
+constexpr std::size_t kLargestBoardFile = 8 << 20;
+}  // namespace
 
 std::vector<std::string> BoardWidget::assignments() const {
   std::vector<std::string> list;
@@ -77,7 +79,7 @@ std::filesystem::path defaultBoardPath() {
 LoadedBoard loadBoard(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  auto text = foundation::readWholeFile(file);
+  auto text = foundation::readWholeFile(file, kLargestBoardFile);
   std::string problem;
   if (!text) {
     problem = text.error().message;

@@ -3,10 +3,12 @@
 // the target as it comes, so a long run holds none of them in memory; finish() closes the JSON
 // array, syncs and renames the file over the target, so a reader sees the last complete log
 // or the new one. Dropped unfinished, the temporary file is removed. Main thread only.
-#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "RunMode.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Result.h"
 
 namespace widgethost {
@@ -24,13 +26,11 @@ class RunLog {
   foundation::Status finish();
 
  private:
-  RunLog(std::filesystem::path target, std::filesystem::path temporary, std::FILE* file);
+  explicit RunLog(foundation::AtomicFileWriter file);
 
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  std::FILE* file_;
+  foundation::AtomicFileWriter file_;
   std::size_t count_ = 0;
-  int error_ = 0;  // errno of the first failed write
+  std::optional<foundation::Error> error_;  // the first failed write
 };
 
 }  // namespace widgethost

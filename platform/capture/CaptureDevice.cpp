@@ -18,6 +18,8 @@
 
 namespace capture {
 namespace {
+// The stored answers are a few lines; anything larger is not a store this code wrote.
+constexpr std::size_t kLargestStoreFile = 64 << 10;
 std::atomic<int> gNextID{1};
 
 struct PermissionState {
@@ -36,7 +38,7 @@ PermissionState& permission() {
 std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaType) {
   if (auto it = s.answers.find(mediaType); it != s.answers.end()) return it->second;
   if (!s.file) return std::nullopt;
-  auto text = foundation::readWholeFile(*s.file);
+  auto text = foundation::readWholeFile(*s.file, kLargestStoreFile);
   if (!text) return std::nullopt;
   auto json = nlohmann::json::parse(*text, nullptr, false);
   if (!json.is_object() || !json.contains(mediaType) || !json[mediaType].is_string()) return std::nullopt;
@@ -49,7 +51,7 @@ void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted)
   s.answers[mediaType] = granted;
   if (!s.file) return;
   nlohmann::json json = nlohmann::json::object();
-  if (auto text = foundation::readWholeFile(*s.file)) {
+  if (auto text = foundation::readWholeFile(*s.file, kLargestStoreFile)) {
     auto old = nlohmann::json::parse(*text, nullptr, false);
     if (old.is_object()) json = old;
   }

@@ -55,6 +55,22 @@ struct Queue::State {
 namespace {
 
 thread_local Queue::State* tCurrent = nullptr;
+
+// The host's wake-up call for the main queue (MainLoop::setWakeUp). Calls hold the mutex, so
+// that a callback replaced is never called again once setWakeUp has returned.
+struct WakeUp {
+  std::mutex mutex;
+  std::function<void()> call;  // GUARDED_BY(mutex)
+};
+WakeUp& wakeUp() {
+  static WakeUp instance;
+  return instance;
+}
+void wakeHost() {
+  auto& w = wakeUp();
+  std::lock_guard lock(w.mutex);
+  if (w.call) w.call();
+}
 std::atomic<bool> gMainBound{false};
 std::thread::id gMainThread;
 
@@ -64,7 +80,10 @@ struct Registry {
   std::vector<std::weak_ptr<Queue::State>> states;  // GUARDED_BY(mutex)
 
   Registry() {
-    Clock::addObserver([this] { wakeAll(); });
+    Clock::addObserver([this] {
+      wakeAll();
+      wakeHost();
+    });
   }
   void add(const std::shared_ptr<Queue::State>& state) {
     std::lock_guard lock(mutex);
@@ -198,11 +217,14 @@ bool Queue::isCurrent() const {
 }
 
 void Queue::async(Task task) {
-  std::lock_guard lock(state_->mutex);
-  // Delayed tasks that are already due go first: they fell due before this submission.
-  state_->promoteDue();
-  state_->ready.push_back(std::move(task));
-  state_->wake.notify_all();
+  {
+    std::lock_guard lock(state_->mutex);
+    // Delayed tasks that are already due go first: they fell due before this submission.
+    state_->promoteDue();
+    state_->ready.push_back(std::move(task));
+    state_->wake.notify_all();
+  }
+  if (state_->isMain) wakeHost();
 }
 
 void Queue::sync(Task task) {
@@ -223,9 +245,12 @@ void Queue::sync(Task task) {
 
 void Queue::after(double seconds, Task task) {
   double due = Clock::now().secondsSince1970 + std::max(seconds, 0.0);
-  std::lock_guard lock(state_->mutex);
-  state_->delayed.emplace(due, std::move(task));
-  state_->wake.notify_all();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->delayed.emplace(due, std::move(task));
+    state_->wake.notify_all();
+  }
+  if (state_->isMain) wakeHost();
 }
 
 std::size_t Queue::pending() const {
@@ -297,5 +322,20 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
 }
 
 void MainLoop::runFor(double seconds) { runUntil(nullptr, seconds); }
+
+void MainLoop::setWakeUp(std::function<void()> call) {
+  registry();  // so that a change of the clock reaches the host too
+  auto& w = wakeUp();
+  std::lock_guard lock(w.mutex);
+  w.call = std::move(call);
+}
+
+std::optional<double> MainLoop::secondsUntilDue() {
+  auto& state = *Queue::main()->state_;
+  std::lock_guard lock(state.mutex);
+  if (!state.ready.empty()) return 0.0;
+  if (state.delayed.empty()) return std::nullopt;
+  return std::max(state.delayed.begin()->first - Clock::now().secondsSince1970, 0.0);
+}
 
 }  // namespace dispatch

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace dispatch {
@@ -69,6 +70,17 @@ class MainLoop {
   // Runs until `condition` holds (checked after each task) or `timeoutSeconds` of clock time
   // have passed; tells which.
   static bool runUntil(const std::function<bool()>& condition, double timeoutSeconds);
+
+  // For a host whose own event loop runs the main queue (runUntilIdle when work is due):
+  // `wakeUp` is called whenever the main queue may have work sooner than the host last asked
+  // (a task submitted or scheduled on it, the clock set or stepped), on the thread that caused
+  // it, with no lock of the queue held. It must be thread-safe and quick (wake the loop, no
+  // more). One at a time: a new one replaces the old; an empty one stops the calls. After
+  // setWakeUp returns, the replaced callback is no longer called.
+  static void setWakeUp(std::function<void()> wakeUp);
+  // Seconds of clock time until the main queue's earliest task is due: 0 when one is ready
+  // or due now, nullopt when it has none. Thread-safe.
+  static std::optional<double> secondsUntilDue();
 };
 
 }  // namespace dispatch

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "foundation/AtomicFile.h"
 
 namespace foundation {
 namespace {
@@ -17,9 +17,9 @@ bool looksLikeHeader(const std::string& text) {
 }  // namespace
 
 Result<StringTable> StringTable::load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"string catalogue " + file.string() + " cannot be opened; rebuild the bundle"};
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto read = readWholeFile(file, 64 << 20);
+  if (!read) return Error{"string catalogue: " + read.error().message + "; rebuild the bundle"};
+  const std::string& bytes = *read;
   auto corrupt = [&](const std::string& why) {
     return Error{"string catalogue " + file.string() + " is corrupt (" + why + "); rebuild the bundle"};
   };

@@ -26,6 +26,8 @@ constexpr int kBandRows = 16;
 constexpr int kThreadedBandRows = 64;
 constexpr std::size_t kRowsPerPart = 4;
 constexpr std::size_t kBandsInFlight = 4;
+// Larger than any camera's photo; a larger file is refused rather than read whole.
+constexpr std::size_t kLargestPhotoFile = std::size_t{1} << 30;
 
 // Encodes bands on its own thread, in the order they are pushed. push() is called from one
 // thread; the encoder is used by the encoding thread only until finish() returns.
@@ -176,7 +178,7 @@ std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(co
                                                                               const StreamedEditOptions& options) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return foundation::Error{file.string() + ": no such file"};
-  auto text = foundation::readWholeFile(file);
+  auto text = foundation::readWholeFile(file, kLargestPhotoFile);
   if (!text) return foundation::Error{text.error().message};
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
   if (sniffDecodedFormat(bytes) != DecodedFormat::jpeg) return std::nullopt;

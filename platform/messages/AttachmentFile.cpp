@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/TemporaryDirectory.h"
 
 namespace messages {
@@ -17,14 +18,12 @@ namespace {
 using foundation::Error;
 using foundation::Status;
 
+// A conversation's pictures are the user's alone.
+constexpr mode_t kAttachmentMode = 0600;
+constexpr mode_t kLinkedAttachmentMode = 0400;
+
 Status failure(const std::filesystem::path& file, const char* step, int error) {
   return Error{"cannot attach " + file.string() + " (" + step + "): " + std::strerror(error)};
-}
-
-mode_t withUmask(mode_t mode) {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mode & ~mask;
 }
 
 // Whether `file` lies inside the process's temporary directory (symbolic links resolved).
@@ -84,30 +83,16 @@ bool copyContent(int in, int out) {
 Status copyInto(const std::filesystem::path& source, const std::filesystem::path& target) {
   int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failure(source, "open", errno);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int out = mkstemp(pattern.data());
-  if (out < 0) {
-    int saved = errno;
+  auto out = foundation::AtomicFileWriter::create(target, kAttachmentMode);
+  if (!out) {
     close(in);
-    return failure(target, "create", saved);
+    return out.error();
   }
-  auto fail = [&](const char* step) {
-    int saved = errno;
-    close(in);
-    close(out);
-    unlink(pattern.c_str());
-    return failure(source, step, saved);
-  };
-  if (!copyContent(in, out)) return fail("copy");
-  if (fchmod(out, withUmask(0644)) != 0) return fail("chmod");
-  if (fsync(out) != 0) return fail("fsync");
+  bool copied = copyContent(in, out->descriptor());
+  int saved = errno;
   close(in);
-  if (close(out) != 0 || std::rename(pattern.c_str(), target.c_str()) != 0) {
-    int saved = errno;
-    unlink(pattern.c_str());
-    return failure(target, "rename", saved);
-  }
-  return foundation::okStatus();
+  if (!copied) return failure(source, "copy", saved);
+  return out->commit();
 }
 
 }  // namespace
@@ -120,8 +105,9 @@ Status placeAttachment(const std::filesystem::path& source, const std::filesyste
   struct stat link {};
   bool linkable = lstat(source.c_str(), &link) == 0 && S_ISREG(link.st_mode) && inTemporaryDirectory(source);
   if (linkable && ::link(source.c_str(), target.c_str()) == 0) {
-    // Read-only, so that nothing writes the shared file in place by mistake.
-    if (chmod(target.c_str(), withUmask(0444)) != 0) {
+    // Read-only, so that nothing writes the shared file in place by mistake, and the owner's
+    // alone: the link and the shot's scratch file are one file.
+    if (chmod(target.c_str(), kLinkedAttachmentMode) != 0) {
       int saved = errno;
       unlink(target.c_str());
       return failure(target, "chmod", saved);

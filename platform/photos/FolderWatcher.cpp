@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/Paths.h"
+#include "photos/FolderIdentity.h"
 #include "photos/ImportLock.h"
 
 namespace photos {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 struct FolderWatcher::State {
   std::shared_ptr<Library> library;
   fs::path folder;
+  FolderIdentity identity;  // of `folder` at the start: the folder watched, whatever its name names later
   Options options;
   Update onUpdate;
 
@@ -109,12 +111,19 @@ struct FolderWatcher::State {
   }
 
   void update() {
+    // Monitors and imports go by name; a name that has come to mean another folder (or a
+    // link) is neither watched nor imported, and the library keeps what it had.
+    if (auto same = checkSameFolder(folder, identity); !same) {
+      if (onUpdate) onUpdate(same.error());
+      return;
+    }
     if (foldersChanged) {
       foldersChanged = false;
       (void)rescanFolders();
     }
     ImportOptions import = options.import;
     import.waitForOtherImport = true;
+    import.sameFolder = identity;
     auto summary = importFolder(*library, folder, import);
     if (onUpdate) onUpdate(summary);
   }
@@ -177,14 +186,15 @@ foundation::Result<std::unique_ptr<FolderWatcher>> FolderWatcher::start(std::sha
   std::error_code ec;
   fs::path absolute = fs::absolute(folder, ec).lexically_normal();
   if (!absolute.empty() && absolute.filename().empty()) absolute = absolute.parent_path();
-  if (ec || !fs::is_directory(absolute, ec))
-    return foundation::Error{"nothing to watch: " + folder.string() + " is not a folder"};
+  auto identity = identifyFolder(absolute);
+  if (ec || !identity) return foundation::Error{"nothing to watch: " + folder.string() + " is not a folder"};
   if (auto allowed = library->readOnlyReason(); !allowed.empty())
     return foundation::Error{"cannot keep the photo library " + library->folder().string() + " current: " + allowed};
 
   auto state = std::make_unique<State>();
   state->library = std::move(library);
   state->folder = absolute;
+  state->identity = *identity;
   state->options = options;
   state->onUpdate = std::move(onUpdate);
   // The monitors report to the context that is the thread's default when they are made.

@@ -5,6 +5,10 @@
 // moved ones keep their assets, and assets whose original is gone leave the library. While
 // nothing changes it sleeps in the kernel and costs no CPU.
 //
+// The watch keeps to the folder it was started on (its device and inode), not to its name:
+// when the name comes to mean another folder, or becomes a symbolic link, the updates stop
+// with an Error saying so (the library keeps what it had) until the folder is back.
+//
 // The watcher runs on a thread of its own with its own GLib main context, so it needs no
 // main loop of its host. Each update takes the library's import lock, waiting for an import
 // that holds it. `onUpdate` is called on the watcher's thread after each update.

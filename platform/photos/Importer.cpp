@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Paths.h"
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
@@ -47,29 +48,12 @@ std::string errnoText(int error) { return std::strerror(error); }
 
 // Derivatives are written whole under a temporary name and renamed into place, so no reader
 // sees a part; they are not flushed to disk: one lost in a crash is made again by the next
-// import of the file, and until then requests fall back to the original.
-constexpr std::string_view kPartialMark = ".partial-";
-
+// import of the file, and until then requests fall back to the original. They show the
+// user's photos, so they are the user's alone.
 foundation::Status writeDerivative(const fs::path& target, const std::vector<std::uint8_t>& bytes) {
-  fs::path partial = target;
-  partial += std::string(kPartialMark) + std::to_string(::getpid()) + "-" +
-             std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.good()) {
-      std::error_code ec;
-      fs::remove(partial, ec);
-      return foundation::Error{"cannot write " + partial.string() + ": " + errnoText(errno)};
-    }
-  }
-  std::error_code ec;
-  fs::rename(partial, target, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    return foundation::Error{"cannot rename into " + target.string() + ": " + ec.message()};
-  }
-  return foundation::okStatus();
+  VELORA_TRY(auto file, foundation::AtomicFileWriter::create(target, 0600));
+  VELORA_TRY(file.write(bytes));
+  return file.commit(foundation::AtomicFileWriter::Durability::replaceable);
 }
 
 ImportEvent skipped(const fs::path& file, std::string reason) {
@@ -325,7 +309,8 @@ void removePartialDerivatives(const Library& library) {
   std::error_code ec;
   std::vector<fs::path> partial;
   for (fs::recursive_directory_iterator it(library.derivativesFolder(), ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().find(kPartialMark) != std::string::npos) partial.push_back(it->path());
+    if (it->path().filename().string().find(foundation::kPartialWriteMark) != std::string::npos)
+      partial.push_back(it->path());
   for (const auto& file : partial) fs::remove(file, ec);
 }
 
@@ -390,6 +375,7 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
 
   VELORA_TRY(auto importLock, ImportLock::take(library.folder(), options.waitForOtherImport ? ImportLock::Wait::yes
                                                                                             : ImportLock::Wait::no));
+  if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
   removePartialDerivatives(library);
 
   Walk found;
@@ -441,6 +427,9 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
   work();
   for (auto& thread : pool) thread.join();
+  // A folder swapped while its files were read: what lies under its name now is not the
+  // folder's, so nothing is removed for it.
+  if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
   // Both the path as named and as resolved: originals are stored under the name they were
   // found by.
   summary.removed = removeVanished(library, root);

@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/Result.h"
+#include "photos/FolderIdentity.h"
 #include "photos/Library.h"
 
 namespace photos {
@@ -39,6 +41,10 @@ struct ImportOptions {
   std::size_t threads = 4;
   // Whether an import waits for another import of the same library to finish, or fails at once.
   bool waitForOtherImport = false;
+  // When set, the folder must still be the one this identity was taken of as the import
+  // starts and again before assets whose original is gone are removed: a folder moved away
+  // and replaced (by another folder or a link) under the same name is an Error, not imported.
+  std::optional<FolderIdentity> sameFolder;
 };
 
 enum class ImportOutcome { imported, alreadyKnown, skipped, failed };
@@ -63,7 +69,8 @@ struct ImportSummary {
 // how many files are done and how many were found.
 using ImportProgress = std::function<void(const ImportEvent& event, std::size_t done, std::size_t total)>;
 
-// Fails only when `folder` is missing or not a folder, or another import holds the library.
+// Fails only when `folder` is missing or not a folder (or not ImportOptions::sameFolder), or
+// another import holds the library.
 foundation::Result<ImportSummary> importFolder(Library& library, const std::filesystem::path& folder,
                                                const ImportOptions& options = {}, const ImportProgress& progress = {});
 

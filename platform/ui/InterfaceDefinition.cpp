@@ -348,7 +348,7 @@ foundation::Result<InterfaceDefinition> InterfaceDefinition::fromJson(
 
 foundation::Result<InterfaceDefinition> InterfaceDefinition::loadFile(
     const std::filesystem::path& file, std::shared_ptr<const foundation::Bundle> bundle) {
-  auto text = foundation::readWholeFile(file);
+  auto text = foundation::readWholeFile(file, 16 << 20);
   if (!text) return text.error();
   json root = json::parse(*text, nullptr, false);
   if (root.is_discarded()) return foundation::Error{file.string() + ": not valid JSON"};

@@ -135,4 +135,37 @@ TEST(Queue, WorkHandedToTheMainQueueRunsOnTheMainThread) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// The host's loop is woken for every change that can bring main-queue work sooner, from the
+// thread that makes it, and learns how long it may sleep.
+TEST_F(QueueOnSetClock, TheHostIsWokenAndToldWhenMainQueueWorkIsDue) {
+  std::atomic<int> wakes{0};
+  MainLoop::setWakeUp([&] { ++wakes; });
+  auto main = Queue::main();
+  EXPECT_EQ(MainLoop::secondsUntilDue(), std::nullopt);
+
+  main->after(5.0, [] {});
+  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_DOUBLE_EQ(MainLoop::secondsUntilDue().value(), 5.0);
+  Clock::step(2.0);
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_DOUBLE_EQ(MainLoop::secondsUntilDue().value(), 3.0);
+  Clock::step(10.0);
+  EXPECT_EQ(MainLoop::secondsUntilDue(), 0.0);  // overdue counts as now
+
+  std::thread([&] { main->async([] {}); }).join();
+  EXPECT_EQ(wakes.load(), 4);
+  EXPECT_EQ(MainLoop::runUntilIdle(), 2u);
+  EXPECT_EQ(MainLoop::secondsUntilDue(), std::nullopt);
+
+  // Work on another queue is not the host's to run.
+  auto other = Queue::serial("other");
+  other->after(1.0, [] {});
+  EXPECT_EQ(wakes.load(), 4);
+
+  MainLoop::setWakeUp(nullptr);
+  main->async([] {});
+  EXPECT_EQ(wakes.load(), 4);
+  MainLoop::runUntilIdle();
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // The looks tool's formats: .cube text and HaldCLUT images against the tile form, and the
 // clear answers to bad input.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <new>
 
 #include "CubeFile.h"
 #include "HaldImage.h"
@@ -75,6 +79,9 @@ TEST(LutFormats, CubeSyntaxErrorsNameTheLineAndWhatWasExpected) {
   const Case cases[] = {
       {"0 0 0\n", "line 1: expected LUT_3D_SIZE before the table rows"},
       {"LUT_3D_SIZE 2\n0 0 0\n1 0 x\n", "line 3: expected a number, found 'x'"},
+      {"LUT_3D_SIZE 2\n0 0 0\nnan 0 0\n", "line 3: expected a number, found 'nan', which is not a number"},
+      {"LUT_3D_SIZE 2\nNaN 0 0\n", "line 2: expected a number, found 'NaN', which is not a number"},
+      {"LUT_3D_SIZE 2\n0 -inf 0\n", "line 2: expected a finite number, found '-inf'"},
       {"LUT_3D_SIZE 2\n0 0\n", "line 2: expected three numbers (red green blue), found 2 items"},
       {"TITLE \"x\"\nLUT_3D_SIZE 1\n", "line 2: expected a LUT_3D_SIZE of 2 to 256, found 1"},
       {"LUT_3D_SIZE 257\n", "line 1: expected a LUT_3D_SIZE of 2 to 256, found 257"},
@@ -95,6 +102,43 @@ TEST(LutFormats, CubeSyntaxErrorsNameTheLineAndWhatWasExpected) {
     ASSERT_FALSE(parsed) << c.message;
     EXPECT_EQ(parsed.error().message, c.message);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_RESERVES_ADDRESS_SPACE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_RESERVES_ADDRESS_SPACE 1
+#endif
+#endif
+
+// Parses a 22-byte cube declaring the largest size in this process with its address space
+// ending 64 MB above what it uses; exits 0 when the missing rows are reported, 2 when memory
+// ran out first.
+[[noreturn]] void parseShortLargeCubeWithLittleMemory() {
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+  const rlimit bound{limit, limit};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(3);
+  try {
+    auto parsed = lut::parseCubeFile("LUT_3D_SIZE 256\n0 0 0\n");
+    std::_Exit(!parsed && parsed.error().message == "line 3: expected 16777216 table rows, found 1" ? 0 : 1);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(2);
+  }
+}
+
+// A few bytes that declare the largest size must not cost the table of that size (201 MB).
+TEST(LutFormats, AShortCubeDeclaringALargeSizeCostsOnlyItsLength) {
+#ifdef SANITIZER_RESERVES_ADDRESS_SPACE
+  GTEST_SKIP() << "the sanitizers reserve terabytes of address space; no limit on it can be set";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(parseShortLargeCubeWithLittleMemory(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LutFormats, ImagesThatAreNotLutsOrHaldsSayWhy) {

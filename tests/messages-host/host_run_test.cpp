@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string slurp(const fs::path& file) {
-  auto text = foundation::readWholeFile(file);
+  auto text = foundation::readWholeFile(file, 1 << 30);
   return text ? *text : std::string();
 }
 

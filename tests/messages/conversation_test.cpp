@@ -58,8 +58,8 @@ TEST_F(Conversation, EachInsertionKeepsTheFileAsItWasThen) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[0], dir / "chat" / "001-temp.jpg");
-  EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first");
-  EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "first");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[1], 1 << 20), "second");
 }
 
 TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
@@ -72,7 +72,7 @@ TEST_F(Conversation, NumberingContinuesAfterWhatTheFolderHolds) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[1].filename(), "008-My <photo>.jpg");
-  EXPECT_EQ(*foundation::readWholeFile(dir / "chat" / "007-old.jpg"), "old");
+  EXPECT_EQ(*foundation::readWholeFile(dir / "chat" / "007-old.jpg", 1 << 20), "old");
 }
 
 // A file of the process's temporary directory is kept by link where it can be, else by copy
@@ -100,16 +100,17 @@ TEST_F(Conversation, AnInsertedTemporaryFileKeepsItsContentWhenTheNextShotReplac
     EXPECT_FALSE(insert(conversation, temp)) << c.name;
     auto attachments = conversation.attachments();
     ASSERT_EQ(attachments.size(), 2u) << c.name;
-    EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "first shot") << c.name;
-    EXPECT_EQ(*foundation::readWholeFile(attachments[1]), "second shot") << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "first shot") << c.name;
+    EXPECT_EQ(*foundation::readWholeFile(attachments[1], 1 << 20), "second shot") << c.name;
     struct stat info {};
     ASSERT_EQ(stat(attachments[1].c_str(), &info), 0);
     struct stat source {};
     ASSERT_EQ(stat(temp.c_str(), &source), 0);
     EXPECT_EQ(info.st_ino == source.st_ino, c.linked) << c.name;
     // A link shares the file, so it is made read-only; a copy is the conversation's own.
-    EXPECT_EQ((info.st_mode & 0222) == 0, c.linked) << c.name;
-    EXPECT_NE(info.st_mode & 0444, 0u) << c.name;
+    // Either way the picture is the user's alone, and so is the shot's scratch file.
+    EXPECT_EQ(info.st_mode & 07777, c.linked ? 0400u : 0600u) << c.name;
+    EXPECT_EQ(source.st_mode & 077, 0u) << c.name;
   }
   std::filesystem::remove(temp);
   if (cases.size() > 1) std::filesystem::remove_all(shm);
@@ -128,7 +129,7 @@ TEST_F(Conversation, AnyOtherFileIsCopied) {
   }
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 1u);
-  EXPECT_EQ(*foundation::readWholeFile(attachments[0]), "as inserted");
+  EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "as inserted");
 }
 
 TEST_F(Conversation, AMissingFileOrABadNameIsAnErrorAndAddsNothing) {

@@ -2,8 +2,13 @@
 // leave, in the folder and in folders made after the watcher started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "photos/FolderWatcher.h"
 #include "photos/LibraryFixture.h"
@@ -60,6 +65,67 @@ TEST(FolderWatcher, PhotosCopiedInGoInAndDeletedOnesLeave) {
   fs::remove_all(photos / "2026");
   EXPECT_TRUE(eventually([&] { return count() == 2; }));
   watcher->reset();  // stops; nothing runs after this
+}
+
+// While the watch runs, the folder is moved away and its name given to a link to a folder
+// outside, or to another folder. The watch keeps to the folder it was started on: nothing
+// of what the name means now is imported, the assets of the moved folder stay, and each
+// update says why it did nothing.
+TEST(FolderWatcher, ARootSwappedUnderItsNameIsNotFollowed) {
+  struct Case {
+    const char* name;
+    bool link;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a link in its place", true, "has become a symbolic link to "},
+      {"another folder in its place", false, "is another folder now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempFolder folder;
+    auto built = fixture::buildLibrary(folder, {fixture::plain("kept.jpg", 40, 30, "2026:01:01 10:00:00", 10)});
+    const fs::path photos = folder / "photos", outside = folder / "outside";
+    fixture::writePhoto(outside / "stranger.jpg", fixture::plain("stranger.jpg", 40, 30, "2026:01:02 10:00:00", 90));
+
+    std::mutex mutex;
+    std::vector<std::string> errors;  // GUARDED_BY(mutex)
+    std::atomic<int> updates{0};
+    auto watcher =
+        FolderWatcher::start(built.library, photos, {}, [&](const foundation::Result<ImportSummary>& summary) {
+          if (!summary) {
+            std::lock_guard lock(mutex);
+            errors.push_back(summary.error().message);
+          }
+          ++updates;
+        });
+    ASSERT_TRUE(watcher) << watcher.error().message;
+    ASSERT_TRUE(eventually([&] { return updates > 0; }));
+    auto has = [&](const fs::path& file) { return built.library->assetAtPath(file.string()).has_value(); };
+    ASSERT_TRUE(has(photos / "kept.jpg"));
+
+    const int before = updates;
+    fs::rename(photos, folder / "photos.moved");
+    if (c.link) {
+      fs::create_directory_symlink(outside, photos);
+    } else {
+      fs::rename(outside, photos);
+    }
+    ASSERT_TRUE(eventually([&] { return updates > before; }));
+    // Changes under the name go on being refused.
+    fixture::writePhoto(photos / "later.jpg", fixture::plain("later.jpg", 40, 30, "2026:01:03 10:00:00", 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+
+    EXPECT_TRUE(has(photos / "kept.jpg"));
+    EXPECT_FALSE(has(photos / "stranger.jpg"));
+    EXPECT_FALSE(has(photos / "later.jpg"));
+    EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& error) {
+      return error.find(c.message) != std::string::npos;
+    })) << (errors.empty() ? "no update said why" : errors.back());
+    watcher->reset();
+  }
 }
 
 TEST(FolderWatcher, AFolderThatIsNotThereCannotBeWatched) {

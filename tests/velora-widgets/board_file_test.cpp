@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -84,8 +85,25 @@ TEST_F(BoardFile, ADamagedFileIsKeptAsideWithAMessage) {
     fs::path aside =
         round == 0 ? dir / "board.json.damaged" : dir / ("board.json.damaged-" + std::to_string(round + 1));
     EXPECT_NE(loaded.problem->find(aside.string()), std::string::npos) << *loaded.problem;
-    EXPECT_EQ(*foundation::readWholeFile(aside), item.text);
+    EXPECT_EQ(*foundation::readWholeFile(aside, 1 << 20), item.text);
     ++round;
+  }
+}
+
+// A board that is no regular file is refused at once (a FIFO would block the start, a link
+// to /dev/zero would be read without end) and moved aside like other damage.
+TEST_F(BoardFile, ABoardThatIsNoRegularFileIsRefusedAtOnce) {
+  fs::path file = dir / "board.json";
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/zero", file);
+    auto loaded = board::loadBoard(file);
+    EXPECT_FALSE(loaded.board);
+    ASSERT_TRUE(loaded.problem);
+    EXPECT_NE(loaded.problem->find("not a regular file"), std::string::npos) << *loaded.problem;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace lut {
@@ -35,10 +36,31 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
-bool parseFloat(std::string_view word, float& value) {
+// Whether `word` is written as a number, finite or not ("nan" and "inf" are, for a reader).
+bool readsAsNumber(std::string_view word, float& value) {
   const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-  return result.ec == std::errc() && result.ptr == word.data() + word.size() && std::isfinite(value);
+  return result.ec == std::errc() && result.ptr == word.data() + word.size();
 }
+
+bool parseFloat(std::string_view word, float& value) { return readsAsNumber(word, value) && std::isfinite(value); }
+
+// What is wrong with `word` as a value of a table row, or nothing when it is a finite number.
+std::optional<std::string> rowValueProblem(std::string_view word, float& value) {
+  if (!readsAsNumber(word, value)) return "expected a number, found '" + std::string(word) + "'";
+  if (std::isnan(value)) return "expected a number, found '" + std::string(word) + "', which is not a number";
+  if (!std::isfinite(value)) return "expected a finite number, found '" + std::string(word) + "'";
+  return std::nullopt;
+}
+
+// A table row starts with a number, or with what reads as one (nan, inf).
+bool startsARow(std::string_view first) {
+  float ignored = 0;
+  const char c = first.front();
+  return c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || readsAsNumber(first, ignored);
+}
+
+// The shortest table row ("0 0 0" and its line end) takes six bytes.
+constexpr std::size_t kShortestRow = 6;
 
 Error lineError(std::size_t line, const std::string& message) {
   return Error{"line " + std::to_string(line) + ": " + message};
@@ -75,9 +97,7 @@ Result<CubeFile> parseCubeFile(std::string_view text) {
     }
     const std::vector<std::string_view> items = words(line);
     const std::string_view keyword = items.front();
-    const bool isNumber = keyword.front() == '-' || keyword.front() == '+' || keyword.front() == '.' ||
-                          (keyword.front() >= '0' && keyword.front() <= '9');
-    if (isNumber) {
+    if (startsARow(keyword)) {
       if (expected == 0) return lineError(lineNumber, "expected LUT_3D_SIZE before the table rows");
       if (rows == expected)
         return lineError(lineNumber, "expected the end of the file after " + std::to_string(expected) + " table rows");
@@ -87,12 +107,10 @@ Result<CubeFile> parseCubeFile(std::string_view text) {
                          "expected three numbers (red green blue), found " + std::to_string(items.size()) + " items");
       }
       for (int c = 0; c < 3; ++c) {
-        if (!parseFloat(items[static_cast<std::size_t>(c)], values[c])) {
-          return lineError(lineNumber,
-                           "expected a number, found '" + std::string(items[static_cast<std::size_t>(c)]) + "'");
-        }
+        if (auto problem = rowValueProblem(items[static_cast<std::size_t>(c)], values[c]))
+          return lineError(lineNumber, *problem);
       }
-      std::copy(values, values + 3, file.cube.rgb.data() + 3 * rows);
+      file.cube.rgb.insert(file.cube.rgb.end(), values, values + 3);
       ++rows;
     } else if (rows > 0) {
       return lineError(lineNumber, "expected a table row of three numbers, found '" + std::string(keyword) + "'");
@@ -112,8 +130,11 @@ Result<CubeFile> parseCubeFile(std::string_view text) {
         return lineError(lineNumber, "expected a LUT_3D_SIZE of 2 to 256, found " + std::to_string(size));
       }
       if (expected != 0) return lineError(lineNumber, "expected one LUT_3D_SIZE, found a second");
-      file.cube = Cube::ofSize(size);
+      // The table grows as its rows arrive, never past what the rest of the text can hold:
+      // a short file that declares a large size costs no more than its own length.
+      file.cube.size = size;
       expected = static_cast<std::size_t>(size) * size * size;
+      file.cube.rgb.reserve(3 * std::min(expected, (text.size() - std::min(start, text.size())) / kShortestRow + 1));
     } else if (keyword == "DOMAIN_MIN" || keyword == "DOMAIN_MAX") {
       if (!parseNumbers(items, 3, keyword == "DOMAIN_MIN" ? file.domainMin : file.domainMax)) {
         return lineError(lineNumber, "expected " + std::string(keyword) + " followed by three numbers");

@@ -25,6 +25,8 @@ using foundation::Error;
 using foundation::Status;
 
 constexpr int kLooks = 54;
+// A 256-point cube written out in full is about 450 MB.
+constexpr std::size_t kLargestCubeFile = std::size_t{1} << 30;
 
 // A file the build puts beside the program's folder (<prefix>/bin/lut -> <prefix>/<relative>),
 // so a built tree and an installed one both find it.
@@ -100,7 +102,7 @@ Status sheet(const std::string& in, const std::string& out, const std::filesyste
 
 Status importCube(const std::string& in, const std::string& out) {
   if (auto refused = lut::checkOutputName(out, /*lut=*/true); !refused) return refused;
-  VELORA_TRY(auto text, foundation::readWholeFile(in));
+  VELORA_TRY(auto text, foundation::readWholeFile(in, kLargestCubeFile));
   auto parsed = lut::parseCubeFile(text);
   if (!parsed) return Error{in + ": " + parsed.error().message};
   return lut::writeImage(out, lut::lutImageFromCube(lut::cubeOverUnitDomain(*parsed, lut::kLookSize)), {.lut = true});

@@ -126,7 +126,7 @@ Result<std::vector<Look>> parseLooks(const std::string& text, const std::string&
 }
 
 Result<std::vector<Look>> readLooks(const std::filesystem::path& file) {
-  VELORA_TRY(std::string text, foundation::readWholeFile(file));
+  VELORA_TRY(std::string text, foundation::readWholeFile(file, 16 << 20));
   return parseLooks(text, file.string());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 #include <vips/vips8>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "photos/Decode.h"
 #include "photos/Library.h"
@@ -47,7 +48,7 @@ std::string exifDate(double secondsSince1970) {
 }
 
 // A colourful gradient with a bright disc, so each generated photo looks different.
-foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int height, int seed) {
+foundation::Result<std::vector<std::uint8_t>> generatedPhoto(const std::string& name, int width, int height, int seed) {
   try {
     vips::VImage xy = vips::VImage::xyz(width, height);
     vips::VImage x = xy[0].cast(VIPS_FORMAT_FLOAT) / width;
@@ -61,19 +62,26 @@ foundation::Status writeGeneratedPhoto(const fs::path& file, int width, int heig
     vips::VImage b = (x * -1 + 1) * 160 + 90 * phase + disc;
     vips::VImage picture = r.bandjoin({g, b}).cast(VIPS_FORMAT_UCHAR);
     picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    picture.jpegsave(file.c_str(), vips::VImage::option()->set("Q", 85)->set("strip", true));
+    VipsBlob* blob = picture.jpegsave_buffer(vips::VImage::option()->set("Q", 85)->set("strip", true));
+    std::size_t size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &size));
+    std::vector<std::uint8_t> bytes(data, data + size);
+    vips_area_unref(VIPS_AREA(blob));
+    return bytes;
   } catch (const vips::VError& error) {
-    return Error{"cannot write " + file.string() + ": " + error.what()};
+    return Error{"cannot make " + name + ": " + error.what()};
   }
-  return foundation::okStatus();
 }
 
-foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
+// `bytes` with the photo's metadata added.
+foundation::Result<std::vector<std::uint8_t>> withMetadata(const std::string& name,
+                                                           const std::vector<std::uint8_t>& bytes, Kind kind,
+                                                           double date) {
   try {
     Exiv2::XmpParser::initialize();
     if (Exiv2::XmpProperties::prefix("http://ns.google.com/photos/1.0/depthmap/").empty())
       Exiv2::XmpProperties::registerNs("http://ns.google.com/photos/1.0/depthmap/", "GDepth");
-    auto image = Exiv2::ImageFactory::open(file.string());
+    auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Photo.DateTimeOriginal"] = exifDate(date);
@@ -103,10 +111,13 @@ foundation::Status writeMetadata(const fs::path& file, Kind kind, double date) {
         break;
     }
     image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf written = io.read(static_cast<long>(io.size()));
+    return std::vector<std::uint8_t>(written.pData_, written.pData_ + written.size_);
   } catch (const std::exception& error) {
-    return Error{"cannot write the metadata of " + file.string() + ": " + error.what()};
+    return Error{"cannot write the metadata of " + name + ": " + error.what()};
   }
-  return foundation::okStatus();
 }
 
 // Runs a program with arguments (no shell); true when it exits with 0.
@@ -196,11 +207,9 @@ foundation::Result<photos::ImportSummary> buildSampleLibrary(const fs::path& fol
     fs::path target = originals / "generated" / photo.name;
     fs::create_directories(target.parent_path(), ec);
     if (fs::exists(target, ec)) continue;
-    fs::path partial = target;
-    partial += ".partial.jpg";
-    VELORA_TRY(writeGeneratedPhoto(partial, photo.width, photo.height, static_cast<int>(i)));
-    VELORA_TRY(writeMetadata(partial, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
-    fs::rename(partial, target, ec);
+    VELORA_TRY(auto pixels, generatedPhoto(photo.name, photo.width, photo.height, static_cast<int>(i)));
+    VELORA_TRY(auto bytes, withMetadata(photo.name, pixels, photo.kind, now - kDay * (0.5 + static_cast<double>(i))));
+    VELORA_TRY(foundation::writeFileAtomically(target, bytes, 0600));
     ++made;
   }
   if (say) say(fmt::format("sample: {} generated photos ({} new)", generated.size(), made));

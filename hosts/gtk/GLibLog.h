@@ -1,0 +1,21 @@
+#pragma once
+// The platform's log lines through GLib's structured logging (g_log_structured): the journal
+// when the program runs from the desktop, standard error otherwise, never standard output.
+//  - diagnostic lines (the platform's and the program's messages to people): G_LOG_LEVEL_MESSAGE,
+//    always written;
+//  - system-log lines (the extension's NSLog): G_LOG_LEVEL_INFO, and console lines (the
+//    extension's own log): G_LOG_LEVEL_DEBUG; both written only when debug output is on
+//    (G_MESSAGES_DEBUG naming the domain or "all", or setVerboseLog(true)).
+// Each record carries the field VELORA_CHANNEL (console, system or diagnostic).
+// Thread-safe, as GLib's logging is.
+#include "foundation/Log.h"
+
+namespace velora_gtk {
+
+// Sends one record to GLib's log under `domain` (the program's name).
+void sendToGLibLog(const char* domain, const foundation::LogRecord& record);
+
+// Turns on writing of the info and debug lines (a program's --verbose).
+void setVerboseLog(bool on);
+
+}  // namespace velora_gtk

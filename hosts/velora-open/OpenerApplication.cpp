@@ -1,0 +1,96 @@
+#include "OpenerApplication.h"
+
+#include <adwaita.h>
+
+#include "LookNames.h"
+#include "ViewerWindow.h"
+#include "WidgetExtension.h"
+
+namespace opener {
+
+namespace {
+
+struct Running {
+  ApplicationOptions options;
+  OpenerSettings settings;
+  bool started = false;
+  bool anyFailed = false;
+};
+
+// The accelerators of the application's and the windows' actions, declared together.
+struct Accelerator {
+  const char* action;
+  const char* keys;
+};
+constexpr Accelerator kAccelerators[] = {
+    {"win.save-copy", "<Control>s"},
+    {"window.close", "<Control>w"},
+    {"app.quit", "<Control>q"},
+};
+
+std::vector<std::string> bundledLookNames() {
+  GBytes* table = g_resources_lookup_data("/org/velora/Open/looks.json", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!table) return {};
+  gsize size = 0;
+  const auto* text = static_cast<const char*>(g_bytes_get_data(table, &size));
+  auto names = readLookNames(std::string_view(text, size));
+  g_bytes_unref(table);
+  return names;
+}
+
+void startUp(GApplication* application, gpointer data) {
+  auto* running = static_cast<Running*>(data);
+  const GActionEntry actions[] = {
+      {"quit",
+       +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application), actions, G_N_ELEMENTS(actions), application);
+  for (const auto& accelerator : kAccelerators) {
+    const char* keys[] = {accelerator.keys, nullptr};
+    gtk_application_set_accels_for_action(GTK_APPLICATION(application), accelerator.action, keys);
+  }
+  // Only the instance that shows windows loads the extension; a start that hands its link over
+  // never gets here.
+  auto& settings = running->settings;
+  settings.library = running->options.library;
+  settings.bundle = std::filesystem::path(running->options.module).replace_extension(".bundle");
+  settings.lookNames = bundledLookNames();
+  if (auto extension = hostcore::loadWidgetExtension(running->options.module, running->options.library); !extension)
+    settings.extensionProblem = sentence(extension.error().message);
+  settings.done = [running](bool opened) { running->anyFailed = running->anyFailed || !opened; };
+  running->started = true;
+}
+
+void openLinks(GApplication* application, GFile** files, int count, const char*, gpointer data) {
+  auto* running = static_cast<Running*>(data);
+  for (int i = 0; i < count; ++i) {
+    char* uri = g_file_get_uri(files[i]);
+    openInWindow(GTK_APPLICATION(application), uri, running->settings);
+    g_free(uri);
+  }
+}
+
+// Started without a link (from the desktop, or activated with nothing to open).
+void activate(GApplication* application, gpointer data) {
+  auto* running = static_cast<Running*>(data);
+  openInWindow(GTK_APPLICATION(application), "", running->settings);
+}
+
+}  // namespace
+
+int runApplication(const ApplicationOptions& options, int argc, char** argv) {
+  Running running{options, {}, false, false};
+  AdwApplication* application = adw_application_new("org.velora.Open", G_APPLICATION_HANDLES_OPEN);
+  g_signal_connect(application, "startup", G_CALLBACK(startUp), &running);
+  g_signal_connect(application, "open", G_CALLBACK(openLinks), &running);
+  g_signal_connect(application, "activate", G_CALLBACK(activate), &running);
+  int status = g_application_run(G_APPLICATION(application), argc, argv);
+  g_object_unref(application);
+  return running.anyFailed ? 1 : status;
+}
+
+}  // namespace opener

@@ -1,0 +1,101 @@
+// The installed tools' man pages describe what their --help lists: every subcommand and every
+// option, so a command or option added later without its page fails here.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path buildDir() {
+  const char* value = std::getenv("VELORA_BUILD_DIR");
+  return value ? value : ".";
+}
+
+// Standard output and error of `program arguments` (the arguments hold no quote).
+std::string helpText(const fs::path& program, const std::string& arguments) {
+  const std::string command = "'" + program.string() + "' " + arguments + " 2>&1";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// The names listed under "Subcommands:" in CLI11's help.
+std::set<std::string> subcommands(const std::string& help) {
+  std::set<std::string> names;
+  const auto start = help.find("\nSubcommands:\n");
+  if (start == std::string::npos) return names;
+  std::istringstream lines(help.substr(start + 14));
+  static const std::regex entry(R"(^  ([a-z][a-z-]*)\s.*)");
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, match, entry)) names.insert(match[1]);
+  return names;
+}
+
+// The long options a help text lists, --help left out.
+std::set<std::string> longOptions(const std::string& help) {
+  std::set<std::string> options;
+  static const std::regex option(R"(^  (?:-\w,)?(--[a-z][a-z-]*))");
+  std::istringstream lines(help);
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, match, option) && match[1] != "--help") options.insert(match[1]);
+  return options;
+}
+
+// The page's text with roff's font changes dropped and its escaped hyphens plain.
+std::string pageText(const fs::path& page) {
+  std::ifstream in(page);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+  return std::regex_replace(text, std::regex(R"(\\-)"), "-");
+}
+
+// Whether the page has a paragraph heading (.TP then .B/.BI) that starts with `word`.
+bool hasHeading(const std::string& page, const std::string& word) {
+  return std::regex_search(page, std::regex("\\.TP\\n\\.BI? \"?" + word + "(\\s|\")"));
+}
+
+TEST(ManPages, DescribeEverySubcommandAndOptionTheHelpLists) {
+  struct Tool {
+    const char* program;
+    const char* page;
+  };
+  const Tool tools[] = {
+      {"photo-library", "tools/photo-library/photo-library.1"},
+      {"lut", "tools/lut/lut.1"},
+  };
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.program);
+    const fs::path program = buildDir() / "bin" / tool.program;
+    const fs::path pagePath = fs::path(VELORA_SOURCE_TREE) / tool.page;
+    ASSERT_TRUE(fs::exists(pagePath)) << pagePath;
+    const std::string page = pageText(pagePath);
+    const std::string help = helpText(program, "--help");
+    const std::set<std::string> commands = subcommands(help);
+    ASSERT_FALSE(commands.empty()) << help;
+    for (const std::string& option : longOptions(help.substr(0, help.find("\nSubcommands:\n"))))
+      EXPECT_TRUE(hasHeading(page, option)) << option << " has no paragraph of its own";
+    for (const std::string& command : commands) {
+      EXPECT_TRUE(hasHeading(page, command)) << command << " has no paragraph of its own";
+      for (const std::string& option : longOptions(helpText(program, command + " --help")))
+        EXPECT_NE(page.find(option), std::string::npos) << command << " " << option << " is not described";
+    }
+  }
+}
+
+}  // namespace

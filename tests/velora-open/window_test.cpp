@@ -1,0 +1,231 @@
+// velora-open as a desktop application in a real window (Xvfb, a private session bus; see
+// CMakeLists.txt), driven by keyboard alone: the window's title, the shortcuts window, saving a
+// copy, closing, quitting, a second link opening in the running opener, a bad link. And the
+// desktop file: both spellings of the scheme reach the opener through xdg-open outside a
+// desktop session.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "PhotoFixture.h"
+#include "common/Installed.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool onPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+template <class F>
+bool eventually(F condition, double seconds = 15) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// The X windows whose name matches `pattern` (a regular expression), shown or not.
+std::vector<std::string> windowsNamed(const std::string& pattern) {
+  std::vector<std::string> ids;
+  std::istringstream lines(output("xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null"));
+  for (std::string id; std::getline(lines, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+// Keys to the window `id`, focused first (there is no window manager to activate it).
+void keys(const std::string& id, const std::string& keys) {
+  std::system(
+      ("xdotool windowfocus --sync " + id + " >/dev/null 2>&1; xdotool key " + keys + " >/dev/null 2>&1").c_str());
+}
+
+class VeloraOpenWindow : public PhotoFixture {
+ protected:
+  void SetUp() override {
+    bool tools = onPath("xdotool") && std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    VELORA_REQUIRE_INSTALLED(tools, "xdotool, an X display (Xvfb) or a session bus");
+    PhotoFixture::SetUp();
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "home" / "config").c_str(), 1);
+    setenv("GSK_RENDERER", "cairo", 1);
+    setenv("GTK_A11Y", "none", 1);
+  }
+  void TearDown() override {
+    for (pid_t pid : started)
+      if (kill(pid, 0) == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    PhotoFixture::TearDown();
+  }
+
+  // velora-open on `link`, its standard error in dir/<name>.err.
+  pid_t start(const std::string& link, const std::string& name) {
+    std::vector<std::string> args = {
+        VELORA_OPEN, "--module", VELORA_WIDGET_MODULE, "--library", (dir / "library").string(), link};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / (name + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, VELORA_OPEN, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    started.push_back(pid);
+    return pid;
+  }
+  // The exit status of `pid` once it ends within `seconds`; -1 when it does not.
+  int ended(pid_t pid, double seconds = 15) {
+    int status = -1, raw = 0;
+    eventually(
+        [&] {
+          if (waitpid(pid, &raw, WNOHANG) != pid) return false;
+          status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          return true;
+        },
+        seconds);
+    return status;
+  }
+  std::string errors(const std::string& name) {
+    std::ifstream in(dir / (name + ".err"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The one window named `pattern`, once it is shown.
+  std::string window(const std::string& pattern) {
+    std::vector<std::string> found;
+    eventually([&] { return (found = windowsNamed(pattern)).size() == 1; });
+    return found.size() == 1 ? found.front() : "";
+  }
+
+  std::vector<pid_t> started;
+};
+
+TEST_F(VeloraOpenWindow, KeyboardAloneShowsTheShortcutsSavesACopyAndClosesTheWindow) {
+  pid_t opener = start("Velora://" + identifier + "_film7.png_0", "first");
+  // Titled with the look's name and the photo's, never the LUT file's.
+  std::string photo = window("^Vivid Slide — one.jpg$");
+  ASSERT_FALSE(photo.empty()) << errors("first");
+
+  keys(photo, "ctrl+question");
+  std::string shortcuts = window("^Keyboard Shortcuts$");
+  ASSERT_FALSE(shortcuts.empty()) << "no shortcuts window";
+  keys(shortcuts, "Escape");
+  EXPECT_TRUE(eventually([&] { return windowsNamed("^Keyboard Shortcuts$").empty(); }));
+
+  // Ctrl+S asks where, offering the photo's folder and a name with the look's; Return saves.
+  keys(photo, "ctrl+s");
+  std::string chooser = window("^Save a Copy$");
+  ASSERT_FALSE(chooser.empty()) << "no file chooser";
+  keys(chooser, "Return");
+  fs::path copy = dir / "photos" / "one (Vivid Slide).jpg";
+  ASSERT_TRUE(eventually([&] {
+    auto decoded = imaging::decodeImageFile(copy);
+    return decoded && (*decoded)->pixelWidth() == 96 && (*decoded)->pixelHeight() == 64;
+  })) << errors("first");
+
+  // Ctrl+W closes the window, its last, which ends the opener.
+  keys(photo, "ctrl+w");
+  EXPECT_EQ(ended(opener), 0) << errors("first");
+  EXPECT_NE(errors("first").find("Saved a copy as " + copy.string()), std::string::npos) << errors("first");
+}
+
+TEST_F(VeloraOpenWindow, ASecondLinkOpensInTheRunningOpenerAndCtrlQEndsIt) {
+  pid_t first = start("Velora://" + identifier + "_film7.png_0", "first");
+  ASSERT_FALSE(window("^Vivid Slide — one.jpg$").empty()) << errors("first");
+  // The second start hands its link over and ends; the running opener shows it.
+  pid_t second = start("velora://" + identifier + "_film12.png_1", "second");
+  EXPECT_EQ(ended(second), 0) << errors("second");
+  std::string other = window("^Dusty Pastel — one.jpg$");
+  ASSERT_FALSE(other.empty()) << errors("first");
+  EXPECT_EQ(output("xdotool search --onlyvisible --pid " + std::to_string(first) + " --name 'one.jpg$' | wc -l"), "2");
+
+  keys(other, "ctrl+q");
+  EXPECT_EQ(ended(first), 0) << errors("first");
+  EXPECT_TRUE(windowsNamed("one.jpg$").empty());
+}
+
+TEST_F(VeloraOpenWindow, ALinkThatCannotBeOpenedSaysWhyAndCannotBeSaved) {
+  pid_t opener = start("Velora://NOPE_film7.png_0", "first");
+  std::string shown = window("^Velora Photo$");
+  ASSERT_FALSE(shown.empty()) << errors("first");
+  EXPECT_TRUE(eventually([&] {
+    return errors("first").find("The photo “NOPE” is not in the library") != std::string::npos;
+  })) << errors("first");
+  // Nothing to save: Ctrl+S opens no chooser.
+  keys(shown, "ctrl+s");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(windowsNamed("^Save a Copy$").empty());
+  keys(shown, "ctrl+w");
+  EXPECT_EQ(ended(opener), 1);
+}
+
+// xdg-open with a display but outside a desktop session reads the handler from the desktop
+// files' cache, where the scheme is written as the link spells it: both spellings must be
+// registered there.
+TEST(VeloraOpenDesktopFile, XdgOpenHandsBothSpellingsOfTheSchemeToTheOpener) {
+  VELORA_REQUIRE_INSTALLED(onPath("xdg-open") && onPath("update-desktop-database"),
+                           "xdg-open (xdg-utils) or update-desktop-database (desktop-file-utils)");
+  char pattern[] = "/tmp/velora-open-xdg-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  fs::path dir = pattern;
+  fs::create_directories(dir / "data" / "applications");
+  fs::create_directories(dir / "bin");
+  fs::copy_file(VELORA_OPEN_DESKTOP_FILE, dir / "data" / "applications" / "org.velora.Open.desktop");
+  ASSERT_EQ(std::system(("update-desktop-database " + (dir / "data" / "applications").string()).c_str()), 0);
+  // A stand-in velora-open, found on PATH as the desktop file's Exec line asks, notes its link.
+  {
+    std::ofstream fake(dir / "bin" / "velora-open");
+    fake << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> " << (dir / "opened").string() << "\n";
+  }
+  fs::permissions(dir / "bin" / "velora-open", fs::perms::owner_all);
+  for (const std::string link : {"Velora://ID_film3.png_0", "velora://ID_film4.png_1"}) {
+    std::string command = "env -i DISPLAY=" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0") +
+                          " PATH=" + (dir / "bin").string() + ":/usr/bin:/bin HOME=" + dir.string() +
+                          " XDG_DATA_HOME=" + (dir / "data").string() + " XDG_DATA_DIRS=" + (dir / "none").string() +
+                          " XDG_CONFIG_HOME=" + (dir / "config").string() + " xdg-open '" + link + "' 2>&1";
+    std::string said = output(command);
+    EXPECT_TRUE(eventually(
+        [&] {
+          std::ifstream in(dir / "opened");
+          std::stringstream text;
+          text << in.rdbuf();
+          return text.str().find(link) != std::string::npos;
+        },
+        5))
+        << link << ": " << said;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
