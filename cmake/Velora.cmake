@@ -11,6 +11,10 @@ if(VELORA_WERROR)
 endif()
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${VELORA_WARNINGS}>")
 
+# Every program and library records only the shared libraries it calls into, so a tool that
+# links a platform library does not also load what that library's other parts need.
+add_link_options(LINKER:--as-needed)
+
 if(VELORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

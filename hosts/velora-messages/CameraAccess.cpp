@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "capture/CameraPermission.h"
+#include "gtk/Owned.h"
 
 namespace velora_messages {
 namespace {
@@ -54,13 +55,10 @@ void askWithPortal(std::shared_ptr<Question> question) {
 }
 
 void askWithDialog(std::shared_ptr<Question> question) {
-  GtkWidget* dialog = adw_message_dialog_new(gParent, "Use the camera?",
-                                             "Velora Camera shows the camera's picture in this conversation and "
-                                             "takes a photo when you tap it. Nothing is taken without your tap.");
-  adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "deny", "Don't Allow", "allow", "Allow", nullptr);
-  adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "allow", ADW_RESPONSE_SUGGESTED);
-  adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "allow");
-  adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "deny");
+  auto builder =
+      velora_gtk::Owned<GtkBuilder>::adopt(gtk_builder_new_from_resource("/org/velora/Messages/CameraQuestion.ui"));
+  GtkWidget* dialog = GTK_WIDGET(gtk_builder_get_object(builder.get(), "dialog"));
+  if (gParent) gtk_window_set_transient_for(GTK_WINDOW(dialog), gParent);
   auto* held = new std::shared_ptr<Question>(std::move(question));
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
@@ -109,13 +107,16 @@ std::filesystem::path cameraAccessFile() {
 
 void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer) {
   gParent = parent;
+  if (answer) {
+    // An answer given for a run is this run's alone: the stored one is neither read nor changed.
+    capture::setPermissionStoreFile(std::nullopt);
+    capture::setPermissionPrompt([granted = *answer](const std::string&) { return granted; });
+    return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(cameraAccessFile().parent_path(), ec);
   capture::setPermissionStoreFile(cameraAccessFile());
-  if (answer)
-    capture::setPermissionPrompt([granted = *answer](const std::string&) { return granted; });
-  else
-    capture::setPermissionPrompt(ask);
+  capture::setPermissionPrompt(ask);
 }
 
 void endCameraAccess() {

@@ -14,7 +14,8 @@ namespace velora_messages {
 std::filesystem::path cameraAccessFile();
 
 // Makes the questions go over `parent` (none: a window of their own). `answer` set: every
-// question gets that answer at once, as if the person gave it (for scripts and tests).
+// question gets that answer at once, as if the person gave it (for scripts and tests), and
+// nothing stored is read or written.
 void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer);
 // The program is ending: a question still open is dropped, its answer kept by nobody.
 void endCameraAccess();

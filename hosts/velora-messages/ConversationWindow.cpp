@@ -4,7 +4,26 @@
 #include <vector>
 
 #include "Conversations.h"
-#include "EmbeddedUi.h"
+
+// The window's template type: an AdwApplicationWindow built from ConversationWindow.ui.
+G_DECLARE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, VELORA, CONVERSATION_WINDOW,
+                     AdwApplicationWindow)
+struct _VeloraConversationWindow {
+  AdwApplicationWindow parent;
+};
+G_DEFINE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, ADW_TYPE_APPLICATION_WINDOW)
+
+static void velora_conversation_window_class_init(VeloraConversationWindowClass* type) {
+  auto* widgets = GTK_WIDGET_CLASS(type);
+  gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Messages/ConversationWindow.ui");
+  for (const char* child : {"title", "conversations", "new_conversation", "expanded", "transcript_scroller",
+                            "transcript", "empty_transcript", "extension_area"})
+    gtk_widget_class_bind_template_child_full(widgets, child, FALSE, 0);
+}
+
+static void velora_conversation_window_init(VeloraConversationWindow* window) {
+  gtk_widget_init_template(GTK_WIDGET(window));
+}
 
 namespace velora_messages {
 namespace {
@@ -18,62 +37,102 @@ constexpr int kCompactHeight = 258;
 constexpr int kTranscriptStrip = 96;
 
 template <class T>
-T* object(GtkBuilder* builder, const char* id) {
-  return reinterpret_cast<T*>(gtk_builder_get_object(builder, id));
+T* child(GtkWindow* window, const char* id) {
+  return reinterpret_cast<T*>(
+      gtk_widget_get_template_child(GTK_WIDGET(window), velora_conversation_window_get_type(), id));
 }
+
+ConversationWindow* self(gpointer data) { return static_cast<ConversationWindow*>(data); }
 }  // namespace
 
 ConversationWindow::ConversationWindow(AdwApplication* app,
                                        std::shared_ptr<messages::MSMessagesAppViewController> controller)
-    : builder_(gtk_builder_new_from_string(kConversationWindowUi, -1)) {
-  window_ = object<GtkWindow>(builder_, "window");
-  gtk_window_set_application(window_, GTK_APPLICATION(app));
-  transcriptScroller_ = object<GtkWidget>(builder_, "transcript_scroller");
-  area_widget_ = object<GtkWidget>(builder_, "extension_area");
-  expanded_ = object<GtkToggleButton>(builder_, "expanded");
-  conversations_ = object<GtkDropDown>(builder_, "conversations");
-  area_ = std::make_unique<ExtensionArea>(GTK_DRAWING_AREA(area_widget_), GTK_WIDGET(window_), std::move(controller));
+    // GTK keeps the window it made among its windows; this holds a reference of its own.
+    : window_(velora_gtk::Owned<GtkWindow>::ref(
+          GTK_WINDOW(g_object_new(velora_conversation_window_get_type(), "application", app, nullptr)))) {
+  GtkWindow* window = window_.get();
+  transcriptScroller_ = child<GtkWidget>(window, "transcript_scroller");
+  area_widget_ = child<GtkWidget>(window, "extension_area");
+  expanded_ = child<GtkWidget>(window, "expanded");
+  conversations_ = child<GtkDropDown>(window, "conversations");
+  title_ = child<AdwWindowTitle>(window, "title");
+  area_ = std::make_unique<ExtensionArea>(GTK_DRAWING_AREA(area_widget_), GTK_WIDGET(window), std::move(controller));
   transcript_ =
-      std::make_unique<Transcript>(object<GtkBox>(builder_, "transcript"), GTK_SCROLLED_WINDOW(transcriptScroller_),
-                                   object<GtkWidget>(builder_, "empty_transcript"), window_);
+      std::make_unique<Transcript>(child<GtkBox>(window, "transcript"), GTK_SCROLLED_WINDOW(transcriptScroller_),
+                                   child<GtkWidget>(window, "empty_transcript"), window);
+  addActions();
+  gtk_actionable_set_action_name(GTK_ACTIONABLE(expanded_), "win.expanded");
+  gtk_actionable_set_action_name(GTK_ACTIONABLE(child<GtkWidget>(window, "new_conversation")), "win.new-conversation");
 
   area_->setOnChange([this] {
     applyStyle(area_->style());
     if (conversation_) transcript_->show(conversation_->attachments());
   });
-  g_signal_connect(expanded_, "toggled", G_CALLBACK(+[](GtkToggleButton* button, gpointer self) {
-                     auto* w = static_cast<ConversationWindow*>(self);
-                     if (w->updating_) return;
-                     auto style = gtk_toggle_button_get_active(button) ? MSMessagesAppPresentationStyleExpanded
-                                                                       : MSMessagesAppPresentationStyleCompact;
-                     w->applyStyle(style);
-                     w->area_->present(w->conversation_, style);
-                   }),
-                   this);
-  g_signal_connect(conversations_, "notify::selected", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
-                     auto* w = static_cast<ConversationWindow*>(self);
+  g_signal_connect(conversations_, "notify::selected", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                     auto* w = self(data);
                      if (w->updating_) return;
                      auto* item = GTK_STRING_OBJECT(gtk_drop_down_get_selected_item(w->conversations_));
                      if (item) w->open(gtk_string_object_get_string(item), w->area_->style());
                    }),
                    this);
-  g_signal_connect(object<GObject>(builder_, "new_conversation"), "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     static_cast<ConversationWindow*>(self)->askForNewConversation();
+  // The one window: closing it ends the program, which then takes the window down.
+  // (The application closes it itself as it ends.)
+  g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow* w, gpointer) -> gboolean {
+                     GtkApplication* owner = gtk_window_get_application(w);
+                     if (!owner) return FALSE;
+                     g_application_quit(G_APPLICATION(owner));
+                     return TRUE;
                    }),
-                   this);
+                   nullptr);
 }
 
 ConversationWindow::~ConversationWindow() {
   area_.reset();
-  g_object_unref(builder_);
+  transcript_.reset();
+  gtk_window_destroy(window_.get());
+}
+
+void ConversationWindow::addActions() {
+  const GActionEntry actions[] = {
+      {"shoot",
+       +[](GSimpleAction*, GVariant*, gpointer data) {
+         if (!self(data)->area_->shoot())
+           self(data)->tell("No Photo Taken", "The camera takes no photo now. Is the camera allowed and working?");
+       },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+      {"expanded",
+       nullptr,
+       nullptr,
+       "false",
+       +[](GSimpleAction* action, GVariant* state, gpointer data) {
+         auto* w = self(data);
+         g_simple_action_set_state(action, state);
+         if (w->updating_) return;
+         auto style = g_variant_get_boolean(state) ? MSMessagesAppPresentationStyleExpanded
+                                                   : MSMessagesAppPresentationStyleCompact;
+         w->applyStyle(style);
+         w->area_->present(w->conversation_, style);
+       },
+       {}},
+      {"new-conversation",
+       +[](GSimpleAction*, GVariant*, gpointer data) { self(data)->askForNewConversation(); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(window_.get()), actions, G_N_ELEMENTS(actions), this);
 }
 
 void ConversationWindow::setLayoutReport(std::filesystem::path file) {
   area_->setLayoutReport(std::move(file), [this] {
     graphene_rect_t box;
-    if (!gtk_widget_compute_bounds(GTK_WIDGET(expanded_), GTK_WIDGET(window_), &box)) return nlohmann::json::object();
+    if (!gtk_widget_compute_bounds(expanded_, GTK_WIDGET(window_.get()), &box)) return nlohmann::json::object();
     double sx = 0, sy = 0;
-    gtk_native_get_surface_transform(GTK_NATIVE(window_), &sx, &sy);
+    gtk_native_get_surface_transform(GTK_NATIVE(window_.get()), &sx, &sy);
     return nlohmann::json{{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
   });
 }
@@ -81,9 +140,9 @@ void ConversationWindow::setLayoutReport(std::filesystem::path file) {
 void ConversationWindow::open(const std::string& name, MSMessagesAppPresentationStyle style) {
   name_ = name;
   conversation_ = std::make_shared<messages::MSConversation>(conversationFolder(name));
-  gtk_window_set_title(window_, name.c_str());
-  adw_window_title_set_title(object<AdwWindowTitle>(builder_, "title"), name.c_str());
-  adw_window_title_set_subtitle(object<AdwWindowTitle>(builder_, "title"), conversation_->folder().c_str());
+  gtk_window_set_title(window_.get(), name.c_str());
+  adw_window_title_set_title(title_, name.c_str());
+  adw_window_title_set_subtitle(title_, conversation_->folder().c_str());
   refreshConversationList();
   applyStyle(style);
   area_->present(conversation_, style);
@@ -93,9 +152,9 @@ void ConversationWindow::open(const std::string& name, MSMessagesAppPresentation
 void ConversationWindow::applyStyle(MSMessagesAppPresentationStyle style) {
   bool expanded = style == MSMessagesAppPresentationStyleExpanded;
   updating_ = true;
-  gtk_toggle_button_set_active(expanded_, expanded);
+  g_action_group_change_action_state(G_ACTION_GROUP(window_.get()), "expanded", g_variant_new_boolean(expanded));
   updating_ = false;
-  gtk_widget_set_tooltip_text(GTK_WIDGET(expanded_), expanded ? "Compact" : "Expanded");
+  gtk_widget_set_tooltip_text(expanded_, expanded ? "Compact" : "Expanded");
   // Expanded, the extension takes the window but a strip of the transcript; compact, it
   // keeps its height under the transcript.
   gtk_widget_set_vexpand(transcriptScroller_, !expanded);
@@ -111,36 +170,33 @@ void ConversationWindow::refreshConversationList() {
   for (const auto& n : names) texts.push_back(n.c_str());
   texts.push_back(nullptr);
   updating_ = true;
-  GtkStringList* list = gtk_string_list_new(texts.data());
-  gtk_drop_down_set_model(conversations_, G_LIST_MODEL(list));
-  g_object_unref(list);
+  auto list = velora_gtk::Owned<GtkStringList>::adopt(gtk_string_list_new(texts.data()));
+  gtk_drop_down_set_model(conversations_, G_LIST_MODEL(list.get()));
   auto at = std::find(names.begin(), names.end(), name_) - names.begin();
   gtk_drop_down_set_selected(conversations_, static_cast<guint>(at));
   updating_ = false;
 }
 
+void ConversationWindow::tell(const std::string& heading, const std::string& body) {
+  GtkWidget* message = adw_message_dialog_new(window_.get(), heading.c_str(), body.c_str());
+  adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(message), "close", "Close");
+  gtk_window_present(GTK_WINDOW(message));
+}
+
 void ConversationWindow::askForNewConversation() {
-  GtkWidget* dialog = adw_message_dialog_new(window_, "New Conversation",
-                                             "Pictures sent in it are kept in a folder "
-                                             "of that name.");
-  GtkWidget* entry = gtk_entry_new();
-  gtk_entry_set_activates_default(GTK_ENTRY(entry), true);
-  gtk_entry_set_placeholder_text(GTK_ENTRY(entry), "Name");
-  adw_message_dialog_set_extra_child(ADW_MESSAGE_DIALOG(dialog), entry);
-  adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "cancel", "Cancel", "start", "Start", nullptr);
-  adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "start", ADW_RESPONSE_SUGGESTED);
-  adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "start");
-  adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "cancel");
+  auto builder = velora_gtk::Owned<GtkBuilder>::adopt(
+      gtk_builder_new_from_resource("/org/velora/Messages/NewConversationDialog.ui"));
+  auto* dialog = ADW_MESSAGE_DIALOG(gtk_builder_get_object(builder.get(), "dialog"));
+  auto* entry = GTK_EDITABLE(gtk_builder_get_object(builder.get(), "name"));
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), window_.get());
   g_object_set_data(G_OBJECT(dialog), "entry", entry);
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](AdwMessageDialog* d, const char* response, gpointer self) {
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](AdwMessageDialog* d, const char* response, gpointer data) {
                      if (g_strcmp0(response, "start") != 0) return;
-                     auto* w = static_cast<ConversationWindow*>(self);
+                     auto* w = self(data);
                      auto* field = GTK_EDITABLE(g_object_get_data(G_OBJECT(d), "entry"));
                      std::string name = gtk_editable_get_text(field);
                      if (auto problem = problemWithName(name)) {
-                       GtkWidget* error = adw_message_dialog_new(w->window_, "No Such Conversation", problem->c_str());
-                       adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(error), "close", "Close");
-                       gtk_window_present(GTK_WINDOW(error));
+                       w->tell("No Such Conversation", *problem);
                        return;
                      }
                      w->open(name, w->area_->style());

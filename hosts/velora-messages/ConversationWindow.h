@@ -1,8 +1,10 @@
 #pragma once
 // The conversation window: the transcript above, the extension's area below in the compact or
 // expanded presentation (the header's switch, or the extension's own request), the
-// conversations to pick from and a button to start one. Its widgets come from
-// ConversationWindow.ui. Main thread.
+// conversations to pick from and a button to start one. Its widgets are the template
+// ConversationWindow.ui in the program's resources; its actions (win.shoot, win.expanded,
+// win.new-conversation) are declared together here, their keys in MessagesApplication.
+// Closing the window ends the program. Main thread.
 #include <adwaita.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "ExtensionArea.h"
 #include "Transcript.h"
+#include "gtk/Owned.h"
 #include "messages/MessagesAppViewController.h"
 
 namespace velora_messages {
@@ -18,28 +21,33 @@ namespace velora_messages {
 class ConversationWindow {
  public:
   ConversationWindow(AdwApplication* app, std::shared_ptr<messages::MSMessagesAppViewController> controller);
+  // Takes the window off the screen.
   ~ConversationWindow();
   ConversationWindow(const ConversationWindow&) = delete;
   ConversationWindow& operator=(const ConversationWindow&) = delete;
 
-  GtkWindow* window() const { return window_; }
+  GtkWindow* window() const { return window_.get(); }
   ExtensionArea& area() { return *area_; }
   // Shows the conversation `name` (made when new) with the extension in `style`.
   void open(const std::string& name, messages::MSMessagesAppPresentationStyle style);
+  // The name shown.
+  const std::string& name() const { return name_; }
   // Where the extension's area and controls are, and the window's switch (see ExtensionArea).
   void setLayoutReport(std::filesystem::path file);
 
  private:
+  void addActions();
   void applyStyle(messages::MSMessagesAppPresentationStyle style);
   void refreshConversationList();
   void askForNewConversation();
+  void tell(const std::string& heading, const std::string& body);
 
-  GtkBuilder* builder_;
-  GtkWindow* window_;
-  GtkWidget* transcriptScroller_;
+  velora_gtk::Owned<GtkWindow> window_;
+  GtkWidget* transcriptScroller_;  // the window's, as the rest below
   GtkWidget* area_widget_;
-  GtkToggleButton* expanded_;
+  GtkWidget* expanded_;
   GtkDropDown* conversations_;
+  AdwWindowTitle* title_;
   std::unique_ptr<ExtensionArea> area_;
   std::unique_ptr<Transcript> transcript_;
   std::shared_ptr<messages::MSConversation> conversation_;

@@ -1,5 +1,7 @@
 #include "Conversations.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,6 +32,8 @@ std::vector<std::string> conversationNames() {
 
 std::optional<std::string> problemWithName(const std::string& name) {
   if (name.empty()) return "a conversation needs a name";
+  if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+    return "a conversation's name is text (UTF-8); this one is not";
   if (name.find('/') != std::string::npos) return "a conversation's name has no \"/\"";
   if (name.front() == '.') return "a conversation's name does not begin with \".\"";
   return std::nullopt;

@@ -12,7 +12,7 @@ namespace velora_messages {
 std::filesystem::path conversationsRoot();
 // The names of the conversations there, sorted; none when there is none yet.
 std::vector<std::string> conversationNames();
-// Why `name` cannot name a conversation folder (empty, a path, hidden); none when it can.
+// Why `name` cannot name a conversation folder (empty, not UTF-8, a path, hidden); none when it can.
 std::optional<std::string> problemWithName(const std::string& name);
 std::filesystem::path conversationFolder(const std::string& name);
 

@@ -30,6 +30,9 @@ class ExtensionArea {
 
   // Shows the extension on `conversation` in `style` (off the conversation shown before).
   void present(std::shared_ptr<messages::MSConversation> conversation, messages::MSMessagesAppPresentationStyle style);
+  // What a tap on the picture does: the extension's shutter, as the keyboard's "shoot".
+  // False when the extension shows no shutter that takes a tap now.
+  bool shoot();
   // The style shown now (the extension may have asked for another).
   messages::MSMessagesAppPresentationStyle style() const;
   // The platform's main queue ran tasks: what they changed is drawn at the next frame.

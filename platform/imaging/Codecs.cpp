@@ -5,8 +5,6 @@
 #include <string>
 
 #include "foundation/Log.h"
-#include "imaging/Start.h"
-#include "imaging/VipsSupport.h"
 
 namespace imaging {
 
@@ -35,29 +33,5 @@ std::atomic<std::uint64_t>& pixelLimitSetting() {
 std::uint64_t decodePixelLimit() { return pixelLimitSetting().load(std::memory_order_relaxed); }
 
 void setDecodePixelLimit(std::uint64_t pixels) { pixelLimitSetting().store(pixels, std::memory_order_relaxed); }
-
-namespace detail {
-
-std::string takeVipsError(const char* fallback) {
-  if (auto started = checkStarted(); !started) return started.error().message;
-  char* copy = vips_error_buffer_copy();
-  std::string text = copy ? copy : "";
-  g_free(copy);
-  // libvips ends every message with a newline and may hold several; join them on one line.
-  std::string line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) {
-      if (!line.empty()) line += "; ";
-      line.append(text, start, end - start);
-    }
-    start = end + 1;
-  }
-  return line.empty() ? std::string(fallback) : line;
-}
-
-}  // namespace detail
 
 }  // namespace imaging

@@ -4,7 +4,8 @@
 // the platform image; encoding the platform image. Every function is thread-safe and reports
 // failure as an Error naming the file (or "image data") and the reason; none throws. Each needs
 // the image library started (imaging::start, from the program's main): until then every
-// picture that needs libvips is an Error saying so.
+// picture that needs libvips is an Error saying so. libvips itself is loaded only for the
+// pictures that need it (see Start.h).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -76,6 +77,9 @@ enum class ImageFormat { png, jpeg, tiff, webp };
 // The format a file name asks for by its extension (.png, .jpg / .jpeg, .tif / .tiff, .webp, in
 // any case); nullopt for any other name.
 std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file);
+
+// "PNG", "JPEG", "TIFF", "WebP".
+const char* formatName(ImageFormat format);
 
 // The metadata blocks that travel from an original to an edited copy of it.
 struct ImageMetadata {

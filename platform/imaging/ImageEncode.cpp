@@ -1,7 +1,7 @@
 // Encoding: the premultiplied pixels are turned into what each format stores. JPEG takes the
 // colour bands as they are (the colour over black), straight from the picture, with our
-// libjpeg-turbo encoder; PNG, TIFF and WebP get straight alpha, or RGB when opaque, wrapped as a
-// libvips memory image and saved to a buffer.
+// libjpeg-turbo encoder; PNG, TIFF and WebP get straight alpha, or RGB when opaque, and are
+// written by the heavy codecs (libvips, loaded on first need).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,15 +10,12 @@
 
 #include "imaging/Codecs.h"
 #include "imaging/Exif.h"
+#include "imaging/HeavyCodecs.h"
 #include "imaging/JpegEncode.h"
-#include "imaging/Start.h"
-#include "imaging/VipsSupport.h"
 
 namespace imaging {
 
 using detail::jpegQuality;
-using detail::takeVipsError;
-using detail::VipsImagePtr;
 using foundation::Error;
 using foundation::Result;
 
@@ -69,48 +66,15 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
   return out;
 }
 
-// Attaches the metadata blocks, with the orientation reset: the pixels are as shown.
-void attach(VipsImage* image, const ImageMetadata* metadata) {
-  if (!metadata) return;
-  if (!metadata->exif.empty()) {
-    vips_image_set_blob_copy(image, VIPS_META_EXIF_NAME, metadata->exif.data(), metadata->exif.size());
-  }
-  if (!metadata->xmp.empty()) {
-    vips_image_set_blob_copy(image, VIPS_META_XMP_NAME, metadata->xmp.data(), metadata->xmp.size());
-  }
-  vips_image_set_int(image, VIPS_META_ORIENTATION, 1);
-}
-
-// Wraps `bytes` (width x height pixels of `bands` samples, read during the call only) as a
-// libvips image and saves it with `saveToBuffer`.
-template <class Save>
-Result<Bytes> save(const char* format, const std::uint8_t* bytes, int width, int height, int bands, Save saveToBuffer,
-                   const ImageMetadata* metadata) {
-  if (auto started = checkStarted(); !started)
-    return Error{std::string("cannot encode ") + format + ": " + started.error().message};
-  const std::size_t length = static_cast<std::size_t>(width) * height * bands;
-  VipsImagePtr image(vips_image_new_from_memory(bytes, length, width, height, bands, VIPS_FORMAT_UCHAR));
-  if (!image) return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
-  image->Type = VIPS_INTERPRETATION_sRGB;
-  attach(image.get(), metadata);
-  void* buffer = nullptr;
-  std::size_t size = 0;
-  if (saveToBuffer(image.get(), &buffer, &size) != 0) {
-    return Error{std::string("cannot encode ") + format + ": " + takeVipsError()};
-  }
-  const auto* begin = static_cast<const std::uint8_t*>(buffer);
-  Bytes out(begin, begin + size);
-  g_free(buffer);
-  return out;
-}
-
 // The pixels as PNG, TIFF and WebP store them: straight alpha, or RGB when every pixel is opaque.
-template <class Save>
-Result<Bytes> saveImage(const char* format, const PixelBuffer& pixels, Save saveToBuffer,
+// Written by the heavy codecs (libvips, loaded on first need).
+Result<Bytes> saveImage(ImageFormat format, const PixelBuffer& pixels, const detail::SaveSettings& settings,
                         const ImageMetadata* metadata = nullptr) {
+  auto codecs = detail::heavyCodecs();
+  if (!codecs) return Error{std::string("cannot encode ") + formatName(format) + ": " + codecs.error().message};
   const int bands = isOpaque(pixels) ? 3 : 4;
   const Bytes samples = storedSamples(pixels, bands);
-  return save(format, samples.data(), pixels.width, pixels.height, bands, saveToBuffer, metadata);
+  return (*codecs)->save(format, samples.data(), pixels.width, pixels.height, bands, settings, metadata);
 }
 
 // JPEG straight from the premultiplied pixels (their colour bands are the colour over black),
@@ -160,29 +124,13 @@ Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const Encode
   const ImageMetadata* metadata = options.metadata;
   switch (format) {
     case ImageFormat::png:
-      return saveImage(
-          "PNG", pixels,
-          [](VipsImage* in, void** buffer, std::size_t* length) {
-            return vips_pngsave_buffer(in, buffer, length, "compression", 6, nullptr);
-          },
-          metadata);
+      return saveImage(format, pixels, detail::SaveSettings{}, metadata);
     case ImageFormat::jpeg:
       return writeJpeg(pixels, q, metadata);
     case ImageFormat::tiff:
-      return saveImage(
-          "TIFF", pixels,
-          [](VipsImage* in, void** buffer, std::size_t* length) {
-            return vips_tiffsave_buffer(in, buffer, length, "compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE,
-                                        nullptr);
-          },
-          metadata);
+      return saveImage(format, pixels, detail::SaveSettings{}, metadata);
     case ImageFormat::webp:
-      return saveImage(
-          "WebP", pixels,
-          [q, lossless = options.lossless](VipsImage* in, void** buffer, std::size_t* length) {
-            return vips_webpsave_buffer(in, buffer, length, "Q", q, "lossless", lossless ? TRUE : FALSE, nullptr);
-          },
-          metadata);
+      return saveImage(format, pixels, detail::SaveSettings{.quality = q, .lossless = options.lossless}, metadata);
   }
   return Error{"cannot encode the image: unknown format"};
 }
@@ -190,10 +138,7 @@ Result<Bytes> encodeImage(const UIImage& image, ImageFormat format, const Encode
 Result<Bytes> encodePNG(const UIImage& image, int compression) {
   if (image.isEmpty()) return Error{"cannot encode PNG: the image is empty"};
   const int level = std::clamp(compression, 0, 9);
-  return saveImage("PNG", *image.pixels(), [level](VipsImage* in, void** buffer, std::size_t* length) {
-    return vips_pngsave_buffer(in, buffer, length, "compression", level, "interlace", FALSE, "filter",
-                               VIPS_FOREIGN_PNG_FILTER_NONE, "strip", TRUE, nullptr);
-  });
+  return saveImage(ImageFormat::png, *image.pixels(), detail::SaveSettings{.pngCompression = level, .plainPng = true});
 }
 
 Result<Bytes> encodeJPEG(const UIImage& image, double quality) {

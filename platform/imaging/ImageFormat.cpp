@@ -22,6 +22,20 @@ const char* formatName(DecodedFormat format) {
   return "?";
 }
 
+const char* formatName(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::png:
+      return "PNG";
+    case ImageFormat::jpeg:
+      return "JPEG";
+    case ImageFormat::tiff:
+      return "TIFF";
+    case ImageFormat::webp:
+      return "WebP";
+  }
+  return "?";
+}
+
 std::optional<DecodedFormat> sniffDecodedFormat(std::span<const std::uint8_t> bytes) {
   auto startsWith = [&](std::size_t at, const char* text) {
     const std::size_t n = std::strlen(text);

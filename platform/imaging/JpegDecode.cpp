@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/DecodeSupport.h"
 #include "imaging/Exif.h"
 #include "imaging/JpegErrors.h"
 #include "imaging/Reduce.h"
 #include "imaging/Start.h"
-#include "imaging/VipsSupport.h"
 
 namespace imaging::detail {
 

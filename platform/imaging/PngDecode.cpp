@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/DecodeSupport.h"
 #include "imaging/Reduce.h"
-#include "imaging/VipsSupport.h"
 
 namespace imaging::detail {
 
@@ -165,7 +165,49 @@ std::optional<Result<Image>> decode(Input& input, const std::string& what, Decod
 
 bool hasPngSignature(const std::uint8_t* bytes, std::size_t size) { return size >= 8 && png_sig_cmp(bytes, 0, 8) == 0; }
 
+// The stored size and whether an EXIF block (which may turn the picture) is there.
+bool readSize(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height, bool& exif) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  width = png_get_image_width(png, info);
+  height = png_get_image_height(png, info);
+  exif = png_get_valid(png, info, PNG_INFO_eXIf) != 0;
+  return true;
+}
+
+std::optional<Result<ImageHeader>> readHeader(Input& input, const std::string& what) {
+  Failure failure;
+  ReadStructs structs;
+  structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
+  if (!structs.png) return std::nullopt;
+  structs.info = png_create_info_struct(structs.png);
+  if (!structs.info) return std::nullopt;
+  png_set_read_fn(structs.png, &input, readInput);
+  png_uint_32 width = 0, height = 0;
+  bool exif = false;
+  if (!readSize(structs.png, structs.info, width, height, exif))
+    return Result<ImageHeader>(Error{what + ": cannot read the header: " + failure.message});
+  if (exif) return std::nullopt;
+  return Result<ImageHeader>(ImageHeader{DecodedFormat::png, static_cast<int>(width), static_cast<int>(height)});
+}
+
 }  // namespace
+
+std::optional<Result<ImageHeader>> readPngHeaderFile(const std::filesystem::path& file, const std::string& what) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> opened(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!opened) return std::nullopt;
+  Input input;
+  input.file = opened.get();
+  return readHeader(input, what);
+}
+
+std::optional<Result<ImageHeader>> readPngHeaderData(std::span<const std::uint8_t> bytes, const std::string& what) {
+  if (!hasPngSignature(bytes.data(), bytes.size())) return std::nullopt;
+  Input input;
+  input.bytes = bytes.data();
+  input.size = bytes.size();
+  return readHeader(input, what);
+}
 
 std::optional<Result<Image>> decodePlainPngFile(const std::filesystem::path& file, const std::string& what,
                                                 DecodeOptions options) {

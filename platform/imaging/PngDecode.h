@@ -18,4 +18,11 @@ std::optional<foundation::Result<Image>> decodePlainPngFile(const std::filesyste
 std::optional<foundation::Result<Image>> decodePlainPngData(std::span<const std::uint8_t> bytes,
                                                             const std::string& what, DecodeOptions options);
 
+// The header of a PNG (the file is known to start as one); nullopt for no PNG, or a PNG with an
+// EXIF block (its orientation is read by libvips).
+std::optional<foundation::Result<ImageHeader>> readPngHeaderFile(const std::filesystem::path& file,
+                                                                 const std::string& what);
+std::optional<foundation::Result<ImageHeader>> readPngHeaderData(std::span<const std::uint8_t> bytes,
+                                                                 const std::string& what);
+
 }  // namespace imaging::detail

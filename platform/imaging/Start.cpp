@@ -1,7 +1,5 @@
 #include "imaging/Start.h"
 
-#include <vips/vips.h>
-
 // exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -9,9 +7,9 @@
 #pragma GCC diagnostic pop
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
-#include <optional>
+
+#include "imaging/HeavyCodecs.h"
 
 namespace imaging {
 
@@ -19,8 +17,6 @@ namespace {
 
 std::atomic<bool> running{false};
 StartOptions chosenOptions;  // written once, before `running` is set
-
-void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 // exiv2's settings are its process's: the XMP parser and its namespace registry (not safe to
 // change while other threads read metadata), HEIF/AVIF support, its log level.
@@ -44,26 +40,17 @@ void startMetadataReader(const StartOptions& options) {
 
 foundation::Status start(const StartOptions& options) {
   static std::once_flag once;
-  static std::optional<foundation::Error> failure;
   std::call_once(once, [&] {
-    if (VIPS_INIT("velora") != 0) {
-      failure = foundation::Error{"the image library cannot start: libvips did not initialise"};
-      return;
-    }
     chosenOptions = options;
-    if (!options.operationCache) {
-      vips_cache_set_max(0);
-      vips_cache_set_max_mem(0);
-    }
-    if (!std::getenv("VIPS_CONCURRENCY")) vips_concurrency_set(options.operationThreads);
-    if (!options.libraryWarnings) {
-      const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
-      g_log_set_handler("VIPS", levels, quiet, nullptr);
-    }
     startMetadataReader(options);
     running.store(true, std::memory_order_release);
   });
-  if (failure) return *failure;
+  if (options.heavyCodecsNow) return startHeavyCodecs();
+  return foundation::okStatus();
+}
+
+foundation::Status startHeavyCodecs() {
+  VELORA_TRY(detail::heavyCodecs());
   return foundation::okStatus();
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 // The image library's start. A program calls start() once from its main, before it decodes or
 // encodes a picture and before it starts threads that do image work; libraries and extension
-// modules never call it. Everything the image library sets for the whole process is set here,
-// from the options, and nowhere else:
-//   - libvips starts (its GLib types, its built-in codecs and the optional codec modules it
-//     finds installed, such as HEIC; they are loaded now, on the calling thread, so no codec
-//     is ever loaded while other threads decode);
-//   - libvips' operation cache, its threads per operation and its warning output;
+// modules never call it. Everything the image library sets for the whole process is set from
+// these options, and nowhere else:
 //   - the size of the shared worker pool (WorkerPool::shared());
 //   - the photo metadata reader (exiv2): its XMP parser and the depth namespaces, its
-//     HEIF/AVIF support, its log output.
-// libvips itself records its installation folder in the environment variable VIPSHOME as it
-// starts (the value it would find again), which is one more reason to start before threads.
+//     HEIF/AVIF support, its log output; set here, on the calling thread;
+//   - libvips, for the formats that need it (HEIF, TIFF, encoders but JPEG's, see
+//     HeavyCodecs.h): its operation cache, its threads per operation and its warning output.
+//     libvips and its optional codec modules are loaded when the first picture needs them,
+//     once, on the thread that meets it (the others wait), or here with heavyCodecsNow. As it
+//     starts, libvips records its installation folder in the environment variable VIPSHOME (the
+//     value it would find again); a program that wants every environment change made before its
+//     threads start asks for heavyCodecsNow.
+// JPEG (libjpeg-turbo), plain PNG (libpng) and WebP (libwebp) are read, and JPEG written,
+// without libvips.
 #include <cstddef>
 
 #include "foundation/Result.h"
@@ -31,12 +34,20 @@ struct StartOptions {
   // libvips' warnings on standard error ("error in tile 0 x 16") and exiv2's. Off by default:
   // every failure already reaches the caller as an Error.
   bool libraryWarnings = false;
+  // Loads libvips and its codec modules in start() instead of at the first picture that needs
+  // them.
+  bool heavyCodecsNow = false;
 };
 
 // Starts the image library with `options`. Call once, from the program's main thread, before
 // other threads use the library; a second call changes nothing and returns the first call's
-// result. Fails only when libvips cannot start (GLib's type system did not start).
+// result. Fails only with heavyCodecsNow, as startHeavyCodecs() does.
 foundation::Status start(const StartOptions& options = {});
+
+// Loads libvips and its codec modules now, if no picture has needed them yet: for a program
+// that calls libvips itself (test fixtures, benchmarks) or wants the cost paid up front. Needs
+// start() first; fails when libvips cannot be loaded or started.
+foundation::Status startHeavyCodecs();
 
 // OK once start() has succeeded; otherwise the Error that every call needing libvips reports
 // instead of starting it with libvips' own process-wide defaults. Thread-safe.

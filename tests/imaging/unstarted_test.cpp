@@ -1,6 +1,6 @@
 // A program that has not started the image library gets an Error from every call that needs
-// libvips, never a crash; what needs no start (JPEG through libjpeg, plain PNG through libpng)
-// works. This test program has its own main, which does not start the library.
+// libvips, never a crash; what needs no start (JPEG through libjpeg, PNG headers and plain PNG
+// through libpng) works. This test program has its own main, which does not start the library.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,26 +20,33 @@ std::filesystem::path seed(const std::string& name) {
   return std::filesystem::path(source ? source : ".") / "tests/fuzz/corpus/image_decode" / name;
 }
 
-std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 constexpr const char* kNotStarted = "was not started";
 
 TEST(Unstarted, CallsThatNeedLibvipsReportItsAbsence) {
   ASSERT_FALSE(imaging::checkStarted());
-  const auto png = seed("rgb.png");  // a PNG's header is read by libvips
-  ASSERT_TRUE(std::filesystem::exists(png)) << png;
+  // The start of a HEIC file: its header and pixels are read by libvips.
+  const std::string box(
+      "\0\0\0\x18"
+      "ftypheic\0\0\0\0mif1heic",
+      24);
+  const std::vector<std::uint8_t> heic(box.begin(), box.end());
+  const auto heicFile = std::filesystem::path(testing::TempDir()) / "start.heic";
+  std::ofstream(heicFile, std::ios::binary).write(box.data(), static_cast<std::streamsize>(box.size()));
 
-  auto header = imaging::readImageHeader(png);
+  auto header = imaging::readImageHeader(heicFile);
   ASSERT_FALSE(header);
   EXPECT_NE(header.error().message.find(kNotStarted), std::string::npos) << header.error().message;
 
-  auto headerData = imaging::readImageHeaderData(bytesOf(png));
+  auto headerData = imaging::readImageHeaderData(heic);
   ASSERT_FALSE(headerData);
   EXPECT_NE(headerData.error().message.find(kNotStarted), std::string::npos) << headerData.error().message;
 
+  auto decoded = imaging::decodeImageData(heic);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().message.find(kNotStarted), std::string::npos) << decoded.error().message;
+
+  const auto png = seed("rgb.png");
+  ASSERT_TRUE(std::filesystem::exists(png)) << png;
   auto metadata = imaging::readImageMetadata(png);
   ASSERT_FALSE(metadata);
   EXPECT_NE(metadata.error().message.find(kNotStarted), std::string::npos) << metadata.error().message;
@@ -56,6 +63,9 @@ TEST(Unstarted, UntaggedJpegAndPlainPngDecodeWithoutStart) {
     ASSERT_TRUE(decoded) << name << ": " << decoded.error().message;
     EXPECT_EQ((*decoded)->pixelWidth(), 4) << name;
     EXPECT_EQ((*decoded)->pixelHeight(), 3) << name;
+    auto header = imaging::readImageHeader(seed(name));
+    ASSERT_TRUE(header) << name << ": " << header.error().message;
+    EXPECT_EQ(header->width, 4) << name;
   }
 }
 

@@ -62,7 +62,8 @@ bool eventually(F condition, double seconds = 10) {
   return condition();
 }
 
-// One X server and one session bus for the whole run, unless the run already has them.
+// One X server for the whole run, unless the run has one, and a session bus of its own: the
+// program is single-instance, so test programs run side by side must not meet on one bus.
 class Display {
  public:
   static bool ensure() {
@@ -72,7 +73,7 @@ class Display {
 
  private:
   Display() {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) startBus();
+    startBus();
     if (std::getenv("DISPLAY")) {
       ok_ = true;
       return;
@@ -144,7 +145,7 @@ Box box(const nlohmann::json& j) {
 // velora-messages on conversation "Test" in folders of its own.
 class Window {
  public:
-  explicit Window(std::vector<std::string> options) {
+  explicit Window(std::vector<std::string> options, std::string name = "Test") : name_(name) {
     char pattern[] = "/tmp/velora-messages-test-XXXXXX";
     dir_ = mkdtemp(pattern);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
@@ -154,9 +155,27 @@ class Window {
     std::vector<std::string> args = {VELORA_MESSAGES, "--size", "420x820", "--layout-report",
                                      (dir_ / "layout.json").string()};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back("Test");
+    args.push_back(name);
     pid_ = spawn(args);
   }
+  // The program's exit status once it has ended, within `seconds`; none while it runs.
+  std::optional<int> exitStatus(double seconds) {
+    std::optional<int> status;
+    eventually(
+        [&] {
+          int raw = 0;
+          if (pid_ > 0 && waitpid(pid_, &raw, WNOHANG) == pid_) {
+            pid_ = -1;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+          }
+          return status.has_value();
+        },
+        seconds);
+    return status;
+  }
+  // Keys pressed in the window, as xdotool names them ("space", "ctrl+q").
+  void key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
+  const fs::path& dir() const { return dir_; }
   ~Window() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -175,7 +194,8 @@ class Window {
       return j.is_object() && (style.empty() || j["style"] == style);
     });
     eventually([&] {
-      if (window_.empty()) window_ = output("xdotool search --onlyvisible --name '^Test$' 2>/dev/null | head -1");
+      if (window_.empty())
+        window_ = output("xdotool search --onlyvisible --name '^" + name_ + "$' 2>/dev/null | head -1");
       return !window_.empty();
     });
     return j;
@@ -214,10 +234,16 @@ class Window {
 
  private:
   static void xdotool(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+  std::string name_;
   fs::path dir_;
   pid_t pid_ = -1;
   std::string window_;
 };
+
+// A window of the running display titled exactly `title` is shown.
+bool shown(const std::string& title) {
+  return !output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1").empty();
+}
 
 // Grey noise, new at every frame: no colour of its own, so a sticker's shows.
 const char* const kNoise = "gst:videotestsrc pattern=snow ! video/x-raw,width=640,height=480,framerate=30/1";
@@ -364,6 +390,61 @@ TEST_F(VeloraMessages, NothingIsSentWithoutAWorkingAllowedCamera) {
       EXPECT_FALSE(differIn(*first, *second, picture));
     }
   }
+}
+
+// The keyboard alone: a shot, the shortcuts window, the end.
+TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuits) {
+  Window w({"--camera", kNoise, "--camera-access", "grant", "--expanded"});
+  w.layout("expanded");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the camera's first frames
+  w.key("space");
+  EXPECT_TRUE(eventually([&] { return w.attachments().size() == 1; }));
+  EXPECT_EQ(w.layout("compact")["style"], "compact");  // the extension's request after a shot
+  w.key("ctrl+e");
+  EXPECT_EQ(w.layout("expanded")["style"], "expanded");
+  w.key("ctrl+question");
+  EXPECT_TRUE(eventually([] { return shown("Keyboard Shortcuts"); }, 5));
+  w.key("Escape");
+  w.key("ctrl+q");
+  EXPECT_EQ(w.exitStatus(5), 0);
+}
+
+// A second start shows its conversation in the first one's window and ends.
+TEST_F(VeloraMessages, ASecondStartOpensItsConversationInTheRunningWindow) {
+  Window w({"--camera", "none", "--camera-access", "grant"});
+  w.layout("compact");
+  pid_t second = spawn({VELORA_MESSAGES, "--camera", "none", "Other"});
+  ASSERT_GT(second, 0);
+  int raw = -1;
+  EXPECT_TRUE(eventually([&] { return waitpid(second, &raw, WNOHANG) == second; }, 5));
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  EXPECT_TRUE(eventually([] { return shown("Other"); }, 5));
+  EXPECT_FALSE(w.exitStatus(0.2)) << "the first window ended";
+}
+
+// Options for a run change nothing stored: a granted camera is asked again next time.
+TEST_F(VeloraMessages, AnAnswerGivenOnTheCommandLineIsNotKept) {
+  for (const char* answer : {"grant", "refuse"}) {
+    Window w({"--camera", kNoise, "--camera-access", answer, "--expanded"});
+    w.layout("expanded");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    w.key("space");
+    if (std::string(answer) == "grant") {
+      EXPECT_TRUE(eventually([&] { return w.attachments().size() == 1; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    w.key("ctrl+q");
+    EXPECT_EQ(w.exitStatus(5), 0);
+    EXPECT_FALSE(fs::exists(w.dir() / "config" / "velora" / "camera-access.json")) << answer;
+  }
+}
+
+// A name that is not text is refused before anything is made.
+TEST_F(VeloraMessages, AConversationNameThatIsNotTextIsRefused) {
+  Window w({"--camera", "none", "--camera-access", "grant"}, "caf\xe9");  // Latin-1, not UTF-8
+  EXPECT_EQ(w.exitStatus(10), 2);
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(w.dir() / "data" / "velora" / "conversations" / "caf\xe9", ec));
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
-#include <vips/vips8>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
+#include "imaging/Codecs.h"
 #include "photos/Decode.h"
 #include "photos/Library.h"
 
@@ -49,28 +49,24 @@ std::string exifDate(double secondsSince1970) {
 
 // A colourful gradient with a bright disc, so each generated photo looks different.
 foundation::Result<std::vector<std::uint8_t>> generatedPhoto(const std::string& name, int width, int height, int seed) {
-  try {
-    vips::VImage xy = vips::VImage::xyz(width, height);
-    vips::VImage x = xy[0].cast(VIPS_FORMAT_FLOAT) / width;
-    vips::VImage y = xy[1].cast(VIPS_FORMAT_FLOAT) / height;
-    double phase = (seed % 7) / 7.0;
-    vips::VImage dx = x - 0.5;
-    vips::VImage dy = y - 0.5;
-    vips::VImage disc = ((dx * dx + dy * dy) < 0.04).ifthenelse(60, 0);
-    vips::VImage r = x * 200 + 40 * phase + disc;
-    vips::VImage g = y * 180 + 60 * (1 - phase) + disc;
-    vips::VImage b = (x * -1 + 1) * 160 + 90 * phase + disc;
-    vips::VImage picture = r.bandjoin({g, b}).cast(VIPS_FORMAT_UCHAR);
-    picture = picture.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    VipsBlob* blob = picture.jpegsave_buffer(vips::VImage::option()->set("Q", 85)->set("strip", true));
-    std::size_t size = 0;
-    const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &size));
-    std::vector<std::uint8_t> bytes(data, data + size);
-    vips_area_unref(VIPS_AREA(blob));
-    return bytes;
-  } catch (const vips::VError& error) {
-    return Error{"cannot make " + name + ": " + error.what()};
+  const double phase = (seed % 7) / 7.0;
+  auto pixels = std::make_shared<imaging::PixelBuffer>(width, height);
+  const auto channel = [](double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); };
+  std::uint8_t* p = pixels->bytes.data();
+  for (int row = 0; row < height; ++row) {
+    const double y = static_cast<double>(row) / height;
+    for (int column = 0; column < width; ++column, p += 4) {
+      const double x = static_cast<double>(column) / width;
+      const double disc = (x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5) < 0.04 ? 60 : 0;
+      p[0] = channel(x * 200 + 40 * phase + disc);
+      p[1] = channel(y * 180 + 60 * (1 - phase) + disc);
+      p[2] = channel((1 - x) * 160 + 90 * phase + disc);
+      p[3] = 255;
+    }
   }
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(std::move(pixels)), 0.85);
+  if (!jpeg) return Error{"cannot make " + name + ": " + jpeg.error().message};
+  return std::move(*jpeg);
 }
 
 // `bytes` with the photo's metadata added.

@@ -1,0 +1,83 @@
+// The image library reads JPEG and plain PNG and writes JPEG without loading libvips; the first
+// picture that needs libvips loads it once, even when several threads meet such a picture at the
+// same moment. This program links the image library only (no fixture that links libvips).
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imaging/Codecs.h"
+#include "imaging/Image.h"
+
+namespace {
+
+bool loaded(const char* library) {
+  struct Search {
+    const char* name;
+    bool found = false;
+  } search{library};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_name && std::string(info->dlpi_name).find(s->name) != std::string::npos) s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+std::filesystem::path seed(const std::string& name) { return std::filesystem::path(VELORA_IMAGE_SEEDS) / name; }
+
+imaging::Image smallPicture() {
+  auto pixels = std::make_shared<imaging::PixelBuffer>(8, 6);
+  for (std::size_t i = 0; i < pixels->bytes.size(); ++i) pixels->bytes[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 3; i < pixels->bytes.size(); i += 4) pixels->bytes[i] = 255;
+  return imaging::UIImage::withPixels(std::move(pixels));
+}
+
+TEST(LazyCodecs, LibvipsLoadsOnlyForThePicturesThatNeedItAndOnce) {
+  ASSERT_FALSE(loaded("libvips")) << "the program maps libvips before any picture";
+
+  for (const char* name : {"rgb.jpg", "grey-progressive.jpg", "rgb.png"}) {
+    auto decoded = imaging::decodeImageFile(seed(name));
+    ASSERT_TRUE(decoded) << name << ": " << decoded.error().message;
+    auto header = imaging::readImageHeader(seed(name));
+    ASSERT_TRUE(name == std::string("rgb.png") || header) << name;
+  }
+  auto jpeg = imaging::encodeJPEG(*smallPicture(), 0.9);
+  ASSERT_TRUE(jpeg) << jpeg.error().message;
+  auto again = imaging::decodeImageData(*jpeg);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_FALSE(loaded("libvips")) << "JPEG and plain PNG loaded libvips";
+
+  // Eight threads meet a format that needs libvips at once: each gets its picture.
+  const imaging::Image picture = smallPicture();
+  std::vector<std::vector<std::uint8_t>> encoded(8);
+  std::vector<std::string> failures(8);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+      threads.emplace_back([&, i] {
+        auto tiff = imaging::encodeImage(*picture, imaging::ImageFormat::tiff);
+        if (tiff)
+          encoded[i] = std::move(*tiff);
+        else
+          failures[i] = tiff.error().message;
+      });
+    }
+  }
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    EXPECT_EQ(failures[i], "") << "thread " << i;
+    EXPECT_EQ(encoded[i], encoded[0]) << "thread " << i;
+  }
+  EXPECT_TRUE(loaded("libvips"));
+
+  auto tiff = imaging::decodeImageData(encoded[0]);
+  ASSERT_TRUE(tiff) << tiff.error().message;
+  EXPECT_EQ(tiff.value()->pixels()->bytes, picture->pixels()->bytes);
+}
+
+}  // namespace
