@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "ColorTransforms.h"
-#include "LutImage.h"
+#include "LookLut.h"
 #include "imaging/Codecs.h"
 
 namespace {

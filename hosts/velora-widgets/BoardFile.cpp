@@ -58,6 +58,50 @@ foundation::Result<Board> boardFromJson(const json& text) {
   return board;
 }
 
+namespace {
+
+// Whether JSON `text` nests deeper than `most` arrays and objects (brackets inside strings do
+// not count). Linear, and needs no stack: the parser's result can then be copied and written,
+// which recurse.
+bool nestsDeeper(std::string_view text, int most) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > most) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+foundation::Result<ReadBoard> readBoard(std::string_view text) {
+  if (nestsDeeper(text, kMaxBoardDepth))
+    return Error{"its values nest more than " + std::to_string(kMaxBoardDepth) + " deep"};
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return Error{"it is not valid JSON"};
+  auto board = boardFromJson(parsed);
+  if (!board) return board.error();
+  ReadBoard read{std::move(*board)};
+  if (read.board.widgets.size() > kMaxBoardWidgets) {
+    read.trimmed = read.board.widgets.size() - kMaxBoardWidgets;
+    read.board.widgets.resize(kMaxBoardWidgets);
+  }
+  return read;
+}
+
 Board defaultBoard(const std::vector<OfferedWidget>& offered) {
   Board board;
   for (const auto& widget : offered)
@@ -81,22 +125,28 @@ LoadedBoard loadBoard(const std::filesystem::path& file) {
   if (!std::filesystem::exists(file, ec)) return {};
   auto text = foundation::readWholeFile(file, kLargestBoardFile);
   std::string problem;
+  std::optional<ReadBoard> read;
   if (!text) {
     problem = text.error().message;
+  } else if (auto board = readBoard(*text); !board) {
+    problem = board.error().message;
+  } else if (board->trimmed == 0) {
+    return {std::move(board->board), std::nullopt};
   } else {
-    json parsed = json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) {
-      problem = "it is not valid JSON";
-    } else {
-      auto board = boardFromJson(parsed);
-      if (board) return {std::move(*board), std::nullopt};
-      problem = board.error().message;
-    }
+    read = std::move(*board);
   }
   std::filesystem::path aside = file.string() + ".damaged";
   for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = file.string() + ".damaged-" + std::to_string(n);
   std::filesystem::rename(file, aside, ec);
-  std::string kept = ec ? "it could not be moved aside (" + ec.message() + ")" : "it was kept as " + aside.string();
+  std::string kept = ec ? "could not be moved aside (" + ec.message() + ")" : "was kept as " + aside.string();
+  if (read) {
+    std::string most = std::to_string(kMaxBoardWidgets);
+    return {std::move(read->board), "The board " + file.string() + " holds " +
+                                        std::to_string(kMaxBoardWidgets + read->trimmed) +
+                                        " widgets; a board shows at most " + most + ", so its first " + most +
+                                        " are shown. The whole file " + kept + "."};
+  }
+  kept = "it " + kept;
   return {std::nullopt, "The board " + file.string() + " could not be read: " + problem + "; " + kept +
                             ". A fresh board was started."};
 }

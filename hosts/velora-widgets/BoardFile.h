@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Result.h"
@@ -36,9 +37,24 @@ struct OfferedWidget {
   std::vector<std::string> families;
 };
 
+// A board holds at most this many widgets: a longer one is trimmed when read (a home screen
+// shows a few dozen; each widget costs its extension process a timeline and its pixels).
+constexpr std::size_t kMaxBoardWidgets = 200;
+// Values nest at most this deep in a board's text (a widget's parameters are flat numbers
+// and texts; deeper text is damage, and would exhaust the stack when copied or written).
+constexpr int kMaxBoardDepth = 16;
+
 nlohmann::json toJson(const Board& board);
 // Reads a board; an error says what in the text is wrong.
 foundation::Result<Board> boardFromJson(const nlohmann::json& json);
+
+struct ReadBoard {
+  Board board;
+  std::size_t trimmed = 0;  // widgets beyond kMaxBoardWidgets that were left out
+};
+// Reads a board's text: JSON nested at most kMaxBoardDepth deep, then boardFromJson(), then
+// trimmed to kMaxBoardWidgets. Never throws.
+foundation::Result<ReadBoard> readBoard(std::string_view text);
 
 // The board a first start shows: each offered widget once, in its first family.
 Board defaultBoard(const std::vector<OfferedWidget>& offered);
@@ -48,12 +64,15 @@ std::filesystem::path defaultBoardPath();
 
 struct LoadedBoard {
   std::optional<Board> board;  // none: no file yet (a first start) or a damaged one
-  // For a damaged file: what was wrong and where the file was moved, for the person to read.
+  // For a damaged or trimmed file: what was wrong and where the file was moved, for the person
+  // to read.
   std::optional<std::string> problem;
 };
 
 // Loads `file`. A file that cannot be read as a board is renamed to "<name>.damaged" (a number
 // added when that exists) so that nothing the person wrote is lost, and a board starts fresh.
+// A board with more than kMaxBoardWidgets widgets is moved aside the same way and its first
+// kMaxBoardWidgets are loaded.
 LoadedBoard loadBoard(const std::filesystem::path& file);
 
 // Writes `board` to `file` atomically, making its folder when needed.

@@ -162,8 +162,9 @@ void BoardWindow::widgetsListed(std::vector<WidgetKind> kinds) {
 
   LoadedBoard loaded = loadBoard(options_.boardFile);
   if (loaded.problem) {
-    GtkWidget* dialog =
-        adw_message_dialog_new(GTK_WINDOW(window_), "The Board Could Not Be Read", loaded.problem->c_str());
+    GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window_),
+                                               loaded.board ? "The Board Is Too Long" : "The Board Could Not Be Read",
+                                               loaded.problem->c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
     std::fprintf(stderr, "velora-widgets: %s\n", loaded.problem->c_str());
@@ -176,7 +177,7 @@ void BoardWindow::widgetsListed(std::vector<WidgetKind> kinds) {
     board_ = defaultBoard(offered);
   }
   for (const auto& config : std::vector<BoardWidget>(board_.widgets)) place(config);
-  if (!loaded.board) save();
+  if (!loaded.board || loaded.problem) save();
 
   clockWatch_ = std::make_unique<ClockWatch>([this] { reloadAll(); });
   auto scheduleDay = std::make_shared<std::function<void()>>();
@@ -409,6 +410,9 @@ void BoardWindow::showAddDialog() {
                                   process_->request(slot, kind, family, "snapshot", {}, scale(), dark());
                                 },
                                 [this](const std::string& kind, const std::string& family) {
+                                  if (placed_.size() >= kMaxBoardWidgets)
+                                    return showMessage("The board holds " + std::to_string(kMaxBoardWidgets) +
+                                                       " widgets, as many as it shows. Remove one first.");
                                   place(BoardWidget{kind, family, nlohmann::json::object()});
                                   save();
                                 },

@@ -3,8 +3,11 @@
 #include <adwaita.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "BoardWindow.h"
 #include "ExtensionPaths.h"
@@ -20,9 +23,16 @@ struct Program {
   std::unique_ptr<board::BoardWindow> window;
 };
 
+// "@seconds" or a date; none for anything else (nothing here throws).
 std::optional<double> parseStart(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  if (text[0] == '@') return std::stod(text.substr(1));
+  if (text[0] == '@') {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data() + 1, end, seconds);
+    if (error != std::errc() || stop != end || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+  }
   auto date = foundation::Date::parse(text);
   if (!date) return std::nullopt;
   return date->secondsSince1970;
@@ -49,12 +59,11 @@ int main(int argc, char** argv) {
   std::string importInto, importFolder;  // the board's own importer process
   app.add_option("--import-into", importInto)->group("");
   app.add_option("--import-folder", importFolder)->group("");
+  // Started by D-Bus activation (the desktop file is DBusActivatable): GApplication then waits
+  // for the desktop's Activate call.
+  bool service = false;
+  app.add_flag("--gapplication-service", service)->group("");
   CLI11_PARSE(app, argc, argv);
-  if (auto started = imaging::start(); !started) {
-    std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
-    return 1;
-  }
-
   if (auto started = imaging::start(); !started) {
     std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
     return 2;
@@ -84,7 +93,9 @@ int main(int argc, char** argv) {
       return 2;
     }
 
-  AdwApplication* application = adw_application_new("org.velora.Widgets", G_APPLICATION_NON_UNIQUE);
+  // One board per session: a second start raises the running board's window (its options
+  // are not used; the running board keeps its own).
+  AdwApplication* application = adw_application_new("org.velora.Widgets", G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* started, gpointer data) {
                      auto* running = static_cast<Program*>(data);
                      if (!running->window)
@@ -93,8 +104,10 @@ int main(int argc, char** argv) {
                      running->window->present();
                    }),
                    &program);
-  char* name = argv[0];
-  int status = g_application_run(G_APPLICATION(application), 1, &name);
+  std::string serviceFlag = "--gapplication-service";
+  std::vector<char*> passed = {argv[0]};
+  if (service) passed.push_back(serviceFlag.data());
+  int status = g_application_run(G_APPLICATION(application), static_cast<int>(passed.size()), passed.data());
   program.window.reset();
   g_object_unref(application);
   return status;

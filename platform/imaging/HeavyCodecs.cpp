@@ -2,36 +2,24 @@
 // and the installed lib/velora/ hold both), opened once, on first need.
 #include "imaging/HeavyCodecs.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <optional>
+
+#include "foundation/LibraryPart.h"
 
 namespace imaging::detail {
 
 namespace {
 
-std::filesystem::path moduleBesideThisLibrary() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&heavyCodecs), &info) == 0 || !info.dli_fname) return kHeavyCodecsModule;
-  return std::filesystem::path(info.dli_fname).parent_path() / kHeavyCodecsModule;
-}
-
 foundation::Result<const HeavyCodecs*> load() {
-  const std::filesystem::path module = moduleBesideThisLibrary();
-  // Local: the module's symbols serve only the pointer it hands back. Never closed: libvips
-  // cannot be stopped and started again in one process.
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    return foundation::Error{"the image library cannot load its codecs for this format (" +
-                             std::string(reason ? reason : module.string()) + ")"};
-  }
-  auto entry = reinterpret_cast<HeavyCodecsEntry>(dlsym(handle, kHeavyCodecsEntry));
-  if (!entry) return foundation::Error{module.string() + " has no " + kHeavyCodecsEntry};
+  auto entry =
+      foundation::loadLibraryPart(reinterpret_cast<const void*>(&heavyCodecs), kHeavyCodecsModule, kHeavyCodecsEntry);
+  if (!entry)
+    return foundation::Error{"the image library cannot load its codecs for this format (" + entry.error().message +
+                             ")"};
   std::string error;
   const StartOptions options = startedOptions();
-  const HeavyCodecs* codecs = entry(&options, &error);
+  const HeavyCodecs* codecs = reinterpret_cast<HeavyCodecsEntry>(*entry)(&options, &error);
   if (!codecs) return foundation::Error{error};
   return codecs;
 }

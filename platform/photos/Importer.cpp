@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Paths.h"
+#include "imaging/WorkerPool.h"
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
 #include "photos/ImportLock.h"
@@ -412,21 +411,19 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   };
   std::mutex accounting;
   for (const auto& event : found.skipped) account(event);
-  // Files are independent: a few workers read, decode and index them at once; each file is
-  // still committed on its own, and events are accounted one at a time.
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < found.files.size();) {
-      ImportEvent event = importFile(library, found.files[i], options);
-      std::lock_guard lock(accounting);
-      account(event);
-    }
-  };
-  std::size_t workers = std::clamp<std::size_t>(options.threads, 1, std::max<std::size_t>(1, found.files.size()));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
-  work();
-  for (auto& thread : pool) thread.join();
+  // Files are independent: a few threads of the imaging pool (and this one) read, decode and
+  // index them at once; each file is still committed on its own, and events are accounted one
+  // at a time.
+  imaging::WorkerPool::shared().parallelFor(
+      found.files.size(), 1,
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          ImportEvent event = importFile(library, found.files[i], options);
+          std::lock_guard lock(accounting);
+          account(event);
+        }
+      },
+      std::max<std::size_t>(1, options.threads));
   // A folder swapped while its files were read: what lies under its name now is not the
   // folder's, so nothing is removed for it.
   if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));

@@ -37,7 +37,8 @@ struct ImportOptions {
   std::int64_t maxPixels = 250'000'000;
   // Files larger than this are skipped.
   std::int64_t maxFileBytes = 2'000'000'000;
-  // Files imported at the same time (each decode of a large photo holds tens of MB).
+  // Files imported at the same time (each decode of a large photo holds tens of MB), on the
+  // imaging worker pool and the calling thread: no more than the pool's workers and one.
   std::size_t threads = 4;
   // Whether an import waits for another import of the same library to finish, or fails at once.
   bool waitForOtherImport = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Cube.h"
 #include "LutImage.h"
 #include "imaging/Codecs.h"
 
@@ -18,15 +19,24 @@ imaging::Image load(const std::filesystem::path& file) {
   return image ? *image : imaging::UIImage::empty();
 }
 
-std::vector<assets::CubeEntry> lutTable(int n) {
+// A table entry as the LUT image stores it: 8-bit red, green, blue.
+using CubeEntry = std::array<int, 3>;
+
+// The table of film<n>.png, entry (r, g, b) at (b * 64 + g) * 64 + r.
+std::vector<CubeEntry> lutTable(int n) {
   imaging::Image image = load(kWidgetBundle / ("film" + std::to_string(n) + ".png"));
-  auto table = assets::readLut(*image);
-  EXPECT_TRUE(table.ok()) << "film" << n << ": " << (table ? "" : table.error().message);
-  return table ? *table : std::vector<assets::CubeEntry>{};
+  auto tiles = lut::lutTilesAcross(image);
+  EXPECT_TRUE(tiles.ok()) << "film" << n << ": " << (tiles ? "" : tiles.error().message);
+  if (!tiles) return {};
+  const lut::Cube cube = lut::cubeFromLutImage(image);
+  std::vector<CubeEntry> table(cube.rgb.size() / 3);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c) table[i][c] = static_cast<int>(std::lround(cube.rgb[3 * i + c] * 255));
+  return table;
 }
 
 // Mean absolute difference per channel, 0..255.
-double meanDifference(const std::vector<assets::CubeEntry>& a, const std::vector<assets::CubeEntry>& b) {
+double meanDifference(const std::vector<CubeEntry>& a, const std::vector<CubeEntry>& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (int c = 0; c < 3; ++c) sum += std::abs(int(a[i][c]) - int(b[i][c]));
@@ -34,12 +44,12 @@ double meanDifference(const std::vector<assets::CubeEntry>& a, const std::vector
   return sum / (a.size() * 3.0);
 }
 
-std::vector<assets::CubeEntry> identityTable() {
-  std::vector<assets::CubeEntry> table(64 * 64 * 64);
+std::vector<CubeEntry> identityTable() {
+  std::vector<CubeEntry> table(64 * 64 * 64);
   for (int b = 0; b < 64; ++b)
     for (int g = 0; g < 64; ++g)
       for (int r = 0; r < 64; ++r) {
-        auto s = [](int i) { return static_cast<std::uint8_t>(std::lround(i * 255 / 63.0)); };
+        auto s = [](int i) { return static_cast<int>(std::lround(i * 255 / 63.0)); };
         table[(b * 64 + g) * 64 + r] = {s(r), s(g), s(b)};
       }
   return table;
@@ -67,7 +77,7 @@ TEST(BundleLuts, EveryLutIsAnOpaque512SquareLut) {
     ASSERT_FALSE(image->isEmpty()) << "film" << n;
     EXPECT_EQ(image->pixelWidth(), 512) << "film" << n;
     EXPECT_EQ(image->pixelHeight(), 512) << "film" << n;
-    EXPECT_FALSE(assets::lutLayoutProblem(image->pixelWidth(), image->pixelHeight())) << "film" << n;
+    EXPECT_TRUE(lut::lutTilesAcross(image).ok()) << "film" << n;
     EXPECT_TRUE(isOpaque(*image)) << "film" << n;
   }
   EXPECT_FALSE(std::filesystem::exists(kWidgetBundle / "film54.png"));
@@ -75,8 +85,8 @@ TEST(BundleLuts, EveryLutIsAnOpaque512SquareLut) {
 
 // Every third entry along each axis (22 x 22 x 22 colours): enough to tell looks apart, and
 // cheap enough to compare all pairs in a sanitizer build.
-std::vector<assets::CubeEntry> sampled(const std::vector<assets::CubeEntry>& table) {
-  std::vector<assets::CubeEntry> out;
+std::vector<CubeEntry> sampled(const std::vector<CubeEntry>& table) {
+  std::vector<CubeEntry> out;
   if (table.empty()) return out;
   for (int b = 0; b < 64; b += 3)
     for (int g = 0; g < 64; g += 3)
@@ -85,7 +95,7 @@ std::vector<assets::CubeEntry> sampled(const std::vector<assets::CubeEntry>& tab
 }
 
 TEST(BundleLuts, AllLooksAreClearlyDifferent) {
-  std::vector<std::vector<assets::CubeEntry>> tables;
+  std::vector<std::vector<CubeEntry>> tables;
   for (int n = 0; n < 54; ++n) tables.push_back(sampled(lutTable(n)));
   const auto identity = sampled(identityTable());
   for (int i = 0; i < 54; ++i) {

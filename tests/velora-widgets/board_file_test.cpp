@@ -13,6 +13,17 @@ namespace fs = std::filesystem;
 using board::Board;
 using board::BoardWidget;
 
+// A board of one widget whose parameter "p" is `depth` levels of `open` ... `close` around 1.
+std::string nestedParameters(int depth, const std::string& open, const std::string& close) {
+  std::string value = "1";
+  std::string text;
+  text.reserve(static_cast<std::size_t>(depth) * (open.size() + close.size()) + 100);
+  for (int i = 0; i < depth; ++i) text += open;
+  text += value;
+  for (int i = 0; i < depth; ++i) text += close;
+  return "{\"widgets\": [{\"kind\": \"A\", \"family\": \"systemSmall\", \"parameters\": {\"p\": " + text + "}}]}";
+}
+
 class BoardFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,6 +83,10 @@ TEST_F(BoardFile, ADamagedFileIsKeptAsideWithAMessage) {
       {"{\"widgets\": [{\"kind\": \"A\", \"family\": \"systemSmall\"}, {\"kind\": \"B\"}]}",
        "widget 2 (B) has no \"family\""},
       {"{\"widgets\": [{\"kind\": \"A\", \"family\": \"systemSmall\", \"parameters\": 3}]}", "must be an object"},
+      // Nested past any stack: refused while it is read, before anything copies it.
+      {nestedParameters(100000, "{\"a\":", "}"), "nest more than 16 deep"},
+      {nestedParameters(100000, "[", "]"), "nest more than 16 deep"},
+      {nestedParameters(17, "{\"a\":", "}"), "nest more than 16 deep"},
   };
   fs::path file = dir / "board.json";
   int round = 0;
@@ -88,6 +103,41 @@ TEST_F(BoardFile, ADamagedFileIsKeptAsideWithAMessage) {
     EXPECT_EQ(*foundation::readWholeFile(aside, 1 << 20), item.text);
     ++round;
   }
+}
+
+// Parameters nested as deep as the bound allows still load.
+TEST_F(BoardFile, ParametersWithinTheDepthBoundLoad) {
+  fs::path file = dir / "board.json";
+  write(file, nestedParameters(12, "{\"a\":", "}"));
+  auto loaded = board::loadBoard(file);
+  ASSERT_TRUE(loaded.board) << loaded.problem.value_or("");
+  EXPECT_FALSE(loaded.problem);
+  EXPECT_TRUE(loaded.board->widgets[0].parameters["p"].is_object());
+}
+
+// A board longer than the bound shows its first widgets; the whole file is kept aside and the
+// message says so.
+TEST_F(BoardFile, ABoardOfTooManyWidgetsIsTrimmedAndKeptAside) {
+  Board many;
+  for (int i = 0; i < 10000; ++i)
+    many.widgets.push_back({"A" + std::to_string(i), "systemSmall", nlohmann::json::object()});
+  fs::path file = dir / "board.json";
+  ASSERT_TRUE(board::saveBoard(many, file).ok());
+  auto loaded = board::loadBoard(file);
+  ASSERT_TRUE(loaded.board);
+  ASSERT_EQ(loaded.board->widgets.size(), board::kMaxBoardWidgets);
+  EXPECT_EQ(loaded.board->widgets.back().kind, "A" + std::to_string(board::kMaxBoardWidgets - 1));
+  ASSERT_TRUE(loaded.problem);
+  EXPECT_NE(loaded.problem->find("holds 10000 widgets"), std::string::npos) << *loaded.problem;
+  EXPECT_NE(loaded.problem->find((dir / "board.json.damaged").string()), std::string::npos) << *loaded.problem;
+  EXPECT_TRUE(fs::exists(dir / "board.json.damaged"));
+
+  Board most{
+      std::vector<BoardWidget>(board::kMaxBoardWidgets, BoardWidget{"A", "systemSmall", nlohmann::json::object()})};
+  ASSERT_TRUE(board::saveBoard(most, file).ok());
+  loaded = board::loadBoard(file);
+  EXPECT_FALSE(loaded.problem);
+  EXPECT_EQ(loaded.board, most);
 }
 
 // A board that is no regular file is refused at once (a FIFO would block the start, a link

@@ -253,6 +253,24 @@ TEST_F(BoardWindow, AFirstStartShowsEveryWidgetOnceAndADamagedBoardIsKeptAside) 
   EXPECT_TRUE(alive());
 }
 
+// One board per session: a second start hands over to the running board and ends, without
+// touching its own board file.
+TEST_F(BoardWindow, ASecondStartRaisesTheRunningBoard) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}});
+  start(kTestModule, {"--now", kNow});
+  ASSERT_TRUE(waitFor([&] { return errors().find("\"op\":\"request\"") != std::string::npos; }, 20)) << errors();
+  fs::path other = dir / "other.json";
+  std::string second = "XDG_CONFIG_HOME=" + (dir / "config").string() + " timeout 10 " + VELORA_WIDGETS + " --module " +
+                       kTestModule.string() + " --library " + (dir / "library").string() + " --board " +
+                       other.string() + " >/dev/null 2>&1";
+  auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(second), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(run("xdotool search --onlyvisible --name '^Widgets$' | wc -l | grep -qx 1"), 0);
+  EXPECT_TRUE(alive());
+}
+
 // A provider that never returns gets its widget marked unavailable after the timeout; the
 // extension process is restarted for the others, which go on.
 TEST_F(BoardWindow, AHungProviderIsReportedAndTheRestGoesOn) {

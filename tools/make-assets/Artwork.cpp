@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "Canvas.h"
+#include "Colour.h"
+#include "graphics/Canvas.h"
+#include "graphics/Color.h"
 
 namespace assets {
 
@@ -17,7 +19,7 @@ void markPath(cairo_t* cr) {
 }
 
 void drawMark(cairo_t* cr, Colour colour, double lineWidth) {
-  setColour(cr, colour);
+  graphics::setSourceColor(cr, colour);
   cairo_set_line_width(cr, lineWidth);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -33,7 +35,7 @@ void drawMark(cairo_t* cr, Colour colour, double lineWidth) {
 void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1,
                 std::initializer_list<std::pair<double, Colour>> stops) {
   cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  for (const auto& [at, c] : stops) cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, c.a);
+  for (const auto& [at, c] : stops) graphics::addColorStop(p, at, c);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
@@ -42,19 +44,19 @@ void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1,
 }  // namespace
 
 imaging::Image drawLogoVelora() {
-  Canvas canvas(132, 132);
-  cairo_t* cr = canvas.cr();
+  graphics::Canvas canvas(132, 132);
+  cairo_t* cr = canvas.state();
   cairo_translate(cr, 66, 66);
   cairo_scale(cr, 120, 120);
   // A halo of widening, fading strokes, then the white mark.
   for (int i = 5; i >= 1; --i) drawMark(cr, {0, 0, 0, 0.06}, 0.09 + i * 0.025);
   drawMark(cr, {1, 1, 1, 1}, 0.09);
-  return canvas.image();
+  return imaging::UIImage::withPixels(canvas.share());
 }
 
 imaging::Image drawLogoTheme() {
-  Canvas canvas(126, 126);
-  cairo_t* cr = canvas.cr();
+  graphics::Canvas canvas(126, 126);
+  cairo_t* cr = canvas.state();
   cairo_new_sub_path(cr);
   const double r = 28, s = 126;
   cairo_arc(cr, s - r, r, r, -std::numbers::pi / 2, 0);
@@ -66,25 +68,25 @@ imaging::Image drawLogoTheme() {
   cairo_translate(cr, s / 2, s / 2);
   cairo_scale(cr, 110, 110);
   drawMark(cr, {1, 1, 1, 1}, 0.1);
-  return canvas.image();
+  return imaging::UIImage::withPixels(canvas.share());
 }
 
 imaging::Image drawPlaceholder() {
   const int side = 612;
-  Canvas canvas(side, side);
-  cairo_t* cr = canvas.cr();
+  graphics::Canvas canvas(side, side);
+  cairo_t* cr = canvas.state();
   // Pass 1: an evening sky, warm at the horizon.
   cairo_rectangle(cr, 0, 0, side, side);
   linearFill(cr, 0, 0, 0, side * 0.7, {{0.0, hex("#6A7BD8")}, {0.55, hex("#D7A1D9")}, {1.0, hex("#FFD3A5")}});
   // Pass 2: a low sun with a glow.
   cairo_pattern_t* glow = cairo_pattern_create_radial(400, 330, 30, 400, 330, 220);
-  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.95, 0.8, 0.9);
-  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.85, 0.7, 0);
+  graphics::addColorStop(glow, 0, Colour{1, 0.95, 0.8, 0.9});
+  graphics::addColorStop(glow, 1, Colour{1, 0.85, 0.7, 0});
   cairo_set_source(cr, glow);
   cairo_paint(cr);
   cairo_pattern_destroy(glow);
   cairo_arc(cr, 400, 330, 55, 0, 2 * std::numbers::pi);
-  setColour(cr, hex("#FFF4D6"));
+  graphics::setSourceColor(cr, hex("#FFF4D6"));
   cairo_fill(cr);
   // Pass 3: ranges of hills, lighter and bluer with distance.
   struct Hills {
@@ -112,24 +114,24 @@ imaging::Image drawPlaceholder() {
     cairo_close_path(cr);
     linearFill(cr, 0, h.base - h.amplitude, 0, side, {{0.0, hex(h.top)}, {1.0, hex(h.bottom)}});
   }
-  return canvas.image();
+  return imaging::UIImage::withPixels(canvas.share());
 }
 
 imaging::Image drawSliderThumb() {
-  Canvas canvas(60, 60);
-  cairo_t* cr = canvas.cr();
+  graphics::Canvas canvas(60, 60);
+  cairo_t* cr = canvas.state();
   // Soft shadow: stacked faint discs, slightly below the thumb.
   for (int i = 6; i >= 1; --i) {
     cairo_arc(cr, 30, 32, 22 + i, 0, 2 * std::numbers::pi);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.05);
+    graphics::setSourceColor(cr, Colour{0, 0, 0, 0.05});
     cairo_fill(cr);
   }
   cairo_arc(cr, 30, 30, 23, 0, 2 * std::numbers::pi);
-  setColour(cr, {1, 1, 1, 1});
+  graphics::setSourceColor(cr, Colour{1, 1, 1, 1});
   cairo_fill(cr);
   cairo_arc(cr, 30, 30, 19.5, 0, 2 * std::numbers::pi);
   linearFill(cr, 0, 10, 0, 50, {{0.0, hex("#FFA53A")}, {1.0, hex("#FF7A00")}});
-  return canvas.image();
+  return imaging::UIImage::withPixels(canvas.share());
 }
 
 }  // namespace assets

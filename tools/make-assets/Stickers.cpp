@@ -4,7 +4,9 @@
 #include <functional>
 #include <numbers>
 
-#include "Canvas.h"
+#include "Colour.h"
+#include "graphics/Canvas.h"
+#include "graphics/Color.h"
 
 namespace assets {
 
@@ -22,33 +24,33 @@ void dieCut(cairo_t* cr, const PathFn& path, Colour fill, double border = 20) {
     cairo_translate(cr, 0, 8);
     cairo_new_path(cr);
     path(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.07);
+    graphics::setSourceColor(cr, Colour{0, 0, 0, 0.07});
     cairo_set_line_width(cr, 2 * border + ring * 7);
     cairo_stroke(cr);
     cairo_restore(cr);
   }
   cairo_new_path(cr);
   path(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
+  graphics::setSourceColor(cr, Colour{1, 1, 1});
   cairo_set_line_width(cr, 2 * border);
   cairo_stroke_preserve(cr);
   cairo_fill(cr);
   path(cr);
-  setColour(cr, fill);
+  graphics::setSourceColor(cr, fill);
   cairo_fill(cr);
 }
 
 void fillPath(cairo_t* cr, const PathFn& path, Colour colour) {
   cairo_new_path(cr);
   path(cr);
-  setColour(cr, colour);
+  graphics::setSourceColor(cr, colour);
   cairo_fill(cr);
 }
 
 void strokePath(cairo_t* cr, const PathFn& path, Colour colour, double width) {
   cairo_new_path(cr);
   path(cr);
-  setColour(cr, colour);
+  graphics::setSourceColor(cr, colour);
   cairo_set_line_width(cr, width);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -682,13 +684,13 @@ const std::function<void(cairo_t*)> kRecipes[kStickerCount] = {
 }  // namespace
 
 imaging::Image drawSticker(int index) {
-  Canvas canvas(kStickerSide, kStickerSide);
-  cairo_t* cr = canvas.cr();
+  graphics::Canvas canvas(kStickerSide, kStickerSide);
+  cairo_t* cr = canvas.state();
   cairo_translate(cr, kStickerSide / 2.0, kStickerSide / 2.0);
   // Recipes draw in a 480-wide box around the centre; scale keeps room for border and shadow.
   cairo_scale(cr, 0.92, 0.92);
   kRecipes[index](cr);
-  return canvas.image();
+  return imaging::UIImage::withPixels(canvas.share());
 }
 
 }  // namespace assets

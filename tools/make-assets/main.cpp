@@ -4,21 +4,20 @@
 // back and checked against the LUT layout before anything is written; any failure ends the run
 // with a message naming the file and exit status 1.
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Artwork.h"
+#include "LookLut.h"
 #include "LutImage.h"
 #include "Stickers.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "imaging/Start.h"
+#include "imaging/WorkerPool.h"
 
 namespace {
 
@@ -43,25 +42,20 @@ Result<std::vector<std::uint8_t>> png(const imaging::Image& image, int compressi
 Status checkLut(const std::vector<std::uint8_t>& bytes, const imaging::UIImage& drawn, const std::string& name) {
   auto decoded = imaging::decodeImageData(bytes);
   if (!decoded) return Error{name + ": does not decode: " + decoded.error().message};
-  if (auto problem = assets::lutLayoutProblem((*decoded)->pixelWidth(), (*decoded)->pixelHeight())) {
-    return Error{name + ": not a valid LUT image: " + *problem};
+  if (auto tiles = lut::lutTilesAcross(*decoded); !tiles) {
+    return Error{name + ": not a valid LUT image: " + tiles.error().message};
   }
   if ((*decoded)->pixels()->bytes != drawn.pixels()->bytes) return Error{name + ": decodes to other pixels than drawn"};
   return foundation::okStatus();
 }
 
-// Runs job(i) for i in 0..count-1 on all cores; each job writes only its own slot.
+// Runs job(i) for i in 0..count-1 on the imaging pool and this thread; each job writes only
+// its own slot.
 template <class Job>
 void parallelFor(std::size_t count, const Job& job) {
-  std::atomic<std::size_t> next{0};
-  const std::size_t workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), count));
-  std::vector<std::thread> threads;
-  for (std::size_t w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < count; i = next++) job(i);
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  imaging::WorkerPool::shared().parallelFor(count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) job(i);
+  });
 }
 
 // The first Error of `results`, or their values in order.
