@@ -10,7 +10,7 @@ namespace hostcore {
 using foundation::Error;
 
 foundation::Result<WidgetExtension> loadWidgetExtension(const std::filesystem::path& module,
-                                                  const std::filesystem::path& photoLibrary) {
+                                                        const std::filesystem::path& photoLibrary) {
   std::error_code ec;
   if (!photoLibrary.empty()) {
     if (!std::filesystem::is_directory(photoLibrary, ec))

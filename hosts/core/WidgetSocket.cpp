@@ -41,7 +41,8 @@ int UniqueFd::release() {
 foundation::Status sendPacket(int socket, const nlohmann::json& message, std::span<const int> fds) {
   std::string text = foundation::jsonText(message);
   if (text.size() > kMaxPacketBytes) return Error{"a message of " + std::to_string(text.size()) + " bytes is too long"};
-  if (fds.size() > kMaxPacketFds) return Error{"a message may carry at most " + std::to_string(kMaxPacketFds) + " pixel buffers"};
+  if (fds.size() > kMaxPacketFds)
+    return Error{"a message may carry at most " + std::to_string(kMaxPacketFds) + " pixel buffers"};
   iovec part{text.data(), text.size()};
   msghdr header{};
   header.msg_iov = &part;
@@ -93,8 +94,8 @@ foundation::Result<std::optional<Packet>> receivePacket(int socket) {
   // no stack of its own), so a deep message costs neither stack nor much memory.
   bool tooDeep = false;
   auto bounded = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                 event == nlohmann::json::parse_event_t::array_start;
+    bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
     if (opens && depth >= kMaxMessageDepth) tooDeep = true;
     return depth <= kMaxMessageDepth;
   };
