@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "ConversationPage.h"
 #include "Driver.h"
 #include "ExtensionPaths.h"
 #include "MessageExtension.h"
@@ -21,17 +20,15 @@
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
 #include "imaging/Start.h"
+#include "messages/ConversationPage.h"
+#include "messages/Extension.h"
 
 namespace {
 // Removes the process's temporary directory (where the extension writes its shots) when main
 // returns; a process that is killed leaves it for the system's cleaning of /tmp.
 class TemporaryDirectoryRemoval {
  public:
-  ~TemporaryDirectoryRemoval() {
-    std::string folder = foundation::NSTemporaryDirectory();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
+  ~TemporaryDirectoryRemoval() { foundation::removeTemporaryDirectory(); }
 };
 
 }  // namespace
@@ -126,7 +123,7 @@ int main(int argc, char** argv) {
   const auto attachments = driver.conversation().attachments();
   std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
             << " attachment(s)";
-  if (auto page = messageshost::writeConversationPage(conversation, attachments); page)
+  if (auto page = messages::writeConversationPage(conversation, attachments); page)
     std::cerr << "; open " << (conversation / "index.html").string() << "\n";
   else
     std::cerr << "\nmessages-host: " << page.error().message << "\n";

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Conversations.h"
+#include "foundation/Log.h"
+#include "messages/ConversationPage.h"
 
 // The window's template type: an AdwApplicationWindow built from ConversationWindow.ui.
 G_DECLARE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, VELORA, CONVERSATION_WINDOW,
@@ -48,7 +50,8 @@ ConversationWindow* self(gpointer data) { return static_cast<ConversationWindow*
 ConversationWindow::ConversationWindow(AdwApplication* app,
                                        std::shared_ptr<messages::MSMessagesAppViewController> controller)
     // GTK keeps the window it made among its windows; this holds a reference of its own.
-    : window_(velora_gtk::Owned<GtkWindow>::ref(
+    : pageWriter_(dispatch::Queue::serial("conversation page")),
+      window_(velora_gtk::Owned<GtkWindow>::ref(
           GTK_WINDOW(g_object_new(velora_conversation_window_get_type(), "application", app, nullptr)))) {
   GtkWindow* window = window_.get();
   transcriptScroller_ = child<GtkWidget>(window, "transcript_scroller");
@@ -66,7 +69,7 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
 
   area_->setOnChange([this] {
     applyStyle(area_->style());
-    if (conversation_) transcript_->show(conversation_->attachments());
+    if (conversation_) showAttachments();
   });
   g_signal_connect(conversations_, "notify::selected", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                      auto* w = self(data);
@@ -146,7 +149,20 @@ void ConversationWindow::open(const std::string& name, MSMessagesAppPresentation
   refreshConversationList();
   applyStyle(style);
   area_->present(conversation_, style);
-  transcript_->show(conversation_->attachments());
+  pageShows_.reset();
+  showAttachments();
+}
+
+void ConversationWindow::showAttachments() {
+  auto attachments = conversation_->attachments();
+  transcript_->show(attachments);
+  // The conversation's page follows its pictures, written off the UI thread.
+  if (pageShows_ == attachments.size() || attachments.empty()) return;
+  pageShows_ = attachments.size();
+  pageWriter_->async([folder = conversation_->folder(), attachments = std::move(attachments)] {
+    if (auto written = messages::writeConversationPage(folder, attachments); !written)
+      foundation::Log::diagnostic("velora-messages: " + written.error().message);
+  });
 }
 
 void ConversationWindow::applyStyle(MSMessagesAppPresentationStyle style) {

@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ExtensionArea.h"
 #include "Transcript.h"
+#include "dispatch/Queue.h"
 #include "gtk/Owned.h"
 #include "messages/MessagesAppViewController.h"
 
@@ -37,11 +39,15 @@ class ConversationWindow {
 
  private:
   void addActions();
+  // The transcript and the conversation's page (index.html) show the attachments as they are.
+  void showAttachments();
   void applyStyle(messages::MSMessagesAppPresentationStyle style);
   void refreshConversationList();
   void askForNewConversation();
   void tell(const std::string& heading, const std::string& body);
 
+  std::shared_ptr<dispatch::Queue> pageWriter_;  // its last writes finish after the window
+  std::optional<std::size_t> pageShows_;         // attachments the page was last written with
   velora_gtk::Owned<GtkWindow> window_;
   GtkWidget* transcriptScroller_;  // the window's, as the rest below
   GtkWidget* area_widget_;

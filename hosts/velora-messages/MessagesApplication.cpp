@@ -10,6 +10,7 @@
 #include "MessageExtension.h"
 #include "capture/VirtualCameras.h"
 #include "foundation/Log.h"
+#include "foundation/TemporaryDirectory.h"
 #include "gtk/MainQueueSource.h"
 #include "gtk/Owned.h"
 #include "messages/Extension.h"
@@ -153,6 +154,8 @@ int runApplication(const ApplicationOptions& options, const char* program) {
   int status = g_application_run(application, 1, args);
   endCameraAccess();
   running.window.reset();
+  // The extension's shots wait in the process's temporary folder; none is left behind.
+  foundation::removeTemporaryDirectory();
   return status;
 }
 

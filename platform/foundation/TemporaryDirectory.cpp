@@ -3,8 +3,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -12,10 +14,16 @@
 
 namespace foundation {
 
+namespace {
+std::once_flag gMade;
+std::string gPath;  // written once, under gMade
+std::atomic<bool> gTried{false};
+}  // namespace
+
 std::string NSTemporaryDirectory() {
-  static std::once_flag once;
-  static std::string path;
-  std::call_once(once, [] {
+  std::call_once(gMade, [] {
+    gTried = true;
+    std::string& path = gPath;
     const char* base = std::getenv("TMPDIR");
     std::string root = base && *base ? base : "/tmp";
     while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -29,7 +37,14 @@ std::string NSTemporaryDirectory() {
     chmod(buffer.data(), 0700);  // mkdtemp already makes it 0700; say so regardless of the umask
     path = std::string(buffer.data()) + "/";
   });
-  return path;
+  return gPath;
+}
+
+void removeTemporaryDirectory() {
+  if (!gTried) return;  // never made: nothing to remove, and nothing to make now
+  std::string folder = NSTemporaryDirectory();
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace foundation

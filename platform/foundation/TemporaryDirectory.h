@@ -10,4 +10,9 @@ namespace foundation {
 // diagnostic says why and the empty text comes back (writes into it then fail).
 std::string NSTemporaryDirectory();
 
+// Removes the directory and what it holds, if this process made it (a program's main calls it
+// as it ends; a killed process leaves it to the system's cleaning of /tmp). A later
+// NSTemporaryDirectory() gives the same, now missing, path. Thread-safe.
+void removeTemporaryDirectory();
+
 }  // namespace foundation

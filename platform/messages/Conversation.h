@@ -3,7 +3,7 @@
 // each inserted attachment is kept in it as the file was at the moment of insertion (linked
 // or copied, see AttachmentFile.h), numbered in order ("001-temp.jpg", "002-temp.jpg", ...).
 // Numbering continues after what the folder already holds, so nothing earlier is overwritten.
-// A page that shows them is the messaging host's to write. Thread-safe.
+// The page that shows them is the messaging host's to write (ConversationPage.h). Thread-safe.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -150,6 +151,8 @@ class Window {
     dir_ = mkdtemp(pattern);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    fs::create_directories(dir_ / "tmp");
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
     setenv("GSK_RENDERER", "cairo", 1);
     setenv("GTK_A11Y", "none", 1);
     std::vector<std::string> args = {VELORA_MESSAGES, "--size", "420x820", "--layout-report",
@@ -392,8 +395,8 @@ TEST_F(VeloraMessages, NothingIsSentWithoutAWorkingAllowedCamera) {
   }
 }
 
-// The keyboard alone: a shot, the shortcuts window, the end.
-TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuits) {
+// The keyboard alone: a shot, the shortcuts window, the end, with no temporary file left.
+TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuitsLeavingNothingBehind) {
   Window w({"--camera", kNoise, "--camera-access", "grant", "--expanded"});
   w.layout("expanded");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the camera's first frames
@@ -407,6 +410,32 @@ TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuits) {
   w.key("Escape");
   w.key("ctrl+q");
   EXPECT_EQ(w.exitStatus(5), 0);
+  EXPECT_TRUE(fs::is_empty(w.dir() / "tmp")) << "the shot's temporary folder stayed";
+}
+
+// The conversation's page lists every picture as it arrives.
+TEST_F(VeloraMessages, TheConversationPageFollowsThePictures) {
+  Window w({"--camera", kNoise, "--camera-access", "grant", "--expanded"});
+  w.layout("expanded");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const fs::path page = w.dir() / "data" / "velora" / "conversations" / "Test" / "index.html";
+  auto lists = [&](std::size_t count) {
+    std::ifstream in(page);
+    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pictures = w.attachments();
+    if (pictures.size() != count) return false;
+    for (const auto& p : pictures)
+      if (html.find(p.filename().string()) == std::string::npos) return false;
+    return true;
+  };
+  w.key("space");
+  EXPECT_TRUE(eventually([&] { return lists(1); })) << "the page does not list the first picture";
+  w.layout("compact");
+  w.key("ctrl+e");
+  w.layout("expanded");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  w.key("space");
+  EXPECT_TRUE(eventually([&] { return lists(2); })) << "the page does not list the second picture";
 }
 
 // A second start shows its conversation in the first one's window and ends.

@@ -1,4 +1,4 @@
-#include "ConversationPage.h"
+#include "messages/ConversationPage.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Html.h"
 
-namespace messageshost {
+namespace messages {
 
 namespace {
 
@@ -49,4 +49,4 @@ foundation::Status writeConversationPage(const std::filesystem::path& folder,
   return foundation::writeFileAtomically(folder / "index.html", conversationPage(attachments));
 }
 
-}  // namespace messageshost
+}  // namespace messages

@@ -1,15 +1,15 @@
 #pragma once
 // The page a person opens to see a conversation: index.html in the conversation's folder,
-// every attachment in order, each picture linking to its file. The messaging host writes it;
-// the conversation itself keeps only the attachments, so the page can always be made again
-// from the folder.
+// every attachment in order, each picture linking to its file. Both messaging hosts write it
+// with this, whenever the attachments change; the conversation itself keeps only the
+// attachments, so the page can always be made again from the folder. Thread-safe.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/Result.h"
 
-namespace messageshost {
+namespace messages {
 
 // The page for `attachments` (files of one folder, oldest first), linked by their names.
 std::string conversationPage(const std::vector<std::filesystem::path>& attachments);
@@ -18,4 +18,4 @@ std::string conversationPage(const std::vector<std::filesystem::path>& attachmen
 foundation::Status writeConversationPage(const std::filesystem::path& folder,
                                          const std::vector<std::filesystem::path>& attachments);
 
-}  // namespace messageshost
+}  // namespace messages
