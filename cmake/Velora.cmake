@@ -51,6 +51,26 @@ function(velora_library name)
   install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 
+# velora_gresource(TARGET XML C_NAME): compiles the GResource bundle described by XML (paths in it
+# relative to the current source folder) into TARGET's sources. Nothing registers it at load
+# time: the program calls C_NAME_register_resource() where it needs the resources.
+function(velora_gresource target xml c_name)
+  find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${c_name}-resources.c)
+  execute_process(COMMAND ${GLIB_COMPILE_RESOURCES} --generate-dependencies --sourcedir ${CMAKE_CURRENT_SOURCE_DIR}
+                          ${CMAKE_CURRENT_SOURCE_DIR}/${xml}
+                  OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "\n" ";" depends "${depends}")
+  add_custom_command(OUTPUT ${source}
+    COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name ${c_name}
+            --sourcedir ${CMAKE_CURRENT_SOURCE_DIR} --target ${source} ${CMAKE_CURRENT_SOURCE_DIR}/${xml}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${xml} ${depends}
+    COMMENT "Resources of ${target}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml})
+  set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
 # velora_test(NAME SOURCES... [LIBS ...]): a GoogleTest executable registered with CTest, with the
 # shared test main (tests/common/TestMain.cpp).
 function(velora_test name)

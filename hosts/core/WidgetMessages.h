@@ -17,6 +17,9 @@
 //      with the fields of a request ("kind", ...) a slot with nothing kept is asked anew
 //   {"op":"forget","slot":S} -> nothing; the kept outcome is dropped
 //   An unusable request gets {"op":"error","slot":S|null,"message":...}.
+// The serving process ends by itself (status 0) when it has been idle for a while (30 s by
+// default, widget-host serve --idle): a program keeps no process waiting and starts a new one
+// for its next request; a request sent just as it ended is to be sent again to the new one.
 // Dates are seconds since 1970 on the serving process's clock; link areas are in points,
 // origin top left. A slot is a number the asking program chooses, 0 or more.
 //

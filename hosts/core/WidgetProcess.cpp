@@ -1,9 +1,7 @@
 #include "WidgetProcess.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +9,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "foundation/Process.h"
 
 namespace hostcore {
 
@@ -24,37 +22,14 @@ std::string number(const char* format, double value) {
   return text;
 }
 
-foundation::Error failure(const std::string& what, int error) {
-  return foundation::Error{"cannot start the widget extension: " + what + ": " + std::strerror(error)};
-}
-
-// Arranges the child's descriptors: the socket at 3, the pipe as standard output and error.
-class ChildDescriptors {
- public:
-  ChildDescriptors(int socket, int output) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_adddup2(&actions_, socket, kServedFd);
-    posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
-  }
-  ~ChildDescriptors() { posix_spawn_file_actions_destroy(&actions_); }
-  ChildDescriptors(const ChildDescriptors&) = delete;
-  ChildDescriptors& operator=(const ChildDescriptors&) = delete;
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
+void setNonBlocking(const UniqueFd& fd) { ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK); }
 }  // namespace
 
 foundation::Result<WidgetProcess> startWidgetProcess(const WidgetProcessCommand& command) {
   int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return failure("a socket", errno);
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+    return foundation::Error{std::string("cannot make a socket for the widget extension: ") + std::strerror(errno)};
   UniqueFd ours(pair[0]), theirs(pair[1]);
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) return failure("a pipe", errno);
-  UniqueFd output(pipe[0]), childOutput(pipe[1]);
-  ::fcntl(output.get(), F_SETFL, ::fcntl(output.get(), F_GETFL) | O_NONBLOCK);
 
   std::vector<std::string> arguments = {command.widgetHost.string(), "serve", command.module.string(), "--socket",
                                         std::to_string(kServedFd)};
@@ -64,15 +39,16 @@ foundation::Result<WidgetProcess> startWidgetProcess(const WidgetProcessCommand&
     if (command.speed != 1) arguments.insert(arguments.end(), {"--speed", number("%g", command.speed)});
   }
   if (command.idleSeconds) arguments.insert(arguments.end(), {"--idle", number("%g", *command.idleSeconds)});
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
 
-  ChildDescriptors descriptors(theirs.get(), childOutput.get());
-  pid_t pid = 0;
-  int spawned = ::posix_spawn(&pid, command.widgetHost.c_str(), descriptors.get(), nullptr, argv.data(), environ);
-  if (spawned != 0) return failure(command.widgetHost.string(), spawned);
-  return WidgetProcess{pid, std::move(ours), std::move(output)};
+  foundation::SpawnOptions spawn;
+  spawn.output = foundation::SpawnOptions::Stream::pipe;
+  spawn.errors = foundation::SpawnOptions::Stream::pipe;
+  spawn.handOver = {{theirs.get(), kServedFd}};
+  auto child = foundation::spawnProcess(arguments, spawn);
+  if (!child) return foundation::Error{"cannot start the widget extension: " + child.error().message};
+  setNonBlocking(child->output);
+  setNonBlocking(child->errors);
+  return WidgetProcess{child->pid, std::move(ours), std::move(child->output), std::move(child->errors)};
 }
 
 }  // namespace hostcore

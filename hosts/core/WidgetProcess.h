@@ -1,9 +1,9 @@
 #pragma once
 // Starting a widget extension in a process of its own: `widget-host serve MODULE --socket 3`
 // with one end of a SOCK_SEQPACKET socket pair as its descriptor 3, spoken to over the other
-// end (WidgetSocket.h, WidgetMessages.h). The child's standard output and error (the
-// extension's log and the host's messages) come back through one pipe; its standard input is
-// this process's.
+// end (WidgetSocket.h, WidgetMessages.h). The child's standard output (the extension's log)
+// and error (the host's messages) come back through pipes; its standard input is this
+// process's (foundation::spawnProcess).
 #include <sys/types.h>
 
 #include <filesystem>
@@ -26,7 +26,8 @@ struct WidgetProcessCommand {
 struct WidgetProcess {
   pid_t pid = 0;    // the caller waits for it (waitpid, or a GLib child watch)
   UniqueFd socket;  // close-on-exec
-  UniqueFd output;  // the child's standard output and error, non-blocking, close-on-exec
+  UniqueFd output;  // the child's standard output, non-blocking, close-on-exec
+  UniqueFd errors;  // the child's standard error, likewise
 };
 
 foundation::Result<WidgetProcess> startWidgetProcess(const WidgetProcessCommand& command);

@@ -20,24 +20,6 @@ namespace {
 std::string lastError(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 foundation::Status sendPacket(int socket, const nlohmann::json& message, std::span<const int> fds) {
   std::string text = foundation::jsonText(message);
   if (text.size() > kMaxPacketBytes) return Error{"a message of " + std::to_string(text.size()) + " bytes is too long"};

@@ -10,27 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Process.h"
 #include "foundation/Result.h"
 
 namespace hostcore {
 
-// An owned file descriptor, closed on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  int get() const { return fd_; }
-  int release();
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+using UniqueFd = foundation::OwnedFd;
 
 // The longest message, in bytes, and the most descriptors one may carry.
 inline constexpr std::size_t kMaxPacketBytes = 256 * 1024;

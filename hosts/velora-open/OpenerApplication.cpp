@@ -5,6 +5,9 @@
 #include "LookNames.h"
 #include "ViewerWindow.h"
 #include "WidgetExtension.h"
+#include "gtk/Owned.h"
+
+extern "C" void velora_open_register_resource(void);
 
 namespace opener {
 
@@ -83,13 +86,14 @@ void activate(GApplication* application, gpointer data) {
 }  // namespace
 
 int runApplication(const ApplicationOptions& options, int argc, char** argv) {
+  velora_open_register_resource();
   Running running{options, {}, false, false};
-  AdwApplication* application = adw_application_new("org.velora.Open", G_APPLICATION_HANDLES_OPEN);
-  g_signal_connect(application, "startup", G_CALLBACK(startUp), &running);
-  g_signal_connect(application, "open", G_CALLBACK(openLinks), &running);
-  g_signal_connect(application, "activate", G_CALLBACK(activate), &running);
-  int status = g_application_run(G_APPLICATION(application), argc, argv);
-  g_object_unref(application);
+  auto application =
+      velora_gtk::Owned<AdwApplication>::adopt(adw_application_new("org.velora.Open", G_APPLICATION_HANDLES_OPEN));
+  g_signal_connect(application.get(), "startup", G_CALLBACK(startUp), &running);
+  g_signal_connect(application.get(), "open", G_CALLBACK(openLinks), &running);
+  g_signal_connect(application.get(), "activate", G_CALLBACK(activate), &running);
+  int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
   return running.anyFailed ? 1 : status;
 }
 

@@ -5,6 +5,9 @@
 
 #include "LinkOpener.h"
 #include "LookNames.h"
+#include "gtk/Background.h"
+#include "gtk/Owned.h"
+#include "gtk/Texture.h"
 
 struct _VeloraViewerWindow {
   AdwApplicationWindow parent_instance;
@@ -19,14 +22,16 @@ struct _VeloraViewerWindow {
 G_DEFINE_FINAL_TYPE(VeloraViewerWindow, velora_viewer_window, ADW_TYPE_APPLICATION_WINDOW)
 
 namespace fs = std::filesystem;
+using velora_gtk::Owned;
 
 // The window's own state, beside the GObject. Work handed to a thread gets copies, never this.
 struct ViewerState {
   const opener::OpenerSettings* settings = nullptr;
   std::string uri;
   std::optional<opener::OpenedPhoto> photo;
-  GCancellable* closing = g_cancellable_new();  // cancelled when the window goes
-  GSimpleAction* saveCopy = nullptr;            // owned by the window's action map
+  Owned<GCancellable> closing = Owned<GCancellable>::adopt(g_cancellable_new());  // cancelled when the window goes
+  GSimpleAction* saveCopy = nullptr;                                              // owned by the window's action map
+  Owned<GtkFileChooserNative> chooser;                                            // while "Save a Copy" asks where
 };
 
 namespace opener {
@@ -39,27 +44,6 @@ std::string sentence(std::string text) {
 }  // namespace opener
 
 namespace {
-
-struct OpenJob {
-  std::string uri;
-  fs::path library, bundle;
-  std::optional<foundation::Result<opener::OpenedPhoto>> result;
-};
-
-struct SaveJob {
-  opener::OpenedPhoto photo;
-  fs::path file;
-  std::optional<foundation::Status> result;
-};
-
-GdkTexture* textureOf(const imaging::UIImage& image) {
-  const auto& pixels = *image.pixels();
-  GBytes* bytes = g_bytes_new(pixels.bytes.data(), pixels.bytes.size());
-  GdkTexture* texture = gdk_memory_texture_new(pixels.width, pixels.height, GDK_MEMORY_R8G8B8A8_PREMULTIPLIED, bytes,
-                                               static_cast<gsize>(pixels.width) * 4);
-  g_bytes_unref(bytes);
-  return texture;
-}
 
 void showProblem(VeloraViewerWindow* window, const std::string& message) {
   g_warning("%s", message.c_str());
@@ -75,9 +59,7 @@ void showPhoto(VeloraViewerWindow* window, opener::OpenedPhoto photo) {
   adw_window_title_set_title(window->heading, look.c_str());
   adw_window_title_set_subtitle(window->heading, name.c_str());
   gtk_window_set_title(GTK_WINDOW(window), (look + " — " + name).c_str());
-  GdkTexture* texture = textureOf(*photo.filtered);
-  gtk_picture_set_paintable(window->picture, GDK_PAINTABLE(texture));
-  g_object_unref(texture);
+  gtk_picture_set_paintable(window->picture, GDK_PAINTABLE(velora_gtk::textureOf(*photo.filtered).get()));
   g_message("%s under %s (%d x %d)", photo.original.c_str(), photo.link.filter.c_str(), photo.filtered->pixelWidth(),
             photo.filtered->pixelHeight());
   state->photo = std::move(photo);
@@ -91,84 +73,65 @@ void startOpening(VeloraViewerWindow* window) {
   if (!state->settings->extensionProblem.empty()) return showProblem(window, state->settings->extensionProblem);
   if (state->uri.empty())
     return showProblem(window, "There is no link to open. A photo opens here when a Velora widget is clicked.");
-  auto* job = new OpenJob{state->uri, state->settings->library, state->settings->bundle, std::nullopt};
-  GTask* task = g_task_new(
-      window, state->closing,
-      +[](GObject* source, GAsyncResult* result, gpointer) {
-        auto* opened = static_cast<OpenJob*>(g_task_get_task_data(G_TASK(result)));
-        auto* shown = VELORA_VIEWER_WINDOW(source);
-        if (g_cancellable_is_cancelled(shown->state->closing)) return;
-        if (!*opened->result)
-          showProblem(shown, opener::sentence(opened->result->error().message));
-        else
-          showPhoto(shown, std::move(**opened->result));
+  velora_gtk::runInBackground(
+      state->closing.get(),
+      [uri = state->uri, library = state->settings->library, bundle = state->settings->bundle] {
+        return opener::openLink(uri, library, bundle);
       },
-      nullptr);
-  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<OpenJob*>(data); });
-  g_task_run_in_thread(
-      task, +[](GTask* running, gpointer, gpointer data, GCancellable*) {
-        auto* opening = static_cast<OpenJob*>(data);
-        opening->result = opener::openLink(opening->uri, opening->library, opening->bundle);
-        g_task_return_boolean(running, TRUE);
+      [window](foundation::Result<opener::OpenedPhoto> opened) {
+        if (!opened)
+          showProblem(window, opener::sentence(opened.error().message));
+        else
+          showPhoto(window, std::move(*opened));
       });
-  g_object_unref(task);
 }
 
-void saved(GObject* source, GAsyncResult* result, gpointer) {
-  auto* job = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
-  auto* window = VELORA_VIEWER_WINDOW(source);
-  if (g_cancellable_is_cancelled(window->state->closing)) return;
+void saved(VeloraViewerWindow* window, const fs::path& file, const foundation::Status& result) {
   g_simple_action_set_enabled(window->state->saveCopy, TRUE);
-  if (*job->result) {
-    g_message("Saved a copy as %s", job->file.c_str());
-    std::string text = "Saved a copy as “" + job->file.filename().string() + "”";
+  if (result) {
+    g_message("Saved a copy as %s", file.c_str());
+    std::string text = "Saved a copy as “" + file.filename().string() + "”";
     adw_toast_overlay_add_toast(window->toasts, adw_toast_new(text.c_str()));
     return;
   }
-  std::string message = opener::sentence(job->result->error().message);
+  std::string message = opener::sentence(result.error().message);
   g_warning("%s", message.c_str());
   GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window), "The Copy Was Not Saved", message.c_str());
   adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", "_Close");
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
+// The copy is encoded and written on a worker; the window hears how it went.
 void saveTo(VeloraViewerWindow* window, fs::path file) {
   g_simple_action_set_enabled(window->state->saveCopy, FALSE);
-  auto* job = new SaveJob{*window->state->photo, std::move(file), std::nullopt};
-  GTask* task = g_task_new(window, window->state->closing, saved, nullptr);
-  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<SaveJob*>(data); });
-  g_task_run_in_thread(
-      task, +[](GTask* running, gpointer, gpointer data, GCancellable*) {
-        auto* saving = static_cast<SaveJob*>(data);
-        saving->result = opener::saveCopy(saving->photo, saving->file);
-        g_task_return_boolean(running, TRUE);
-      });
-  g_object_unref(task);
+  velora_gtk::runInBackground(
+      window->state->closing.get(), [photo = *window->state->photo, file] { return opener::saveCopy(photo, file); },
+      [window, file](foundation::Status result) { saved(window, file, result); });
 }
 
 void chooseCopy(GSimpleAction*, GVariant*, gpointer data) {
   auto* window = VELORA_VIEWER_WINDOW(data);
   const auto& photo = window->state->photo;
   if (!photo) return;
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new("Save a Copy", GTK_WINDOW(window), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  if (window->state->chooser) return;  // already asking
+  window->state->chooser = Owned<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new("Save a Copy", GTK_WINDOW(window), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
+  GtkFileChooserNative* chooser = window->state->chooser.get();
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  GFile* folder = g_file_new_for_path(photo->original.parent_path().c_str());
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
-  g_object_unref(folder);
+  auto folder = Owned<GFile>::adopt(g_file_new_for_path(photo->original.parent_path().c_str()));
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
   std::string name = photo->original.stem().string() + " (" +
                      opener::lookTitle(window->state->settings->lookNames, photo->link.filter) + ").jpg";
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
   g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* shown, int response, gpointer owner) {
                      if (response == GTK_RESPONSE_ACCEPT) {
-                       GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown));
-                       if (char* path = file ? g_file_get_path(file) : nullptr) {
+                       auto file = Owned<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(shown)));
+                       if (char* path = file ? g_file_get_path(file.get()) : nullptr) {
                          saveTo(VELORA_VIEWER_WINDOW(owner), path);
                          g_free(path);
                        }
-                       if (file) g_object_unref(file);
                      }
-                     g_object_unref(shown);
+                     VELORA_VIEWER_WINDOW(owner)->state->chooser.reset();
                    }),
                    window);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
@@ -178,14 +141,13 @@ void chooseCopy(GSimpleAction*, GVariant*, gpointer data) {
 
 static void velora_viewer_window_dispose(GObject* object) {
   auto* window = VELORA_VIEWER_WINDOW(object);
-  g_cancellable_cancel(window->state->closing);
+  g_cancellable_cancel(window->state->closing.get());
   gtk_widget_dispose_template(GTK_WIDGET(window), VELORA_TYPE_VIEWER_WINDOW);
   G_OBJECT_CLASS(velora_viewer_window_parent_class)->dispose(object);
 }
 
 static void velora_viewer_window_finalize(GObject* object) {
   auto* window = VELORA_VIEWER_WINDOW(object);
-  g_object_unref(window->state->closing);
   delete window->state;
   G_OBJECT_CLASS(velora_viewer_window_parent_class)->finalize(object);
 }

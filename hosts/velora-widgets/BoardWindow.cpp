@@ -30,14 +30,16 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
 BoardWindow::BoardWindow(AdwApplication* application, BoardOptions options)
     : options_(std::move(options)), clock_(options_.now, options_.speed), application_(application) {
   buildWindow();
-  ExtensionProcess::Options processOptions{options_.widgetHost,     options_.module, options_.library,
-                                           options_.timeoutSeconds, nullptr,         options_.speed};
+  ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                           options_.timeoutSeconds,      nullptr,         options_.speed,
+                                           options_.extensionIdleSeconds};
   if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
   process_ = std::make_unique<ExtensionProcess>(
       processOptions,
       ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
                                  [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                 [this](int slot, const std::string& reason) { requestFailed(slot, reason); }});
+                                 [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                 [this] { reloadAll(); }});
   process_->listWidgets();
 }
 

@@ -12,6 +12,7 @@
 #include "Timers.h"
 #include "WidgetProcess.h"
 #include "foundation/JsonText.h"
+#include "foundation/Process.h"
 
 namespace board {
 
@@ -43,7 +44,7 @@ std::string describe(const hostcore::ProcessRequest& request) {
   const auto* draw = std::get_if<hostcore::DrawRequest>(&request);
   if (!draw) return "the request";
   if (!draw->ask) return "the redraw request of the widget";
-  return "the " + (draw->redraw ? std::string("redraw") : draw->ask->request) + " request of " + draw->ask->kind;
+  return "the " + draw->ask->request + " request of " + draw->ask->kind;
 }
 
 }  // namespace
@@ -52,6 +53,12 @@ ExtensionProcess::ExtensionProcess(Options options, Handlers handlers)
     : options_(std::move(options)), handlers_(std::move(handlers)) {
   const char* trace = std::getenv("VELORA_WIDGETS_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
+  if (!options_.library.empty())
+    libraryWatch_ = std::make_unique<LibraryWatch>(options_.library, [this] {
+      logLine(G_LOG_LEVEL_INFO, "the photo library changed; starting the widget extension afresh");
+      restart();
+      if (handlers_.libraryChanged) handlers_.libraryChanged();
+    });
 }
 
 ExtensionProcess::~ExtensionProcess() {
@@ -67,7 +74,7 @@ ExtensionProcess::~ExtensionProcess() {
 bool ExtensionProcess::ensureRunning() {
   if (pid_ > 0) return true;
   hostcore::WidgetProcessCommand command{options_.widgetHost, options_.module, options_.library,
-                                         std::nullopt,        options_.speed,  std::nullopt};
+                                         std::nullopt,        options_.speed,  options_.idleSeconds};
   if (options_.simulatedNow) command.now = options_.simulatedNow();
   auto started = hostcore::startWidgetProcess(command);
   if (!started) {
@@ -77,14 +84,20 @@ bool ExtensionProcess::ensureRunning() {
   ++starts_;
   pid_ = started->pid;
   socket_ = std::move(started->socket);
-  output_ = std::move(started->output);
-  outputLines_.clear();
-  outputPartial_.clear();
+  lastLines_.clear();
   killedFor_.reset();
   socketSource_ = g_unix_fd_add(socket_.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), packetReady, this);
-  outputSource_ = g_unix_fd_add(output_.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), outputReady, this);
+  watch(output_, std::move(started->output));
+  watch(errors_, std::move(started->errors));
   childSource_ = g_child_watch_add(pid_, childExited, this);
+  if (trace_) std::fprintf(stderr, "velora-widgets: started the widget extension (process %d)\n", pid_);
   return true;
+}
+
+void ExtensionProcess::watch(Stream& stream, hostcore::UniqueFd fd) {
+  stream.fd = std::move(fd);
+  stream.partial.clear();
+  stream.source = g_unix_fd_add(stream.fd.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), streamReady, &stream);
 }
 
 void ExtensionProcess::send(int slot, const hostcore::ProcessRequest& request) {
@@ -108,9 +121,9 @@ void ExtensionProcess::send(int slot, const hostcore::ProcessRequest& request) {
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
   if (trace_) std::fprintf(stderr, "velora-widgets: to the extension: %s\n", foundation::jsonText(message).c_str());
-  // The process is going away; its exit fails what is waiting.
+  // A process that is going away: its exit asks again or fails what is waiting.
   if (auto sent = hostcore::sendPacket(socket_.get(), message); !sent)
-    logLine(G_LOG_LEVEL_WARNING, sent.error().message);
+    logLine(G_LOG_LEVEL_INFO, "the widget extension: " + sent.error().message);
 }
 
 void ExtensionProcess::listWidgets() { send(-1, hostcore::ListRequest{}); }
@@ -126,11 +139,16 @@ void ExtensionProcess::redraw(int slot, const std::string& kind, const std::stri
 }
 
 void ExtensionProcess::forget(int slot) {
-  if (auto found = waiting_.find(slot); found != waiting_.end()) {
-    cancelTimer(found->second.timeout);
-    waiting_.erase(found);
-  }
+  answered(slot);
   if (pid_ > 0) send(slot, hostcore::ForgetRequest{slot});
+}
+
+void ExtensionProcess::restart() {
+  if (pid_ <= 0) return;
+  retire();
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  askAgain(std::move(waiting));
 }
 
 void ExtensionProcess::answered(int slot) {
@@ -165,6 +183,7 @@ void ExtensionProcess::received(hostcore::ProcessReply reply, std::vector<hostco
     handlers_.failed(slot, error->message);
   } else {
     auto& message = std::get<hostcore::Outcome>(reply);
+    if (trace_) traceOutcome(message);
     answered(message.slot);
     DrawnOutcome outcome{message.slot,
                          message.request,
@@ -193,20 +212,34 @@ void ExtensionProcess::received(hostcore::ProcessReply reply, std::vector<hostco
   }
 }
 
-void ExtensionProcess::onOutput() {
+// "from the extension: the timeline request of K (slot 3): 1 entries; opens Velora://..."
+void ExtensionProcess::traceOutcome(const hostcore::Outcome& outcome) const {
+  auto waiting = waiting_.find(outcome.slot);
+  std::string text = (waiting != waiting_.end() ? waiting->second.what : std::string("an outcome")) + " (slot " +
+                     std::to_string(outcome.slot) + "): " + std::to_string(outcome.entries.size()) + " entries";
+  std::string opens;
+  for (const auto& entry : outcome.entries) {
+    if (entry.widgetURL) opens += " " + *entry.widgetURL;
+    for (const auto& link : entry.links) opens += " " + link.url;
+  }
+  if (!opens.empty()) text += "; opens" + opens;
+  std::fprintf(stderr, "velora-widgets: from the extension: %s\n", text.c_str());
+}
+
+void ExtensionProcess::read(Stream& stream) {
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(output_.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(stream.fd.get(), buffer, sizeof buffer);
     if (got <= 0) break;
-    outputPartial_.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = outputPartial_.find('\n')) != std::string::npos;) {
+    stream.partial.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = stream.partial.find('\n')) != std::string::npos;) {
       if (end > 0) {
-        std::string line = outputPartial_.substr(0, end);
-        logLine(G_LOG_LEVEL_INFO, line);
-        outputLines_.push_back(std::move(line));
+        std::string line = stream.partial.substr(0, end);
+        logLine(stream.level, line);
+        lastLines_.push_back(std::move(line));
+        if (lastLines_.size() > kKeptOutputLines) lastLines_.pop_front();
       }
-      outputPartial_.erase(0, end + 1);
-      if (outputLines_.size() > kKeptOutputLines) outputLines_.pop_front();
+      stream.partial.erase(0, end + 1);
     }
   }
 }
@@ -224,7 +257,8 @@ void ExtensionProcess::onTimeout(int slot) {
 
 void ExtensionProcess::onExit(int status) {
   childSource_ = 0;
-  onOutput();  // what it wrote last tells why
+  read(output_);  // what it wrote last tells why
+  read(errors_);
   closeChannels();
   g_spawn_close_pid(pid_);
   pid_ = 0;
@@ -234,21 +268,44 @@ void ExtensionProcess::onExit(int status) {
     killedFor_.reset();
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (auto& [slot, item] : waiting) cancelTimer(item.timeout);
     if (auto found = waiting.find(hung); found != waiting.end()) {
+      cancelTimer(found->second.timeout);
       waiting.erase(found);
       handlers_.failed(hung, reason);
     }
-    for (auto& [slot, item] : waiting) send(slot, item.request);
-    return;
+    return askAgain(std::move(waiting));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // Ended by itself after being idle: the normal end. A request it had not taken yet goes
+    // to a new one.
+    logLine(G_LOG_LEVEL_DEBUG, "the widget extension ended after being idle");
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    return askAgain(std::move(waiting));
   }
   std::string why = "the widget extension stopped: " + exitDescription(status);
-  for (auto line = outputLines_.rbegin(); line != outputLines_.rend(); ++line)
+  for (auto line = lastLines_.rbegin(); line != lastLines_.rend(); ++line)
     if (line->rfind("Fatal error: ", 0) == 0) {
       why += " (" + line->substr(13) + ")";
       break;
     }
   failAll(why);
+}
+
+// The running process is let go: its channels close (so it ends, as when the board goes) and
+// its end is reaped without a word.
+void ExtensionProcess::retire() {
+  if (childSource_) g_source_remove(childSource_);
+  childSource_ = 0;
+  closeChannels();
+  g_child_watch_add(
+      pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+  pid_ = 0;
+}
+
+void ExtensionProcess::askAgain(std::map<int, Waiting> waiting) {
+  for (auto& [slot, item] : waiting) cancelTimer(item.timeout);
+  for (auto& [slot, item] : waiting) send(slot, item.request);
 }
 
 void ExtensionProcess::failAll(const std::string& reason) {
@@ -261,11 +318,14 @@ void ExtensionProcess::failAll(const std::string& reason) {
 }
 
 void ExtensionProcess::closeChannels() {
+  for (Stream* stream : {&output_, &errors_}) {
+    if (stream->source) g_source_remove(stream->source);
+    stream->source = 0;
+    stream->fd = hostcore::UniqueFd();
+  }
   if (socketSource_) g_source_remove(socketSource_);
-  if (outputSource_) g_source_remove(outputSource_);
-  socketSource_ = outputSource_ = 0;
+  socketSource_ = 0;
   socket_ = hostcore::UniqueFd();
-  output_ = hostcore::UniqueFd();
 }
 
 gboolean ExtensionProcess::packetReady(gint, GIOCondition, gpointer self) {
@@ -274,11 +334,11 @@ gboolean ExtensionProcess::packetReady(gint, GIOCondition, gpointer self) {
   return process->socketSource_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-gboolean ExtensionProcess::outputReady(gint, GIOCondition condition, gpointer self) {
-  auto* process = static_cast<ExtensionProcess*>(self);
-  process->onOutput();
+gboolean ExtensionProcess::streamReady(gint, GIOCondition condition, gpointer data) {
+  auto* stream = static_cast<Stream*>(data);
+  stream->owner->read(*stream);
   if (condition & (G_IO_HUP | G_IO_ERR)) {
-    process->outputSource_ = 0;
+    stream->source = 0;
     return G_SOURCE_REMOVE;
   }
   return G_SOURCE_CONTINUE;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "foundation/Process.h"
 #include "photos/FolderWatcher.h"
 #include "photos/Importer.h"
 
@@ -31,20 +32,16 @@ bool FolderImport::start(const std::filesystem::path& folder) {
     handlers_.finished("An import is already running.", false);
     return false;
   }
-  std::vector<std::string> arguments = {program_.string(), "--import-into", library_.string(), "--import-folder",
-                                        folder.string()};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  GPid pid = 0;
-  GError* error = nullptr;
-  if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                                nullptr, &output_, nullptr, &error)) {
-    handlers_.finished(std::string("The import could not start: ") + (error ? error->message : "unknown reason"),
-                       false);
-    g_clear_error(&error);
+  foundation::SpawnOptions options;
+  options.output = foundation::SpawnOptions::Stream::pipe;
+  auto child = foundation::spawnProcess(
+      {program_.string(), "--import-into", library_.string(), "--import-folder", folder.string()}, options);
+  if (!child) {
+    handlers_.finished("The import could not start: " + child.error().message, false);
     return false;
   }
+  GPid pid = child->pid;
+  output_ = child->output.release();
   pid_ = pid;
   folder_ = folder;
   cancelled_ = false;
@@ -98,7 +95,6 @@ void FolderImport::onExit(int status) {
   outputSource_ = 0;
   ::close(output_);
   output_ = -1;
-  g_spawn_close_pid(pid_);
   pid_ = 0;
   bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (cancelled_)

@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", timeout, "seconds a widget may take to answer before its extension is restarted")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  std::optional<double> extensionIdle;
+  app.add_option("--extension-idle", extensionIdle, "seconds the extension process may go unasked before it ends")
+      ->group("")
+      ->check(CLI::PositiveNumber);
   std::string importInto, importFolder;  // the board's own importer process
   app.add_option("--import-into", importInto)->group("");
   app.add_option("--import-folder", importFolder)->group("");
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   program.options.self = hostcore::runningProgram(argv[0]);
   program.options.speed = speed;
   program.options.timeoutSeconds = timeout;
+  program.options.extensionIdleSeconds = extensionIdle;
   if (!now.empty()) {
     program.options.now = parseStart(now);
     if (!program.options.now) {

@@ -1,8 +1,10 @@
 #include "Serve.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -71,6 +73,23 @@ class Server {
   Server(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options)
       : extension_(extension), socket_(socket), threads_(options.threads) {}
 
+  // Ends the process (status 0) once nothing has been asked or worked on for `seconds` of real
+  // time. Runs on a thread of its own; sleeps until the next moment it could end.
+  [[noreturn]] void endWhenIdle(double seconds) {
+    auto idle = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    std::unique_lock lock(activityMutex_);
+    for (;;) {
+      if (busy_ == 0 && std::chrono::steady_clock::now() >= lastActivity_ + idle) {
+        Log::diagnostic("widget-host serve: idle for " + foundation::describe(seconds) + " s; ending");
+        endNow(0);
+      }
+      if (busy_ > 0)
+        activity_.wait(lock);
+      else
+        activity_.wait_until(lock, lastActivity_ + idle);
+    }
+  }
+
   // Reads requests until the peer closes the socket. Runs on the reader thread.
   void readRequests() {
     for (;;) {
@@ -80,6 +99,7 @@ class Server {
         endNow(3);
       }
       if (!*packet) endNow(0);
+      touch(0);
       const json& message = (*packet)->message;
       if ((*packet)->refused) {
         refuse(hostcore::slotOf(message), *(*packet)->refused);
@@ -121,10 +141,27 @@ class Server {
       }
       // A process that has nothing for the slot (a new one) asks the provider anew.
       if (draw.redraw && (kept || !draw.ask))
-        threads_.submit([this, draw] { redraw(draw); });
+        submit([this, draw] { redraw(draw); });
       else
         startRequest(draw);
     }
+  }
+
+  // Runs `task` on a host thread; the process is busy until it has run.
+  void submit(std::function<void()> task) {
+    touch(+1);
+    threads_.submit([this, task = std::move(task)] {
+      task();
+      touch(-1);
+    });
+  }
+  void touch(int busy) {
+    {
+      std::lock_guard lock(activityMutex_);
+      busy_ += busy;
+      lastActivity_ = std::chrono::steady_clock::now();
+    }
+    activity_.notify_all();
   }
 
   void startRequest(const hostcore::DrawRequest& request) {
@@ -139,7 +176,7 @@ class Server {
     auto intent = widget->definition().makeIntent();
     auto applied = applyParameters(ask.parameters, intent.get());
     if (!applied) return refuse(request.slot, applied.error().message);
-    threads_.submit([this, request, widget = *widget, family = *family, kind = *kind, intent] {
+    submit([this, request, widget = *widget, family = *family, kind = *kind, intent] {
       widgets::Context context{family, widgets::metrics(family).size, false};
       Kept kept{widget, family, widget.definition().request(kind, intent, context), 0};
       kept.nextReload = widgets::nextReloadDate(kept.outcome, Clock::now()).secondsSince1970;
@@ -210,6 +247,10 @@ class Server {
   HostThreads threads_;
   std::mutex mutex_;
   std::map<int, Kept> kept_;  // GUARDED_BY(mutex_)
+  std::mutex activityMutex_;
+  std::condition_variable activity_;
+  int busy_ = 0;                                                                           // GUARDED_BY(activityMutex_)
+  std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();  // GUARDED_BY(activityMutex_)
 };
 
 }  // namespace
@@ -218,6 +259,8 @@ void serveWidgets(const hostcore::WidgetExtension& extension, int socket, const 
   dispatch::MainLoop::bindToCurrentThread();
   auto* server = new Server(extension, socket, options);  // lives until the process ends
   std::thread([server] { server->readRequests(); }).detach();
+  if (options.idleSeconds > 0)
+    std::thread([server, idle = options.idleSeconds] { server->endWhenIdle(idle); }).detach();
   if (!Clock::isManual()) {
     // Sleeps until a task is ready or a delayed one falls due; the reader ends the process.
     for (;;) dispatch::MainLoop::runFor(365.0 * 24 * 3600);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -239,18 +240,42 @@ int galleryCommand(const Common& common, GalleryOptions options, const std::stri
   return 0;
 }
 
-int serveCommand(const Common& common, const ServeOptions& options, int socket) {
+// Moments of this process's start on the monotonic clock (CLOCK_MONOTONIC, shared by every
+// process of the machine), for `serve --report-start`.
+struct StartMoments {
+  double main = 0;
+  double arguments = 0;
+  double imageLibrary = 0;
+};
+
+double monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+int serveCommand(const Common& common, const ServeOptions& options, int socket, bool reportStart,
+                 const StartMoments& moments) {
   if (socket < 0) return fail("--socket needs the descriptor of a SOCK_SEQPACKET socket");
   if (options.speed != 1 && common.now.empty())
     foundation::Clock::set(foundation::Clock::now());  // --speed moves a set clock
   auto extension = start(common);
   if (!extension) return fail(extension.error().message);
+  if (reportStart) {
+    std::fprintf(stderr,
+                 "widget-host serve: start moments (monotonic seconds): main %.6f arguments %.6f image-library %.6f "
+                 "extension %.6f\n",
+                 moments.main, moments.arguments, moments.imageLibrary, monotonicSeconds());
+    std::fflush(stderr);
+  }
   serveWidgets(*extension, socket, options);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartMoments moments;
+  moments.main = monotonicSeconds();
   CLI::App app{
       "Starts a widget extension module as the widget host does, asks its providers for entries and draws them."};
   app.require_subcommand(1);
@@ -341,9 +366,20 @@ int main(int argc, char** argv) {
   serve->add_option("--speed", serveOptions.speed, "clock seconds per real second")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  serve
+      ->add_option("--idle", serveOptions.idleSeconds,
+                   "end after this many seconds with nothing asked (0: only when the peer closes the socket)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  bool reportStart = false;
+  serve->add_flag("--report-start", reportStart,
+                  "say on standard error when main began, the arguments were read, the image library and the "
+                  "extension were started (monotonic clock), for measuring the start");
 
   CLI11_PARSE(app, argc, argv);
+  moments.arguments = monotonicSeconds();
   if (auto started = imaging::start(); !started) return fail(started.error().message);
+  moments.imageLibrary = monotonicSeconds();
 
   int status = 0;
   if (*list)
@@ -359,7 +395,7 @@ int main(int argc, char** argv) {
   else if (*gallery)
     status = galleryCommand(common, galleryOptions, galleryAppearance, out);
   else if (*serve)
-    status = serveCommand(common, serveOptions, serveSocket);
+    status = serveCommand(common, serveOptions, serveSocket, reportStart, moments);
   std::fflush(nullptr);
   return status;
 }

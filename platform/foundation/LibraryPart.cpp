@@ -7,10 +7,10 @@
 
 namespace foundation {
 
-Result<void*> loadLibraryPart(const void* anchor, const char* fileName, const char* entry) {
+Result<void*> loadLibraryPart(const char* fileName, const char* entry) {
   Dl_info info{};
   std::filesystem::path module = fileName;
-  if (dladdr(anchor, &info) != 0 && info.dli_fname)
+  if (dladdr(reinterpret_cast<const void*>(&loadLibraryPart), &info) != 0 && info.dli_fname)
     module = std::filesystem::path(info.dli_fname).parent_path() / fileName;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {

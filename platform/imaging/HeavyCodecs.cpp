@@ -12,8 +12,7 @@ namespace imaging::detail {
 namespace {
 
 foundation::Result<const HeavyCodecs*> load() {
-  auto entry =
-      foundation::loadLibraryPart(reinterpret_cast<const void*>(&heavyCodecs), kHeavyCodecsModule, kHeavyCodecsEntry);
+  auto entry = foundation::loadLibraryPart(kHeavyCodecsModule, kHeavyCodecsEntry);
   if (!entry)
     return foundation::Error{"the image library cannot load its codecs for this format (" + entry.error().message +
                              ")"};

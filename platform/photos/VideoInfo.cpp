@@ -12,8 +12,7 @@ foundation::Result<VideoInfo> readVideoInfo(const std::string& file) {
   static std::once_flag once;
   static std::optional<foundation::Result<VideoReader>> reader;
   std::call_once(once, [] {
-    auto entry = foundation::loadLibraryPart(reinterpret_cast<const void*>(&readVideoInfo), kVideoReaderModule,
-                                             kVideoReaderEntry);
+    auto entry = foundation::loadLibraryPart(kVideoReaderModule, kVideoReaderEntry);
     if (!entry) {
       reader = foundation::Error{"videos cannot be read (" + entry.error().message + ")"};
       return;

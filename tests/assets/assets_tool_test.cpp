@@ -1,33 +1,20 @@
 // The asset tool refuses a bad looks table with a message naming the problem, and then writes
 // nothing, so a build never ships a half-made bundle.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/BuiltProgram.h"
+
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
-
-ToolRun runTool(const std::filesystem::path& looks, const std::filesystem::path& out) {
-  const std::string command = std::string(MAKE_ASSETS) + " --looks '" + looks.string() + "' --widget-bundle '" +
-                              (out / "w").string() + "' --message-bundle '" + (out / "m").string() + "' 2>&1";
-  ToolRun run{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+testing_support::ProgramRun runTool(const std::filesystem::path& looks, const std::filesystem::path& out) {
+  return testing_support::runProgram(MAKE_ASSETS, {"--looks", looks.string(), "--widget-bundle", (out / "w").string(),
+                                                   "--message-bundle", (out / "m").string()});
 }
 
 // `count` distinct looks; with `copy`, look copy[0] gets the parameters of look copy[1].
@@ -57,9 +44,9 @@ TEST(MakeAssets, BadTablesFailWithAReasonAndWriteNothing) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "looks.json") << c.table;
-    const ToolRun run = runTool(dir / "looks.json", dir);
-    EXPECT_EQ(run.status, 1) << c.name << ": " << run.output;
-    EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.name << ": " << run.output;
+    const testing_support::ProgramRun run = runTool(dir / "looks.json", dir);
+    EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.out;
+    EXPECT_NE(run.out.find(c.mentions), std::string::npos) << c.name << ": " << run.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "w")) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir / "m")) << c.name;
     std::filesystem::remove_all(dir);

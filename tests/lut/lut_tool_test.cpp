@@ -1,16 +1,15 @@
 // The lut command line, run as a person runs it: formats chosen by the output's name, metadata
 // kept, looks named as in `apply` everywhere, captions from the looks table.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 
 #include "codecs_fixtures.h"
+#include "common/BuiltProgram.h"
 #include "imaging/Codecs.h"
 #include "lut/lut_fixtures.h"
 
@@ -18,29 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-};
+using ToolRun = testing_support::ProgramRun;
+using testing_support::buildDir;
 
-fs::path buildDir() {
-  const char* build = std::getenv("VELORA_BUILD_DIR");
-  return build ? build : ".";
-}
-
-// Runs the tool with `arguments` (each single-quoted; the test's own paths hold no quote).
 ToolRun lutTool(const std::vector<std::string>& arguments) {
-  std::string command = "'" + (buildDir() / "bin/lut").string() + "'";
-  for (const auto& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
-  ToolRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing_support::runBuiltProgram("lut", arguments);
 }
 
 std::string firstBytes(const fs::path& file, std::size_t count) {

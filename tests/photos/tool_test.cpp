@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/BuiltProgram.h"
 #include "common/Installed.h"
 #include "photos/LibraryFixture.h"
 
@@ -20,25 +20,10 @@ using nlohmann::json;
 
 namespace {
 
-struct Run {
-  int exitCode = -1;
-  std::string out;
-};
+using Run = testing_support::ProgramRun;
 
-// Runs the tool with `arguments` (each single-quoted; the test's own paths hold no quote).
 Run tool(const std::vector<std::string>& arguments) {
-  const char* build = std::getenv("VELORA_BUILD_DIR");
-  std::string command = "'" + (fs::path(build ? build : ".") / "bin/photo-library").string() + "'";
-  for (const auto& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
-  Run run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing_support::runBuiltProgram("photo-library", arguments);
 }
 
 TEST(Tool, SampleThenListShowsTheDemoLibrary) {

@@ -1,9 +1,7 @@
 // The installed tools' man pages describe what their --help lists: every subcommand and every
 // option, so a command or option added later without its page fails here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,26 +9,18 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "common/BuiltProgram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path buildDir() {
-  const char* value = std::getenv("VELORA_BUILD_DIR");
-  return value ? value : ".";
-}
-
-// Standard output and error of `program arguments` (the arguments hold no quote).
-std::string helpText(const fs::path& program, const std::string& arguments) {
-  const std::string command = "'" + program.string() + "' " + arguments + " 2>&1";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
+// Standard output and error of the program's help (`arguments` before --help).
+std::string helpText(const fs::path& program, std::vector<std::string> arguments) {
+  arguments.push_back("--help");
+  return testing_support::runProgram(program, arguments).out;
 }
 
 // The names listed under "Subcommands:" in CLI11's help.
@@ -81,18 +71,18 @@ TEST(ManPages, DescribeEverySubcommandAndOptionTheHelpLists) {
   };
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.program);
-    const fs::path program = buildDir() / "bin" / tool.program;
+    const fs::path program = testing_support::buildDir() / "bin" / tool.program;
     const fs::path pagePath = fs::path(VELORA_SOURCE_TREE) / tool.page;
     ASSERT_TRUE(fs::exists(pagePath)) << pagePath;
     const std::string page = pageText(pagePath);
-    const std::string help = helpText(program, "--help");
+    const std::string help = helpText(program, {});
     const std::set<std::string> commands = subcommands(help);
     ASSERT_FALSE(commands.empty()) << help;
     for (const std::string& option : longOptions(help.substr(0, help.find("\nSubcommands:\n"))))
       EXPECT_TRUE(hasHeading(page, option)) << option << " has no paragraph of its own";
     for (const std::string& command : commands) {
       EXPECT_TRUE(hasHeading(page, command)) << command << " has no paragraph of its own";
-      for (const std::string& option : longOptions(helpText(program, command + " --help")))
+      for (const std::string& option : longOptions(helpText(program, {command})))
         EXPECT_NE(page.find(option), std::string::npos) << command << " " << option << " is not described";
     }
   }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "ContactSheet.h"
+#include "ContactSheetPart.h"
 #include "CubeFile.h"
 #include "HaldImage.h"
 #include "ImageFiles.h"
@@ -96,7 +96,7 @@ Status sheet(const std::string& in, const std::string& out, const std::filesyste
     VELORA_TRY(auto filtered, lut::applyLook(lutImage, photo));
     cells.push_back({names[n], filtered});
   }
-  VELORA_TRY(auto contact, lut::makeContactSheet(cells, columns));
+  VELORA_TRY(auto contact, lut::makeContactSheetFromPart(cells, columns));
   return lut::writeImage(out, contact);
 }
 

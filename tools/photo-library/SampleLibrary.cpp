@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <ctime>
@@ -12,6 +10,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
+#include "foundation/Process.h"
 #include "imaging/Codecs.h"
 #include "photos/Decode.h"
 #include "photos/Library.h"
@@ -19,8 +18,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
-
-extern char** environ;
 
 namespace tool {
 
@@ -116,22 +113,13 @@ foundation::Result<std::vector<std::uint8_t>> withMetadata(const std::string& na
   }
 }
 
-// Runs a program with arguments (no shell); true when it exits with 0.
+// Runs a program quietly; true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  foundation::SpawnOptions options;
+  options.output = options.errors = foundation::SpawnOptions::Stream::null;
+  options.searchPath = true;
+  auto ran = foundation::runProcess(arguments, options);
+  return ran && *ran;
 }
 
 void setFileTime(const fs::path& file, double secondsSince1970) {

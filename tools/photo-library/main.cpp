@@ -4,12 +4,14 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "DisplayName.h"
 #include "Progress.h"
@@ -43,56 +45,60 @@ fs::path libraryFolder(const Settings& settings) {
   return settings.library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : fs::path(settings.library);
 }
 
+// The smart albums a user names: their subtype, the name shown, other names taken.
+struct Album {
+  int subtype;
+  std::string_view name;
+  std::array<std::string_view, 2> aliases;
+};
+constexpr Album kAlbums[] = {{210, "selfies", {"self-portraits", ""}},
+                             {212, "portrait", {"depth", "depth-effect"}},
+                             {215, "long-exposure", {"long-exposures", ""}}};
+
+// The authorization statuses: their value, the name taken on the command line, the one shown.
+struct Status {
+  int value;
+  std::string_view keyword;
+  std::string_view shown;
+};
+constexpr Status kStatuses[] = {{0, "notDetermined", "not determined"},
+                                {1, "restricted", "restricted"},
+                                {2, "denied", "denied"},
+                                {3, "authorized", "authorized"},
+                                {4, "limited", "limited"}};
+
+std::optional<int> wholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
 std::string albumName(int subtype) {
-  switch (subtype) {
-    case 210:
-      return "selfies";
-    case 212:
-      return "portrait";
-    case 215:
-      return "long-exposure";
-    default:
-      return std::to_string(subtype);
-  }
+  for (const Album& album : kAlbums)
+    if (album.subtype == subtype) return std::string(album.name);
+  return std::to_string(subtype);
 }
 
 std::optional<int> parseAlbum(const std::string& text) {
-  static const std::map<std::string, int> names = {
-      {"210", 210},      {"212", 212},   {"215", 215},          {"selfies", 210},       {"self-portraits", 210},
-      {"portrait", 212}, {"depth", 212}, {"depth-effect", 212}, {"long-exposure", 215}, {"long-exposures", 215}};
-  auto it = names.find(text);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
-}
-
-std::optional<int> parseStatus(const std::string& text) {
-  static const std::map<std::string, int> names = {
-      {"notDetermined", 0}, {"restricted", 1}, {"denied", 2}, {"authorized", 3}, {"limited", 4}};
-  if (auto it = names.find(text); it != names.end()) return it->second;
-  try {
-    std::size_t used = 0;
-    int value = std::stoi(text, &used);
-    if (used == text.size()) return value;
-  } catch (const std::exception&) {
+  for (const Album& album : kAlbums) {
+    if (text == album.name || wholeNumber(text) == album.subtype) return album.subtype;
+    for (std::string_view alias : album.aliases)
+      if (!alias.empty() && text == alias) return album.subtype;
   }
   return std::nullopt;
 }
 
-std::string statusName(int status) {
-  switch (status) {
-    case 0:
-      return "not determined";
-    case 1:
-      return "restricted";
-    case 2:
-      return "denied";
-    case 3:
-      return "authorized";
-    case 4:
-      return "limited";
-    default:
-      return "unknown value";
-  }
+std::optional<int> parseStatus(const std::string& text) {
+  for (const Status& status : kStatuses)
+    if (text == status.keyword) return status.value;
+  return wholeNumber(text);
+}
+
+std::string statusName(int value) {
+  for (const Status& status : kStatuses)
+    if (status.value == value) return std::string(status.shown);
+  return "unknown value";
 }
 
 // Exits non-zero when files failed (could not be read, or the library not written): an
