@@ -34,6 +34,7 @@
 #include "MessagesViewController.h"
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureSession.h"
+#include "capture/Start.h"
 #include "capture/VirtualCameras.h"
 #include "common/ImageLibrary.h"
 #include "dispatch/Queue.h"
@@ -294,7 +295,7 @@ BENCHMARK(BM_StageWriteAndInsert)->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!bench::startImageLibrary()) return 1;
+  if (!bench::startImageLibrary() || !capture::start()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

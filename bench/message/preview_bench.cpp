@@ -27,6 +27,7 @@
 #include "capture/CameraFeed.h"
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureSession.h"
+#include "capture/Start.h"
 #include "capture/VirtualCameras.h"
 #include "common/ImageLibrary.h"
 #include "dispatch/Queue.h"
@@ -205,7 +206,7 @@ BENCHMARK(BM_PreviewLive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseReal
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!bench::startImageLibrary()) return 1;
+  if (!bench::startImageLibrary() || !capture::start()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

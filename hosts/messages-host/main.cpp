@@ -11,6 +11,7 @@
 #include "MessageExtension.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
+#include "capture/Start.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
   if (auto started = imaging::start(); !started) {
+    std::cerr << "messages-host: " << started.error().message << "\n";
+    return 1;
+  }
+  if (auto started = capture::start(); !started) {
     std::cerr << "messages-host: " << started.error().message << "\n";
     return 1;
   }

@@ -18,8 +18,9 @@ G_DEFINE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, ADW_TY
 static void velora_conversation_window_class_init(VeloraConversationWindowClass* type) {
   auto* widgets = GTK_WIDGET_CLASS(type);
   gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Messages/ConversationWindow.ui");
-  for (const char* child : {"title", "conversations", "new_conversation", "expanded", "transcript_scroller",
-                            "transcript", "empty_transcript", "extension_area"})
+  for (const char* child :
+       {"title", "conversations", "new_conversation", "expanded", "transcript_area", "transcript_scroller",
+        "transcript", "empty_transcript", "camera_problem", "extension_area"})
     gtk_widget_class_bind_template_child_full(widgets, child, FALSE, 0);
 }
 
@@ -54,19 +55,26 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
       window_(velora_gtk::Owned<GtkWindow>::ref(
           GTK_WINDOW(g_object_new(velora_conversation_window_get_type(), "application", app, nullptr)))) {
   GtkWindow* window = window_.get();
-  transcriptScroller_ = child<GtkWidget>(window, "transcript_scroller");
+  transcriptArea_ = child<GtkWidget>(window, "transcript_area");
   area_widget_ = child<GtkWidget>(window, "extension_area");
   expanded_ = child<GtkWidget>(window, "expanded");
   conversations_ = child<GtkDropDown>(window, "conversations");
   title_ = child<AdwWindowTitle>(window, "title");
   area_ = std::make_unique<ExtensionArea>(GTK_DRAWING_AREA(area_widget_), GTK_WIDGET(window), std::move(controller));
-  transcript_ =
-      std::make_unique<Transcript>(child<GtkBox>(window, "transcript"), GTK_SCROLLED_WINDOW(transcriptScroller_),
-                                   child<GtkWidget>(window, "empty_transcript"), window);
+  transcript_ = std::make_unique<Transcript>(child<GtkListView>(window, "transcript"),
+                                             child<GtkScrolledWindow>(window, "transcript_scroller"),
+                                             child<GtkWidget>(window, "empty_transcript"), window);
   addActions();
   gtk_actionable_set_action_name(GTK_ACTIONABLE(expanded_), "win.expanded");
   gtk_actionable_set_action_name(GTK_ACTIONABLE(child<GtkWidget>(window, "new_conversation")), "win.new-conversation");
 
+  cameraProblem_ = child<GtkLabel>(window, "camera_problem");
+  // A camera that cannot be used says why, over its (black) picture, once.
+  area_->setOnCameraProblem([this](const std::string& reason) {
+    gtk_label_set_text(cameraProblem_, ("The camera cannot be used: " + reason).c_str());
+    gtk_widget_set_visible(GTK_WIDGET(cameraProblem_), true);
+    area_->windowLayoutChanged();
+  });
   area_->setOnChange([this] {
     applyStyle(area_->style());
     if (conversation_) showAttachments();
@@ -136,7 +144,9 @@ void ConversationWindow::setLayoutReport(std::filesystem::path file) {
     if (!gtk_widget_compute_bounds(expanded_, GTK_WIDGET(window_.get()), &box)) return nlohmann::json::object();
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(window_.get()), &sx, &sy);
-    return nlohmann::json{{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    nlohmann::json controls = {{"expanded", {box.origin.x + sx, box.origin.y + sy, box.size.width, box.size.height}}};
+    if (gtk_widget_get_visible(GTK_WIDGET(cameraProblem_))) controls["notice"] = gtk_label_get_text(cameraProblem_);
+    return controls;
   });
 }
 
@@ -173,8 +183,8 @@ void ConversationWindow::applyStyle(MSMessagesAppPresentationStyle style) {
   gtk_widget_set_tooltip_text(expanded_, expanded ? "Compact" : "Expanded");
   // Expanded, the extension takes the window but a strip of the transcript; compact, it
   // keeps its height under the transcript.
-  gtk_widget_set_vexpand(transcriptScroller_, !expanded);
-  gtk_widget_set_size_request(transcriptScroller_, -1, expanded ? kTranscriptStrip : -1);
+  gtk_widget_set_vexpand(transcriptArea_, !expanded);
+  gtk_widget_set_size_request(transcriptArea_, -1, expanded ? kTranscriptStrip : -1);
   gtk_widget_set_vexpand(area_widget_, expanded);
   gtk_widget_set_size_request(area_widget_, -1, expanded ? -1 : kCompactHeight);
 }

@@ -49,11 +49,12 @@ class ConversationWindow {
   std::shared_ptr<dispatch::Queue> pageWriter_;  // its last writes finish after the window
   std::optional<std::size_t> pageShows_;         // attachments the page was last written with
   velora_gtk::Owned<GtkWindow> window_;
-  GtkWidget* transcriptScroller_;  // the window's, as the rest below
+  GtkWidget* transcriptArea_;  // the window's, as the rest below
   GtkWidget* area_widget_;
   GtkWidget* expanded_;
   GtkDropDown* conversations_;
   AdwWindowTitle* title_;
+  GtkLabel* cameraProblem_;
   std::unique_ptr<ExtensionArea> area_;
   std::unique_ptr<Transcript> transcript_;
   std::shared_ptr<messages::MSConversation> conversation_;

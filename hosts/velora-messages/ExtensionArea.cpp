@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "capture/CameraFeed.h"
+#include "capture/CaptureDevice.h"
 #include "capture/VideoPreviewLayer.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
@@ -186,10 +188,12 @@ void ExtensionArea::tick() {
     presenter_->present(style);
     relaid = true;
   }
-  if (relaid) {
-    dirty_ = true;
-    writeLayoutReport();
+  if (auto problems = capture::cameraProblemCount(); problems != cameraProblems_) {
+    cameraProblems_ = problems;
+    if (onCameraProblem_) onCameraProblem_(capture::cameraProblems().back());
   }
+  if (relaid) dirty_ = true;
+  if (relaid || std::exchange(reportLayout_, false)) writeLayoutReport();
   long orientation = gtk_widget_get_width(window_) > gtk_widget_get_height(window_) ? 3 : 1;
   if (orientation != orientation_) {
     orientation_ = orientation;

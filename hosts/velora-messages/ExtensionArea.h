@@ -37,12 +37,19 @@ class ExtensionArea {
   messages::MSMessagesAppPresentationStyle style() const;
   // The platform's main queue ran tasks: what they changed is drawn at the next frame.
   void mainQueueRan() { dirty_ = true; }
+  // Called, at a frame, with the newest reason a camera could not be used.
+  void setOnCameraProblem(std::function<void(const std::string&)> onProblem) {
+    onCameraProblem_ = std::move(onProblem);
+  }
+  // The window's own controls moved: the layout report is written again at the next frame.
+  void windowLayoutChanged() { reportLayout_ = true; }
   // Called after a frame in which the style changed or an attachment arrived.
   void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
   // A file that gets, whenever the area's layout changes, where the area is on the window's
   // surface and where the extension's controls are in the area, in points (JSON, for
   // scripts that click them).
-  // `windowControls` adds the window's own controls ("window": name to box on the surface).
+  // `windowControls` adds the window's own controls ("window": name to box on the surface,
+  // and "notice": the text shown over the extension, if any).
   void setLayoutReport(std::filesystem::path file, std::function<nlohmann::json()> windowControls) {
     layoutReport_ = std::move(file);
     windowControls_ = std::move(windowControls);
@@ -83,6 +90,9 @@ class ExtensionArea {
   std::filesystem::path layoutReport_;
   std::function<nlohmann::json()> windowControls_;
   std::function<void()> onChange_;
+  std::function<void(const std::string&)> onCameraProblem_;
+  std::size_t cameraProblems_ = 0;  // reasons told so far
+  bool reportLayout_ = false;
 };
 
 }  // namespace velora_messages

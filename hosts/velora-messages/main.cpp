@@ -11,6 +11,7 @@
 #include "Conversations.h"
 #include "ExtensionPaths.h"
 #include "MessagesApplication.h"
+#include "capture/Start.h"
 #include "foundation/Log.h"
 #include "gtk/GLibLog.h"
 #include "imaging/Start.h"
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     }
   }
   if (auto started = imaging::start(); !started) {
+    say(started.error().message);
+    return 1;
+  }
+  if (auto started = capture::start(); !started) {
     say(started.error().message);
     return 1;
   }

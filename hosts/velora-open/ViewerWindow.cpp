@@ -46,7 +46,7 @@ std::string sentence(std::string text) {
 namespace {
 
 void showProblem(VeloraViewerWindow* window, const std::string& message) {
-  g_warning("%s", message.c_str());
+  g_message("%s", message.c_str());
   adw_status_page_set_description(window->problem, message.c_str());
   gtk_stack_set_visible_child_name(window->pages, "problem");
   if (window->state->settings->done) window->state->settings->done(false);
@@ -95,7 +95,7 @@ void saved(VeloraViewerWindow* window, const fs::path& file, const foundation::S
     return;
   }
   std::string message = opener::sentence(result.error().message);
-  g_warning("%s", message.c_str());
+  g_message("%s", message.c_str());
   GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window), "The Copy Was Not Saved", message.c_str());
   adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", "_Close");
   gtk_window_present(GTK_WINDOW(dialog));

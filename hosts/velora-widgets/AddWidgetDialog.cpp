@@ -1,26 +1,9 @@
 #include "AddWidgetDialog.h"
 
+#include "FamilyNames.h"
 #include "widgets/Family.h"
 
 namespace board {
-
-namespace {
-
-// "systemMedium" -> "Medium", as the gallery names the sizes.
-std::string familyLabel(const std::string& family) {
-  static const std::vector<std::pair<std::string, std::string>> labels = {
-      {"systemSmall", "Small"},
-      {"systemMedium", "Medium"},
-      {"systemLarge", "Large"},
-      {"systemExtraLarge", "Extra Large"},
-      {"accessoryRectangular", "Lock Screen, Rectangular"},
-      {"accessoryInline", "Lock Screen, Inline"}};
-  for (const auto& [name, label] : labels)
-    if (name == family) return label;
-  return family;
-}
-
-}  // namespace
 
 AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind>& kinds, int firstSlot,
                                  Handlers handlers)
@@ -117,10 +100,11 @@ void AddWidgetDialog::showPreview(std::size_t index) {
   auto parsed = widgets::familyNamed(family);
   if (!parsed) return;
   const auto& metrics = widgets::metrics(*parsed);
-  row.preview =
-      std::make_unique<WidgetTile>(metrics.size.width, metrics.size.height, metrics.cornerRadius, metrics.accessory,
-                                   false, WidgetTile::Handlers{[](const std::string&) {}, [](TileAction) {}});
+  row.preview = std::make_unique<WidgetTile>(row.kind.displayName + ", " + familyLabel(family), metrics.size.width,
+                                             metrics.size.height, metrics.cornerRadius, metrics.accessory, false,
+                                             WidgetTile::Handlers{[](const std::string&) {}, [](TileAction) {}});
   gtk_widget_set_can_target(row.preview->widget(), FALSE);
+  gtk_widget_set_focusable(row.preview->widget(), FALSE);
   gtk_box_append(GTK_BOX(row.previewBox), row.preview->widget());
   handlers_.preview(firstSlot_ + static_cast<int>(index), row.kind.kind, family);
 }

@@ -1,23 +1,55 @@
 #include "BoardWindow.h"
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 #include "AddWidgetDialog.h"
+#include "BoardClock.h"
+#include "BoardModel.h"
 #include "ClockWatch.h"
 #include "EditWidgetDialog.h"
+#include "ExtensionProcess.h"
+#include "FamilyNames.h"
 #include "FolderImport.h"
+#include "LibraryState.h"
+#include "OffThread.h"
 #include "PhotoAccess.h"
 #include "Timers.h"
+#include "WidgetTile.h"
+#include "gtk/Owned.h"
 #include "widgets/Family.h"
 #include "widgets/ReloadDate.h"
+
+namespace board {
+class BoardState;
+}
+
+struct _VeloraBoardWindow {
+  AdwApplicationWindow parent_instance;
+  AdwWindowTitle* heading;
+  AdwToastOverlay* toasts;
+  GtkFlowBox* flow;
+  GtkWidget* access_note;
+  GtkWidget* import_offer;
+  GtkLabel* import_offer_text;
+  GtkWidget* import_bar;
+  GtkProgressBar* import_progress;
+  board::BoardState* state;
+};
+
+G_DEFINE_FINAL_TYPE(VeloraBoardWindow, velora_board_window, ADW_TYPE_APPLICATION_WINDOW)
 
 namespace board {
 
 namespace {
 
-// The home screen's spacing between widgets and around them, in points.
+// The home screen's spacing between widgets and around them, in points (as the template has it).
 constexpr int kSpacing = 22;
+// The first pixels of a placed widget are said on standard error once, for measurements.
+using Steady = std::chrono::steady_clock;
 
 std::string joined(const std::vector<std::string>& items, const std::string& separator) {
   std::string text;
@@ -25,461 +57,585 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   return text;
 }
 
+const widgets::FamilyMetrics& metricsOf(const std::string& family) {
+  auto known = widgets::familyNamed(family);
+  return widgets::metrics(known ? *known : widgets::WidgetFamily::systemSmall);
+}
+
 }  // namespace
 
-BoardWindow::BoardWindow(AdwApplication* application, BoardOptions options)
-    : options_(std::move(options)), clock_(options_.now, options_.speed), application_(application) {
-  buildWindow();
-  ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
-                                           options_.timeoutSeconds,      nullptr,         options_.speed,
-                                           options_.extensionIdleSeconds};
-  if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
-  process_ = std::make_unique<ExtensionProcess>(
-      processOptions,
-      ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
-                                 [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                 [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
-                                 [this] { reloadAll(); }});
-  process_->listWidgets();
-}
-
-BoardWindow::~BoardWindow() {
-  for (auto& placed : placed_) {
-    cancelTimer(placed.entryTimer);
-    cancelTimer(placed.reloadTimer);
-  }
-  cancelTimer(dayTimer_);
-  for (gulong id : signalIds_) g_signal_handler_disconnect(adw_style_manager_get_default(), id);
-}
-
-void BoardWindow::buildWindow() {
-  window_ = adw_application_window_new(GTK_APPLICATION(application_));
-  gtk_window_set_title(GTK_WINDOW(window_), "Widgets");
-  gtk_window_set_default_size(GTK_WINDOW(window_), 3 * 158 + 4 * kSpacing + 40, 720);
-
-  GtkWidget* header = adw_header_bar_new();
-  title_ = adw_window_title_new("Widgets", ("Library: " + options_.library.string()).c_str());
-  adw_header_bar_set_title_widget(ADW_HEADER_BAR(header), title_);
-
-  GtkWidget* add = gtk_button_new_from_icon_name("list-add-symbolic");
-  gtk_widget_set_tooltip_text(add, "Add Widget");
-  gtk_actionable_set_action_name(GTK_ACTIONABLE(add), "win.add-widget");
-  adw_header_bar_pack_start(ADW_HEADER_BAR(header), add);
-
-  GMenu* menu = g_menu_new();
-  g_menu_append(menu, "Add Widget…", "win.add-widget");
-  g_menu_append(menu, "Import a Folder…", "win.import");
-  g_menu_append(menu, "Photo Access…", "win.photo-access");
-  GtkWidget* menuButton = gtk_menu_button_new();
-  gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(menuButton), "open-menu-symbolic");
-  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), G_MENU_MODEL(menu));
-  g_object_unref(menu);
-  adw_header_bar_pack_end(ADW_HEADER_BAR(header), menuButton);
-
-  struct Entry {
-    const char* name;
-    void (BoardWindow::*run)();
-  };
-  for (Entry entry :
-       {Entry{"add-widget", &BoardWindow::showAddDialog}, Entry{"import", &BoardWindow::chooseImportFolder},
-        Entry{"photo-access", &BoardWindow::askForPhotoAccess}}) {
-    GSimpleAction* action = g_simple_action_new(entry.name, nullptr);
-    auto* run = new Entry(entry);
-    g_object_set_data_full(G_OBJECT(action), "board-run", run, [](gpointer data) { delete static_cast<Entry*>(data); });
-    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
-                       auto* chosen = static_cast<Entry*>(g_object_get_data(G_OBJECT(activated), "board-run"));
-                       (static_cast<BoardWindow*>(self)->*(chosen->run))();
+// The window's own state, beside the GObject; deleted when the window is disposed.
+class BoardState {
+ public:
+  BoardState(VeloraBoardWindow* window, BoardOptions options)
+      : window_(window),
+        options_(std::move(options)),
+        clock_(options_.now, options_.speed),
+        model_(options_.boardFile),
+        closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
+    adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
+    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                             options_.timeoutSeconds,      nullptr,         options_.speed,
+                                             options_.extensionIdleSeconds};
+    if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
+    process_ = std::make_unique<ExtensionProcess>(
+        processOptions,
+        ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
+                                   [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
+                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                   [this] { reloadAll(); }});
+    // The library first (made empty on a first start), then the extension that reads it.
+    readLibrary([this] { process_->listWidgets(); });
+    signalIds_.push_back(g_signal_connect(
+        adw_style_manager_get_default(), "notify::dark",
+        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<BoardState*>(self)->redrawAll(); }), this));
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(+[](GObject* shown, GParamSpec*, gpointer) {
+                       if (auto* state = VELORA_BOARD_WINDOW(shown)->state) state->redrawAll();
                      }),
-                     this);
-    g_action_map_add_action(G_ACTION_MAP(window_), G_ACTION(action));
-    g_object_unref(action);
+                     nullptr);
   }
 
-  flow_ = gtk_flow_box_new();
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(flow_), GTK_SELECTION_NONE);
-  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(flow_), FALSE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(flow_), kSpacing);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(flow_), kSpacing);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(flow_), 12);
-  gtk_widget_set_valign(flow_, GTK_ALIGN_START);
-  gtk_widget_set_margin_top(flow_, kSpacing);
-  gtk_widget_set_margin_bottom(flow_, kSpacing);
-  gtk_widget_set_margin_start(flow_, kSpacing);
-  gtk_widget_set_margin_end(flow_, kSpacing);
-  GtkWidget* scrolled = gtk_scrolled_window_new();
-  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), flow_);
-  gtk_widget_set_vexpand(scrolled, TRUE);
+  ~BoardState() {
+    g_cancellable_cancel(closing_.get());
+    for (auto& [slot, tile] : tiles_) {
+      cancelTimer(tile.entryTimer);
+      cancelTimer(tile.reloadTimer);
+    }
+    cancelTimer(dayTimer_);
+    cancelTimer(presentTimer_);
+    for (gulong id : signalIds_) g_signal_handler_disconnect(adw_style_manager_get_default(), id);
+  }
 
-  // The import's progress, shown while a folder is imported.
-  importBar_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_widget_set_margin_start(importBar_, 12);
-  gtk_widget_set_margin_end(importBar_, 12);
-  gtk_widget_set_margin_top(importBar_, 6);
-  gtk_widget_set_margin_bottom(importBar_, 6);
-  importProgress_ = gtk_progress_bar_new();
-  gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(importProgress_), TRUE);
-  gtk_widget_set_hexpand(importProgress_, TRUE);
-  gtk_widget_set_valign(importProgress_, GTK_ALIGN_CENTER);
-  GtkWidget* cancel = gtk_button_new_with_label("Cancel");
-  g_signal_connect(cancel, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
-                     auto* board = static_cast<BoardWindow*>(self);
-                     if (board->import_) board->import_->cancel();
-                   }),
-                   this);
-  gtk_box_append(GTK_BOX(importBar_), importProgress_);
-  gtk_box_append(GTK_BOX(importBar_), cancel);
-  gtk_widget_set_visible(importBar_, FALSE);
+  BoardState(const BoardState&) = delete;
+  BoardState& operator=(const BoardState&) = delete;
 
-  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_append(GTK_BOX(content), header);
-  gtk_box_append(GTK_BOX(content), importBar_);
-  gtk_box_append(GTK_BOX(content), scrolled);
-  toasts_ = adw_toast_overlay_new();
-  adw_toast_overlay_set_child(ADW_TOAST_OVERLAY(toasts_), content);
-  adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), toasts_);
+  void present() {
+    if (listed_ || startFailed_) return gtk_window_present(gtkWindow());
+    presentPending_ = true;
+    if (!presentTimer_)
+      presentTimer_ = startTimer(2, [this] {
+        presentTimer_ = 0;
+        presentNow();
+      });
+  }
 
-  // Light and dark follow the desktop; a new scale draws the widgets again at it.
-  auto redraw = G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<BoardWindow*>(self)->redrawAll(); });
-  signalIds_.push_back(g_signal_connect(adw_style_manager_get_default(), "notify::dark", redraw, this));
-  g_signal_connect(window_, "notify::scale-factor", redraw, this);
-}
+  // The window's actions, declared together; their accelerators are the application's.
+  static void addActions(VeloraBoardWindow* window) {
+    static const GActionEntry actions[] = {
+        {"add-widget", &BoardState::on<&BoardState::showAddDialog>, nullptr, nullptr, nullptr, {}},
+        {"import", &BoardState::on<&BoardState::chooseImportFolder>, nullptr, nullptr, nullptr, {}},
+        {"import-pictures", &BoardState::on<&BoardState::importPictures>, nullptr, nullptr, nullptr, {}},
+        {"cancel-import", &BoardState::on<&BoardState::cancelImport>, nullptr, nullptr, nullptr, {}},
+        {"photo-access", &BoardState::on<&BoardState::askForPhotoAccess>, nullptr, nullptr, nullptr, {}},
+        {"remove-widget", &BoardState::on<&BoardState::removeFocused>, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window), actions, G_N_ELEMENTS(actions), window);
+  }
 
-void BoardWindow::present() { gtk_window_present(GTK_WINDOW(window_)); }
+ private:
+  template <void (BoardState::*member)()>
+  static void on(GSimpleAction*, GVariant*, gpointer window) {
+    if (auto* state = VELORA_BOARD_WINDOW(window)->state) (state->*member)();
+  }
 
-double BoardWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(window_)); }
+  struct Tile {
+    std::unique_ptr<WidgetTile> view;
+    guint entryTimer = 0;
+    guint reloadTimer = 0;
+    Steady::time_point placedAt = Steady::now();
+    bool firstPixelsSaid = false;
+  };
 
-bool BoardWindow::dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
+  GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
 
-void BoardWindow::showMessage(const std::string& text) {
-  std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
-  AdwToast* toast = adw_toast_new(text.c_str());
-  adw_toast_set_timeout(toast, 8);
-  adw_toast_overlay_add_toast(ADW_TOAST_OVERLAY(toasts_), toast);
-}
+  void presentNow() {
+    cancelTimer(presentTimer_);
+    if (std::exchange(presentPending_, false)) gtk_window_present(gtkWindow());
+  }
+  double scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
+  bool dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
-void BoardWindow::widgetsListed(std::vector<WidgetKind> kinds) {
-  kinds_ = std::move(kinds);
-  if (listed_) return;  // a restarted process lists the same bundle
-  listed_ = true;
+  void showMessage(const std::string& text) {
+    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+    AdwToast* toast = adw_toast_new(text.c_str());
+    adw_toast_set_timeout(toast, 8);
+    adw_toast_overlay_add_toast(window_->toasts, toast);
+  }
 
-  LoadedBoard loaded = loadBoard(options_.boardFile);
-  if (loaded.problem) {
-    GtkWidget* dialog = adw_message_dialog_new(GTK_WINDOW(window_),
-                                               loaded.board ? "The Board Is Too Long" : "The Board Could Not Be Read",
-                                               loaded.problem->c_str());
+  void showDialog(const char* title, const std::string& text) {
+    GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title, text.c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
-    std::fprintf(stderr, "velora-widgets: %s\n", loaded.problem->c_str());
+    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
   }
-  if (loaded.board) {
-    board_ = std::move(*loaded.board);
-  } else {
+
+  // The library's state, read (and on a first start made) on a worker; then `then` on the UI
+  // thread, after the notes above the widgets follow it.
+  void readLibrary(std::function<void()> then = {}) {
+    runOffThread<LibraryState>(
+        closing_.get(), [folder = options_.library] { return readLibraryState(folder); },
+        [this, then = std::move(then)](LibraryState state) {
+          if (!state.problem.empty()) showMessage(state.problem);
+          if (state.created)
+            std::fprintf(stderr, "velora-widgets: made an empty photo library in %s\n", options_.library.c_str());
+          library_ = state;
+          libraryKnown_ = true;
+          updateNotes();
+          if (then) then();
+        });
+  }
+
+  // What the board says above the widgets: limited access shows no photos; an empty library
+  // can import the person's Pictures folder.
+  void updateNotes() {
+    bool importing = import_ && import_->running();
+    gtk_widget_set_visible(window_->access_note, libraryKnown_ && library_.status == 4);
+    bool offer = libraryKnown_ && library_.problem.empty() && library_.images == 0 && !importing && listed_;
+    if (offer) {
+      std::string text = "The photo library is empty. Import photos, and the widgets show them.";
+      if (!options_.pictures.empty()) text += " “Import Pictures” imports " + options_.pictures.string() + ".";
+      gtk_label_set_text(window_->import_offer_text, text.c_str());
+    }
+    gtk_widget_set_visible(window_->import_offer, offer);
+    gtk_widget_set_sensitive(GTK_WIDGET(window_->import_offer), !importing);
+  }
+
+  void widgetsListed(std::vector<WidgetKind> kinds) {
+    kinds_ = std::move(kinds);
+    if (listed_) return;  // a restarted process lists the same bundle
+    listed_ = true;
+
     std::vector<OfferedWidget> offered;
     for (const auto& kind : kinds_) offered.push_back({kind.kind, kind.families});
-    board_ = defaultBoard(offered);
-  }
-  for (const auto& config : std::vector<BoardWidget>(board_.widgets)) place(config);
-  if (!loaded.board || loaded.problem) save();
+    auto problem = model_.load(offered);
+    for (const auto& placed : model_.widgets()) addTile(placed);
+    sizeToWidgets();
+    presentNow();
+    if (problem)
+      showDialog(problem->find("could not be read") != std::string::npos ? "The Board Could Not Be Read"
+                                                                         : "The Board Is Too Long",
+                 *problem);
+    if (!model_.widgets().empty()) gtk_widget_grab_focus(tiles_.at(model_.widgets().front().slot).view->widget());
 
-  clockWatch_ = std::make_unique<ClockWatch>([this] { reloadAll(); });
-  auto scheduleDay = std::make_shared<std::function<void()>>();
-  *scheduleDay = [this, scheduleDay] {
-    // A new day: the widgets' themes and dates change with it.
-    GDateTime* now = g_date_time_new_from_unix_local(static_cast<gint64>(clock_.now()));
-    GDateTime* midnight = g_date_time_new_local(g_date_time_get_year(now), g_date_time_get_month(now),
-                                                g_date_time_get_day_of_month(now), 0, 0, 0);
-    GDateTime* next = g_date_time_add_days(midnight, 1);
-    double at = static_cast<double>(g_date_time_to_unix(next));
-    g_date_time_unref(now);
-    g_date_time_unref(midnight);
-    g_date_time_unref(next);
-    dayTimer_ = startTimer(clock_.realSecondsUntil(at) + 0.5, [this, scheduleDay] {
+    clockWatch_ = std::make_unique<ClockWatch>([this] { reloadAll(); });
+    scheduleDay();
+    updateNotes();
+    if (libraryKnown_ && library_.problem.empty() && library_.status == 0) askForPhotoAccess();
+  }
+
+  // A new day: the widgets' themes and dates change with it.
+  void scheduleDay() {
+    double midnight = BoardClock::nextMidnight(clock_.now());
+    dayTimer_ = startTimer(clock_.realSecondsUntil(midnight) + 0.5, [this] {
       dayTimer_ = 0;
       reloadAll();
-      (*scheduleDay)();
+      scheduleDay();
     });
-  };
-  (*scheduleDay)();
-
-  if (photoAccessStatus(options_.library) == 0) askForPhotoAccess();
-}
-
-const WidgetKind* BoardWindow::kindNamed(const std::string& kind) const {
-  for (const auto& offered : kinds_)
-    if (offered.kind == kind) return &offered;
-  return nullptr;
-}
-
-BoardWindow::Placed* BoardWindow::placedBySlot(int slot) {
-  for (auto& placed : placed_)
-    if (placed.slot == slot) return &placed;
-  return nullptr;
-}
-
-void BoardWindow::place(BoardWidget config) {
-  auto family = widgets::familyNamed(config.family);
-  const WidgetKind* kind = kindNamed(config.kind);
-  const auto& metrics = widgets::metrics(family ? *family : widgets::WidgetFamily::systemSmall);
-  int slot = nextSlot_++;
-  Placed placed{config, slot, nullptr, 0, 0};
-  placed.tile =
-      std::make_unique<WidgetTile>(metrics.size.width, metrics.size.height, metrics.cornerRadius, metrics.accessory,
-                                   kind && !kind->parameters.empty(),
-                                   WidgetTile::Handlers{[this](const std::string& url) { open(url); },
-                                                        [this, slot](TileAction action) { act(slot, action); }});
-  gtk_widget_set_name(placed.tile->widget(), (config.kind + "-" + config.family).c_str());
-  gtk_flow_box_append(GTK_FLOW_BOX(flow_), placed.tile->widget());
-  placed_.push_back(std::move(placed));
-  Placed& added = placed_.back();
-  if (!kind)
-    added.tile->setStatus("Unavailable", "The extension has no widget \"" + config.kind + "\".");
-  else if (!family || std::find(kind->families.begin(), kind->families.end(), config.family) == kind->families.end())
-    added.tile->setStatus("Unavailable", kind->displayName + " does not come in the family \"" + config.family + "\".");
-  else
-    reload(added);
-}
-
-void BoardWindow::reload(Placed& placed) {
-  cancelTimer(placed.reloadTimer);
-  if (!kindNamed(placed.config.kind)) return;
-  process_->request(placed.slot, placed.config.kind, placed.config.family, "timeline", placed.config.assignments(),
-                    scale(), dark());
-}
-
-void BoardWindow::reloadAll() {
-  for (auto& placed : placed_) reload(placed);
-}
-
-void BoardWindow::redrawAll() {
-  for (auto& placed : placed_)
-    if (placed.tile->showsEntry())
-      process_->redraw(placed.slot, placed.config.kind, placed.config.family, placed.config.assignments(), scale(),
-                       dark());
-}
-
-void BoardWindow::outcomeArrived(DrawnOutcome outcome) {
-  if (addDialog_ && addDialog_->owns(outcome.slot)) return addDialog_->previewArrived(std::move(outcome));
-  Placed* placed = placedBySlot(outcome.slot);
-  if (!placed) return;
-  double now = clock_.now();
-  std::optional<double> reloadAt;
-  if (outcome.request == "timeline") reloadAt = outcome.nextReload;
-  if (!outcome.faults.empty()) {
-    placed->tile->setStatus("This widget is broken", joined(outcome.faults, "; "));
-  } else if (outcome.entries.empty()) {
-    placed->tile->setStatus("Nothing to show", "The widget's timeline has no entries.");
-  } else {
-    placed->tile->setEntries(std::move(outcome.entries), now);
-    if (!placed->firstPixelsSaid) {
-      placed->firstPixelsSaid = true;
-      double request = outcome.seconds, drawing = outcome.drawSeconds;
-      auto placedAt = placed->placedAt;
-      // Said once the frame with the pixels has been drawn.
-      gtk_widget_add_tick_callback(
-          placed->tile->widget(),
-          +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-            auto* said = static_cast<std::function<void()>*>(data);
-            (*said)();
-            return G_SOURCE_REMOVE;
-          },
-          new std::function<void()>(
-              [request, drawing, placedAt, kind = placed->config.kind, family = placed->config.family] {
-                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - placedAt).count();
-                std::fprintf(stderr,
-                             "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its "
-                             "drawing %.3f s)\n",
-                             kind.c_str(), family.c_str(), seconds, request, drawing);
-              }),
-          [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    }
   }
-  scheduleEntry(*placed);
-  if (reloadAt) scheduleReload(*placed, *reloadAt);
-}
 
-void BoardWindow::requestFailed(int slot, const std::string& reason) {
-  if (addDialog_ && addDialog_->owns(slot)) return addDialog_->previewFailed(slot, reason);
-  if (slot < 0) {
-    if (!listed_) {
-      GtkWidget* dialog =
-          adw_message_dialog_new(GTK_WINDOW(window_), "The Widgets Could Not Be Started", reason.c_str());
-      adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
-      gtk_window_present(GTK_WINDOW(dialog));
+  // The window at a size that shows its widgets whole: as wide as the widest (at least three
+  // small ones side by side), as tall as they need up to most of a screen; it scrolls beyond.
+  // The rows are counted as the flow box lays them out: columns aligned across rows, as many
+  // columns as fit.
+  void sizeToWidgets() {
+    std::vector<imaging::Size> sizes;
+    for (const auto& placed : model_.widgets()) sizes.push_back(metricsOf(placed.config.family).size);
+    double small = widgets::metrics(widgets::WidgetFamily::systemSmall).size.width;
+    double width = 3 * small + 2 * kSpacing;
+    for (const auto& size : sizes) width = std::max(width, size.width);
+    std::size_t columns = std::max<std::size_t>(1, std::min<std::size_t>(sizes.size(), 12));
+    for (; columns > 1; --columns) {
+      double line = static_cast<double>(columns - 1) * kSpacing;
+      for (std::size_t column = 0; column < columns; ++column) {
+        double widest = 0;
+        for (std::size_t i = column; i < sizes.size(); i += columns) widest = std::max(widest, sizes[i].width);
+        line += widest;
+      }
+      if (line <= width) break;
     }
-    std::fprintf(stderr, "velora-widgets: %s\n", reason.c_str());
-    return;
+    double height = 0;
+    for (std::size_t first = 0; first < sizes.size(); first += columns) {
+      double tallest = 0;
+      for (std::size_t i = first; i < std::min(sizes.size(), first + columns); ++i)
+        tallest = std::max(tallest, sizes[i].height);
+      height += (first > 0 ? kSpacing : 0) + tallest;
+    }
+    constexpr double kHeaderAndNote = 47 + 70;  // the header bar, and one note above the widgets
+    constexpr double kSlack = 24;               // the window's borders and a scroll bar
+    int windowWidth = static_cast<int>(width + 2 * kSpacing + kSlack);
+    int windowHeight = static_cast<int>(std::min(860.0, height + 2 * kSpacing + kHeaderAndNote + kSlack));
+    gtk_window_set_default_size(gtkWindow(), windowWidth, std::max(windowHeight, 420));
   }
-  Placed* placed = placedBySlot(slot);
-  if (!placed) return;
-  std::fprintf(stderr, "velora-widgets: %s %s: %s\n", placed->config.kind.c_str(), placed->config.family.c_str(),
-               reason.c_str());
-  placed->tile->setStatus("Unavailable", reason);
-  // The next reload starts the extension again.
-  scheduleReload(*placed, clock_.now() + widgets::kRetryReloadSeconds);
-}
 
-void BoardWindow::scheduleEntry(Placed& placed) {
-  cancelTimer(placed.entryTimer);
-  auto next = placed.tile->nextEntryDate(clock_.now());
-  if (!next) return;
-  int slot = placed.slot;
-  placed.entryTimer = startTimer(clock_.realSecondsUntil(*next), [this, slot] {
-    Placed* due = placedBySlot(slot);
-    if (!due) return;
-    due->entryTimer = 0;
-    due->tile->showEntryAt(clock_.now());
-    scheduleEntry(*due);
-  });
-}
+  const WidgetKind* kindNamed(const std::string& kind) const {
+    for (const auto& offered : kinds_)
+      if (offered.kind == kind) return &offered;
+    return nullptr;
+  }
 
-void BoardWindow::scheduleReload(Placed& placed, double date) {
-  cancelTimer(placed.reloadTimer);
-  int slot = placed.slot;
-  placed.reloadTimer = startTimer(clock_.realSecondsUntil(date), [this, slot] {
-    Placed* due = placedBySlot(slot);
-    if (!due) return;
-    due->reloadTimer = 0;
-    reload(*due);
-  });
-}
+  Tile* tileOf(int slot) {
+    auto found = tiles_.find(slot);
+    return found == tiles_.end() ? nullptr : &found->second;
+  }
 
-void BoardWindow::act(int slot, TileAction action) {
-  for (std::size_t index = 0; index < placed_.size(); ++index) {
-    if (placed_[index].slot != slot) continue;
+  void addTile(const PlacedWidget& placed) {
+    const BoardWidget& config = placed.config;
+    const WidgetKind* kind = kindNamed(config.kind);
+    const auto& metrics = metricsOf(config.family);
+    int slot = placed.slot;
+    std::string name =
+        (kind && !kind->displayName.empty() ? kind->displayName : config.kind) + ", " + familyLabel(config.family);
+    Tile& tile = tiles_[slot];
+    tile.view =
+        std::make_unique<WidgetTile>(name, metrics.size.width, metrics.size.height, metrics.cornerRadius,
+                                     metrics.accessory, kind && !kind->parameters.empty(),
+                                     WidgetTile::Handlers{[this](const std::string& url) { open(url); },
+                                                          [this, slot](TileAction action) { act(slot, action); }});
+    gtk_widget_set_name(tile.view->widget(), (config.kind + "-" + config.family).c_str());
+    gtk_flow_box_append(window_->flow, tile.view->widget());
+    // The tile takes the focus, not the flow's cell around it.
+    gtk_widget_set_focusable(gtk_widget_get_parent(tile.view->widget()), FALSE);
+    if (!kind)
+      tile.view->setStatus("Unavailable", "The extension has no widget \"" + config.kind + "\".");
+    else if (std::find(kind->families.begin(), kind->families.end(), config.family) == kind->families.end() ||
+             !widgets::familyNamed(config.family))
+      tile.view->setStatus("Unavailable",
+                           kind->displayName + " does not come in the family \"" + config.family + "\".");
+    else
+      reload(slot);
+  }
+
+  void removeTile(int slot) {
+    Tile* tile = tileOf(slot);
+    if (!tile) return;
+    cancelTimer(tile->entryTimer);
+    cancelTimer(tile->reloadTimer);
+    process_->forget(slot);
+    tiles_.erase(slot);
+  }
+
+  void save() {
+    if (auto saved = model_.save(); !saved) showMessage(saved.error().message);
+  }
+
+  void reload(int slot) {
+    Tile* tile = tileOf(slot);
+    const PlacedWidget* placed = model_.find(slot);
+    if (!tile || !placed) return;
+    cancelTimer(tile->reloadTimer);
+    if (!kindNamed(placed->config.kind)) return;
+    process_->request(slot, placed->config.kind, placed->config.family, "timeline", placed->config.assignments(),
+                      scale(), dark());
+  }
+
+  void reloadAll() {
+    for (const auto& placed : model_.widgets()) reload(placed.slot);
+  }
+
+  void redrawAll() {
+    for (const auto& placed : model_.widgets())
+      if (Tile* tile = tileOf(placed.slot); tile && tile->view->showsEntry())
+        process_->redraw(placed.slot, placed.config.kind, placed.config.family, placed.config.assignments(), scale(),
+                         dark());
+  }
+
+  void outcomeArrived(DrawnOutcome outcome) {
+    if (addDialog_ && addDialog_->owns(outcome.slot)) return addDialog_->previewArrived(std::move(outcome));
+    Tile* tile = tileOf(outcome.slot);
+    const PlacedWidget* placed = model_.find(outcome.slot);
+    if (!tile || !placed) return;
+    double now = clock_.now();
+    std::optional<double> reloadAt;
+    if (outcome.request == "timeline") reloadAt = outcome.nextReload;
+    if (!outcome.faults.empty()) {
+      tile->view->setStatus("This widget is broken", joined(outcome.faults, "; "));
+    } else if (outcome.entries.empty()) {
+      tile->view->setStatus("Nothing to show", "The widget's timeline has no entries.");
+    } else {
+      tile->view->setEntries(std::move(outcome.entries), now);
+      if (!tile->firstPixelsSaid) {
+        tile->firstPixelsSaid = true;
+        sayFirstPixels(*tile, placed->config, outcome.seconds, outcome.drawSeconds);
+      }
+    }
+    scheduleEntry(outcome.slot);
+    if (reloadAt) scheduleReload(outcome.slot, *reloadAt);
+  }
+
+  // Said once the frame with the widget's first pixels has been drawn.
+  static void sayFirstPixels(const Tile& tile, const BoardWidget& config, double request, double drawing) {
+    auto said = std::make_unique<std::function<void()>>(
+        [request, drawing, placedAt = tile.placedAt, kind = config.kind, family = config.family] {
+          double seconds = std::chrono::duration<double>(Steady::now() - placedAt).count();
+          std::fprintf(stderr,
+                       "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
+                       "%.3f s)\n",
+                       kind.c_str(), family.c_str(), seconds, request, drawing);
+        });
+    gtk_widget_add_tick_callback(
+        tile.view->widget(),
+        +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        said.release(), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  void requestFailed(int slot, const std::string& reason) {
+    if (addDialog_ && addDialog_->owns(slot)) return addDialog_->previewFailed(slot, reason);
+    if (slot < 0) {
+      if (!listed_) {
+        startFailed_ = true;
+        presentNow();
+        showDialog("The Widgets Could Not Be Started", reason);
+      } else
+        std::fprintf(stderr, "velora-widgets: %s\n", reason.c_str());
+      return;
+    }
+    Tile* tile = tileOf(slot);
+    const PlacedWidget* placed = model_.find(slot);
+    if (!tile || !placed) return;
+    std::fprintf(stderr, "velora-widgets: %s %s: %s\n", placed->config.kind.c_str(), placed->config.family.c_str(),
+                 reason.c_str());
+    tile->view->setStatus("Unavailable", reason);
+    // The next reload starts the extension again.
+    scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
+  }
+
+  void scheduleEntry(int slot) {
+    Tile* tile = tileOf(slot);
+    if (!tile) return;
+    cancelTimer(tile->entryTimer);
+    auto next = tile->view->nextEntryDate(clock_.now());
+    if (!next) return;
+    tile->entryTimer = startTimer(clock_.realSecondsUntil(*next), [this, slot] {
+      Tile* due = tileOf(slot);
+      if (!due) return;
+      due->entryTimer = 0;
+      due->view->showEntryAt(clock_.now());
+      scheduleEntry(slot);
+    });
+  }
+
+  void scheduleReload(int slot, double date) {
+    Tile* tile = tileOf(slot);
+    if (!tile) return;
+    cancelTimer(tile->reloadTimer);
+    tile->reloadTimer = startTimer(clock_.realSecondsUntil(date), [this, slot] {
+      Tile* due = tileOf(slot);
+      if (!due) return;
+      due->reloadTimer = 0;
+      reload(slot);
+    });
+  }
+
+  void act(int slot, TileAction action) {
     switch (action) {
       case TileAction::edit:
         return showEditDialog(slot);
       case TileAction::moveEarlier:
-        return move(index, -1);
+        return move(slot, -1);
       case TileAction::moveLater:
-        return move(index, 1);
+        return move(slot, 1);
       case TileAction::remove:
-        return removePlaced(index);
+        return remove(slot);
     }
   }
-}
 
-void BoardWindow::removePlaced(std::size_t index) {
-  Placed& placed = placed_[index];
-  cancelTimer(placed.entryTimer);
-  cancelTimer(placed.reloadTimer);
-  process_->forget(placed.slot);
-  placed_.erase(placed_.begin() + static_cast<std::ptrdiff_t>(index));
-  save();
-}
-
-void BoardWindow::move(std::size_t index, int by) {
-  std::ptrdiff_t target = static_cast<std::ptrdiff_t>(index) + by;
-  if (target < 0 || target >= static_cast<std::ptrdiff_t>(placed_.size())) return;
-  std::swap(placed_[index], placed_[static_cast<std::size_t>(target)]);
-  relayout();
-  save();
-}
-
-void BoardWindow::relayout() {
-  for (auto& placed : placed_) {
-    GtkWidget* child = gtk_widget_get_parent(placed.tile->widget());
-    g_object_ref(placed.tile->widget());
-    gtk_flow_box_remove(GTK_FLOW_BOX(flow_), child);
-  }
-  for (auto& placed : placed_) {
-    gtk_flow_box_append(GTK_FLOW_BOX(flow_), placed.tile->widget());
-    g_object_unref(placed.tile->widget());
-  }
-}
-
-void BoardWindow::save() {
-  board_.widgets.clear();
-  for (const auto& placed : placed_) board_.widgets.push_back(placed.config);
-  if (auto saved = saveBoard(board_, options_.boardFile); !saved) showMessage(saved.error().message);
-}
-
-void BoardWindow::open(const std::string& url) {
-  std::fprintf(stderr, "velora-widgets: opening %s\n", url.c_str());
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));
-    g_clear_error(&error);
-  }
-}
-
-void BoardWindow::showAddDialog() {
-  if (!listed_) return;
-  if (addDialog_) return addDialog_->present();
-  addDialog_ = std::make_unique<AddWidgetDialog>(
-      GTK_WINDOW(window_), kinds_, 1'000'000,
-      AddWidgetDialog::Handlers{[this](int slot, const std::string& kind, const std::string& family) {
-                                  process_->request(slot, kind, family, "snapshot", {}, scale(), dark());
-                                },
-                                [this](const std::string& kind, const std::string& family) {
-                                  if (placed_.size() >= kMaxBoardWidgets)
-                                    return showMessage("The board holds " + std::to_string(kMaxBoardWidgets) +
-                                                       " widgets, as many as it shows. Remove one first.");
-                                  place(BoardWidget{kind, family, nlohmann::json::object()});
-                                  save();
-                                },
-                                [this] { addDialog_.reset(); }});
-  addDialog_->present();
-}
-
-void BoardWindow::showEditDialog(int slot) {
-  Placed* placed = placedBySlot(slot);
-  const WidgetKind* kind = placed ? kindNamed(placed->config.kind) : nullptr;
-  if (!kind || kind->parameters.empty()) return;
-  showEditWidget(GTK_WINDOW(window_), *kind, placed->config.parameters, [this, slot](nlohmann::json parameters) {
-    Placed* edited = placedBySlot(slot);
-    if (!edited) return;
-    edited->config.parameters = std::move(parameters);
+  void remove(int slot) {
+    // The focus goes on to the next widget (or the one before), as a list's does.
+    const PlacedWidget* next = model_.neighbour(slot, 1);
+    if (!next) next = model_.neighbour(slot, -1);
+    int focusSlot = next ? next->slot : 0;
+    if (!model_.remove(slot)) return;
+    removeTile(slot);
     save();
-    reload(*edited);
-  });
+    if (Tile* focused = tileOf(focusSlot)) gtk_widget_grab_focus(focused->view->widget());
+  }
+
+  void move(int slot, int by) {
+    if (!model_.move(slot, by)) return;
+    relayout();
+    save();
+    if (Tile* moved = tileOf(slot)) gtk_widget_grab_focus(moved->view->widget());
+  }
+
+  void relayout() {
+    for (const auto& placed : model_.widgets()) {
+      GtkWidget* view = tiles_.at(placed.slot).view->widget();
+      g_object_ref(view);
+      gtk_flow_box_remove(window_->flow, gtk_widget_get_parent(view));
+    }
+    for (const auto& placed : model_.widgets()) {
+      GtkWidget* view = tiles_.at(placed.slot).view->widget();
+      gtk_flow_box_append(window_->flow, view);
+      gtk_widget_set_focusable(gtk_widget_get_parent(view), FALSE);
+      g_object_unref(view);
+    }
+  }
+
+  void removeFocused() {
+    WidgetTile* focused = WidgetTile::containing(gtk_window_get_focus(gtkWindow()));
+    for (const auto& [slot, tile] : tiles_)
+      if (tile.view.get() == focused) return remove(slot);
+  }
+
+  void open(const std::string& url) {
+    std::fprintf(stderr, "velora-widgets: opening %s\n", url.c_str());
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));
+      g_clear_error(&error);
+    }
+  }
+
+  void showAddDialog() {
+    if (!listed_) return;
+    if (addDialog_) return addDialog_->present();
+    addDialog_ = std::make_unique<AddWidgetDialog>(
+        gtkWindow(), kinds_, 1'000'000,
+        AddWidgetDialog::Handlers{[this](int slot, const std::string& kind, const std::string& family) {
+                                    process_->request(slot, kind, family, "snapshot", {}, scale(), dark());
+                                  },
+                                  [this](const std::string& kind, const std::string& family) { add(kind, family); },
+                                  [this] { addDialog_.reset(); }});
+    addDialog_->present();
+  }
+
+  void add(const std::string& kind, const std::string& family) {
+    auto slot = model_.add(BoardWidget{kind, family, nlohmann::json::object()});
+    if (!slot) return showMessage(slot.error().message);
+    addTile(*model_.find(*slot));
+    save();
+  }
+
+  void showEditDialog(int slot) {
+    const PlacedWidget* placed = model_.find(slot);
+    const WidgetKind* kind = placed ? kindNamed(placed->config.kind) : nullptr;
+    if (!kind || kind->parameters.empty()) return;
+    showEditWidget(gtkWindow(), *kind, placed->config.parameters, [this, slot](nlohmann::json parameters) {
+      if (!model_.setParameters(slot, std::move(parameters))) return;
+      save();
+      reload(slot);
+    });
+  }
+
+  void askForPhotoAccess() {
+    askPhotoAccess(gtkWindow(), options_.library, [this](const std::string& outcome) {
+      if (!outcome.empty()) showMessage(outcome);
+      readLibrary();
+      reloadAll();
+    });
+  }
+
+  void chooseImportFolder() {
+    if (import_ && import_->running()) return showMessage("An import is already running.");
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        "Import a Folder", gtkWindow(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Import", "_Cancel");
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer self) {
+                       auto* state = static_cast<BoardState*>(self);
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         auto file =
+                             velora_gtk::Owned<GFile>::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+                         char* path = file ? g_file_get_path(file.get()) : nullptr;
+                         if (path) state->importFolder(path);
+                         g_free(path);
+                       }
+                       // The chooser is released by the reference it was made with.
+                       velora_gtk::Owned<GtkNativeDialog>::adopt(dialog);
+                     }),
+                     this);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  void importPictures() {
+    std::error_code ec;
+    if (options_.pictures.empty() || !std::filesystem::is_directory(options_.pictures, ec)) return chooseImportFolder();
+    importFolder(options_.pictures);
+  }
+
+  void cancelImport() {
+    if (import_) import_->cancel();
+  }
+
+  void importFolder(const std::filesystem::path& folder) {
+    if (!import_)
+      import_ = std::make_unique<FolderImport>(
+          options_.self, options_.library,
+          FolderImport::Handlers{[this](std::size_t done, std::size_t total) {
+                                   double fraction = total ? static_cast<double>(done) / total : 0;
+                                   gtk_progress_bar_set_fraction(window_->import_progress, fraction);
+                                   std::string text =
+                                       "Importing: " + std::to_string(done) + " of " + std::to_string(total);
+                                   gtk_progress_bar_set_text(window_->import_progress, text.c_str());
+                                 },
+                                 [this](const std::string& summary, bool changed) {
+                                   gtk_widget_set_visible(window_->import_bar, FALSE);
+                                   showMessage(summary);
+                                   readLibrary();
+                                   if (changed) reloadAll();
+                                 }});
+    gtk_progress_bar_set_fraction(window_->import_progress, 0);
+    gtk_progress_bar_set_text(window_->import_progress, ("Importing " + folder.string()).c_str());
+    if (import_->start(folder)) gtk_widget_set_visible(window_->import_bar, TRUE);
+    updateNotes();
+  }
+
+  VeloraBoardWindow* window_;
+  BoardOptions options_;
+  BoardClock clock_;
+  BoardModel model_;
+  velora_gtk::Owned<GCancellable> closing_;  // cancelled when the window goes: no late results
+  std::unique_ptr<ExtensionProcess> process_;
+  std::vector<WidgetKind> kinds_;
+  bool listed_ = false;
+  bool startFailed_ = false;
+  bool presentPending_ = false;
+  guint presentTimer_ = 0;
+  LibraryState library_;
+  bool libraryKnown_ = false;
+  std::map<int, Tile> tiles_;  // by slot
+  std::unique_ptr<AddWidgetDialog> addDialog_;
+  std::vector<gulong> signalIds_;
+  guint dayTimer_ = 0;
+  std::unique_ptr<ClockWatch> clockWatch_;
+  std::unique_ptr<FolderImport> import_;
+};
+
+void presentBoard(VeloraBoardWindow* window) {
+  if (window->state) window->state->present();
 }
 
-void BoardWindow::askForPhotoAccess() {
-  askPhotoAccess(GTK_WINDOW(window_), options_.library, [this](const std::string& outcome) {
-    if (!outcome.empty()) showMessage(outcome);
-    reloadAll();
-  });
-}
-
-void BoardWindow::chooseImportFolder() {
-  if (import_ && import_->running()) return showMessage("An import is already running.");
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      "Import a Folder", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Import", "_Cancel");
-  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer self) {
-                     auto* board = static_cast<BoardWindow*>(self);
-                     if (response == GTK_RESPONSE_ACCEPT) {
-                       GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-                       char* path = g_file_get_path(file);
-                       if (path) board->importFolder(path);
-                       g_free(path);
-                       g_object_unref(file);
-                     }
-                     g_object_unref(dialog);
-                   }),
-                   this);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-}
-
-void BoardWindow::importFolder(const std::filesystem::path& folder) {
-  if (!import_)
-    import_ = std::make_unique<FolderImport>(
-        options_.self, options_.library,
-        FolderImport::Handlers{[this](std::size_t done, std::size_t total) {
-                                 double fraction = total ? static_cast<double>(done) / total : 0;
-                                 gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(importProgress_), fraction);
-                                 std::string text =
-                                     "Importing: " + std::to_string(done) + " of " + std::to_string(total);
-                                 gtk_progress_bar_set_text(GTK_PROGRESS_BAR(importProgress_), text.c_str());
-                               },
-                               [this](const std::string& summary, bool changed) {
-                                 gtk_widget_set_visible(importBar_, FALSE);
-                                 showMessage(summary);
-                                 if (changed) reloadAll();
-                               }});
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(importProgress_), 0);
-  gtk_progress_bar_set_text(GTK_PROGRESS_BAR(importProgress_), ("Importing " + folder.string()).c_str());
-  if (import_->start(folder)) gtk_widget_set_visible(importBar_, TRUE);
+VeloraBoardWindow* boardWindowNew(AdwApplication* application, const BoardOptions& options) {
+  auto* window = VELORA_BOARD_WINDOW(g_object_new(VELORA_TYPE_BOARD_WINDOW, "application", application, nullptr));
+  window->state = new BoardState(window, options);
+  return window;
 }
 
 }  // namespace board
+
+static void velora_board_window_dispose(GObject* object) {
+  auto* window = VELORA_BOARD_WINDOW(object);
+  delete std::exchange(window->state, nullptr);
+  gtk_widget_dispose_template(GTK_WIDGET(window), VELORA_TYPE_BOARD_WINDOW);
+  G_OBJECT_CLASS(velora_board_window_parent_class)->dispose(object);
+}
+
+static void velora_board_window_class_init(VeloraBoardWindowClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = velora_board_window_dispose;
+  auto* widgets = GTK_WIDGET_CLASS(klass);
+  gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Widgets/BoardWindow.ui");
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, heading);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, toasts);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, flow);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, access_note);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, import_offer);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, import_offer_text);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, import_bar);
+  gtk_widget_class_bind_template_child(widgets, VeloraBoardWindow, import_progress);
+}
+
+static void velora_board_window_init(VeloraBoardWindow* window) {
+  gtk_widget_init_template(GTK_WIDGET(window));
+  board::BoardState::addActions(window);
+}

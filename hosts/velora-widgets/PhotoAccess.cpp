@@ -2,6 +2,8 @@
 
 #include <adwaita.h>
 
+#include "LibraryState.h"
+#include "OffThread.h"
 #include "PhotoPickerDialog.h"
 #include "photos/Library.h"
 
@@ -16,25 +18,17 @@ struct Prompt {
   Answered answered;
 };
 
-std::string store(const std::filesystem::path& folder, int status) {
-  auto library = photos::Library::open(folder, photos::Library::OpenMode::existing);
-  if (!library) return "Photo access was not stored: " + library.error().message;
-  if (auto stored = (*library)->setAuthorizationStatus(status); !stored)
-    return "Photo access was not stored: " + stored.error().message;
-  return "";
-}
+std::string store(const std::filesystem::path& folder, int status) { return storeAccess(folder, status); }
 
 }  // namespace
-
-int photoAccessStatus(const std::filesystem::path& folder) {
-  auto library = photos::Library::open(folder, photos::Library::OpenMode::existing);
-  return library ? (*library)->authorizationStatus() : 0;
-}
 
 void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answered answered) {
   GtkWidget* dialog =
       adw_message_dialog_new(parent, "“Velora” Would Like to Access Your Photos",
-                             ("The widgets show photos from the library " + folder.string() + ".").c_str());
+                             ("The widgets show photos from the library " + folder.string() +
+                              ".\n\nThey show photos only with full access: with “Select Photos…” they ask for "
+                              "access instead.")
+                                 .c_str());
   adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "deny", "Don’t Allow", "select", "Select Photos…",
                                    "full", "Allow Full Access", nullptr);
   adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "full", ADW_RESPONSE_SUGGESTED);
@@ -47,7 +41,9 @@ void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answ
         if (choice == "select")
           pickPhotos(gtk_window_get_transient_for(GTK_WINDOW(shown)), asked->folder, asked->answered);
         else
-          asked->answered(store(asked->folder, choice == "full" ? 3 : 2));
+          runOffThread<std::string>(
+              nullptr, [folder = asked->folder, status = choice == "full" ? 3 : 2] { return store(folder, status); },
+              asked->answered);
       }),
       prompt, [](gpointer data, GClosure*) { delete static_cast<Prompt*>(data); }, GConnectFlags(0));
   gtk_window_present(GTK_WINDOW(dialog));

@@ -10,11 +10,8 @@
 
 namespace board {
 
-// The stored authorization status of the library in `folder`; 0 when it holds none.
-int photoAccessStatus(const std::filesystem::path& folder);
-
-// Asks, stores the answer and calls `answered` with a message for the person (empty when
-// there is nothing to say).
+// Asks, stores the answer (off the UI thread) and calls `answered` on the UI thread with a
+// message for the person (empty when there is nothing to say).
 void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder,
                     std::function<void(const std::string& message)> answered);
 

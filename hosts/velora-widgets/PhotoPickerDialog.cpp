@@ -123,7 +123,7 @@ void loadThumbnail(VeloraPickerPhoto* photo, int side) {
                           [kept](foundation::Result<imaging::Image> picture) {
                             PhotoState& shown = *kept.get()->state;
                             shown.loading.reset();
-                            if (!picture) return g_warning("%s", picture.error().message.c_str());
+                            if (!picture) return g_message("%s", picture.error().message.c_str());
                             auto texture = velora_gtk::textureOf(**picture);
                             shown.thumbnail = Owned<GdkPaintable>::adopt(GDK_PAINTABLE(texture.release()));
                             g_object_notify_by_pspec(G_OBJECT(kept.get()), photoProperties[kPropThumbnail]);

@@ -25,9 +25,10 @@ void roundedRectangle(cairo_t* cr, double width, double height, double radius) {
 
 }  // namespace
 
-WidgetTile::WidgetTile(double width, double height, double cornerRadius, bool accessory, bool editable,
-                       Handlers handlers)
+WidgetTile::WidgetTile(std::string name, double width, double height, double cornerRadius, bool accessory,
+                       bool editable, Handlers handlers)
     : area_(gtk_drawing_area_new()),
+      name_(std::move(name)),
       width_(width),
       height_(height),
       cornerRadius_(cornerRadius),
@@ -41,6 +42,18 @@ WidgetTile::WidgetTile(double width, double height, double cornerRadius, bool ac
   gtk_widget_set_valign(area_, GTK_ALIGN_START);
   gtk_widget_add_css_class(area_, "board-widget");
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), draw, this, nullptr);
+  g_object_set_data(G_OBJECT(area_), "board-tile", this);
+  gtk_widget_set_focusable(area_, TRUE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_ROLE_DESCRIPTION, "widget", -1);
+  describe();
+
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer self) {
+                     return static_cast<gboolean>(static_cast<WidgetTile*>(self)->keyPressed(key, state));
+                   }),
+                   this);
+  gtk_widget_add_controller(area_, keys);
 
   GtkGesture* click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
@@ -77,11 +90,10 @@ WidgetTile::WidgetTile(double width, double height, double cornerRadius, bool ac
   g_menu_append(menu, "Move Earlier", "tile.earlier");
   g_menu_append(menu, "Move Later", "tile.later");
   g_menu_append(menu, "Remove Widget", "tile.remove");
-  GtkWidget* popover = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
+  menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
   g_object_unref(menu);
-  gtk_widget_set_parent(popover, area_);
-  gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
-  g_object_set_data(G_OBJECT(area_), "tile-menu", popover);
+  gtk_widget_set_parent(menu_, area_);
+  gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
 
   GtkGesture* secondary = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
@@ -90,14 +102,14 @@ WidgetTile::WidgetTile(double width, double height, double cornerRadius, bool ac
     gtk_popover_set_pointing_to(GTK_POPOVER(shownMenu), &at);
     gtk_popover_popup(GTK_POPOVER(shownMenu));
   };
-  g_signal_connect(secondary, "pressed", G_CALLBACK(pressed), popover);
+  g_signal_connect(secondary, "pressed", G_CALLBACK(pressed), menu_);
   gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(secondary));
 }
 
 WidgetTile::~WidgetTile() {
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
-  if (auto* popover = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(area_), "tile-menu")))
-    gtk_widget_unparent(popover);
+  g_object_set_data(G_OBJECT(area_), "board-tile", nullptr);
+  gtk_widget_unparent(menu_);
   if (GtkWidget* parent = gtk_widget_get_parent(area_)) {
     if (GTK_IS_FLOW_BOX_CHILD(parent))
       gtk_flow_box_remove(GTK_FLOW_BOX(gtk_widget_get_parent(parent)), parent);
@@ -112,11 +124,63 @@ void WidgetTile::setEntries(std::vector<DrawnEntry> entries, double now) {
   status_.reset();
   current_ = entries_.size();
   showEntryAt(now);
+  describe();
 }
 
 void WidgetTile::setStatus(std::string title, std::string detail) {
   status_ = std::pair{std::move(title), std::move(detail)};
   gtk_widget_queue_draw(area_);
+  describe();
+}
+
+WidgetTile* WidgetTile::containing(GtkWidget* widget) {
+  for (; widget; widget = gtk_widget_get_parent(widget))
+    if (auto* tile = static_cast<WidgetTile*>(g_object_get_data(G_OBJECT(widget), "board-tile"))) return tile;
+  return nullptr;
+}
+
+void WidgetTile::describe() {
+  std::string shows;
+  if (status_) {
+    shows = status_->first + (status_->second.empty() ? "" : ". " + status_->second);
+  } else if (const DrawnEntry* entry = shownEntry()) {
+    std::size_t photos = entry->links.size();
+    if (photos > 0)
+      shows = std::to_string(photos) + (photos == 1 ? " photo" : " photos") + " to open in Velora";
+    else if (entry->widgetURL)
+      shows = "opens Velora";
+    else
+      shows = "no link";
+  }
+  std::string label = shows.empty() ? name_ : name_ + ": " + shows;
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+}
+
+std::optional<std::string> WidgetTile::mainLink() const {
+  const DrawnEntry* entry = shownEntry();
+  if (!entry) return std::nullopt;
+  if (entry->widgetURL) return entry->widgetURL;
+  if (!entry->links.empty()) return entry->links.front().url;
+  return std::nullopt;
+}
+
+void WidgetTile::popUpMenu() {
+  GdkRectangle middle{static_cast<int>(width_ / 2), static_cast<int>(height_ / 2), 1, 1};
+  gtk_popover_set_pointing_to(GTK_POPOVER(menu_), &middle);
+  gtk_popover_popup(GTK_POPOVER(menu_));
+}
+
+bool WidgetTile::keyPressed(guint key, GdkModifierType state) {
+  bool shift = state & GDK_SHIFT_MASK;
+  if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter || key == GDK_KEY_space) {
+    if (auto url = mainLink()) handlers_.open(*url);
+    return true;
+  }
+  if (key == GDK_KEY_Menu || (shift && key == GDK_KEY_F10)) {
+    popUpMenu();
+    return true;
+  }
+  return false;
 }
 
 void WidgetTile::showEntryAt(double now) {

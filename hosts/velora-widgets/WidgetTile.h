@@ -2,8 +2,9 @@
 // One widget on the board: a drawing area at its family's size in points showing the entry
 // that is due, drawn from the extension process's pixels at the surface's scale (one image
 // pixel per device pixel, never stretched), or a card saying why there is nothing to show. A
-// click opens the link under the pointer; the context menu edits, moves or removes it.
-// UI thread only.
+// click opens the link under the pointer; the context menu edits, moves or removes it. The
+// tile takes keyboard focus: Enter opens the widget's link, Menu or Shift+F10 its menu; its
+// accessible name says which widget it is and what it shows. UI thread only.
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -25,7 +26,9 @@ class WidgetTile {
   };
   // `width` and `height` in points; `cornerRadius` 0 for a family drawn without a container.
   // A lock-screen family (`accessory`) is drawn white on the dark backdrop of a lock screen.
-  WidgetTile(double width, double height, double cornerRadius, bool accessory, bool editable, Handlers handlers);
+  // `name` says which widget it is ("Velora Photo, Small"), for its accessible name.
+  WidgetTile(std::string name, double width, double height, double cornerRadius, bool accessory, bool editable,
+             Handlers handlers);
   ~WidgetTile();
   WidgetTile(const WidgetTile&) = delete;
   WidgetTile& operator=(const WidgetTile&) = delete;
@@ -44,14 +47,23 @@ class WidgetTile {
   // The pixels shown (for tests and measurements); null when a card is shown.
   const DrawnEntry* shownEntry() const { return showsEntry() ? &entries_[current_] : nullptr; }
   const std::optional<std::pair<std::string, std::string>>& status() const { return status_; }
+  // The widget's own link of the shown entry, else its first photo's; none on a card.
+  std::optional<std::string> mainLink() const;
+  void popUpMenu();
+  // The tile that `widget` is or lies in, if any.
+  static WidgetTile* containing(GtkWidget* widget);
 
  private:
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
   void drawCard(cairo_t* cr, int width, int height) const;
   void clicked(double x, double y);
   std::optional<std::string> urlAt(double x, double y) const;
+  bool keyPressed(guint key, GdkModifierType state);
+  void describe();
 
   GtkWidget* area_;
+  GtkWidget* menu_ = nullptr;
+  std::string name_;
   double width_, height_, cornerRadius_;
   bool accessory_;
   Handlers handlers_;

@@ -9,19 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include "BoardWindow.h"
+#include "BoardApplication.h"
+#include "BoardFile.h"
 #include "ExtensionPaths.h"
 #include "FolderImport.h"
 #include "foundation/Date.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
-namespace {
+extern "C" void board_register_resource();
 
-struct Program {
-  board::BoardOptions options;
-  std::unique_ptr<board::BoardWindow> window;
-};
+namespace {
 
 // "@seconds" or a date; none for anything else (nothing here throws).
 std::optional<double> parseStart(const std::string& text) {
@@ -73,47 +71,32 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
-  Program program;
-  program.options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
-  program.options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
-  program.options.widgetHost =
+  board::BoardOptions options;
+  options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
+  options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
+  options.widgetHost =
       widgetHost.empty() ? hostcore::siblingProgram("widget-host", argv[0]) : std::filesystem::path(widgetHost);
-  program.options.library =
-      library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
-  program.options.self = hostcore::runningProgram(argv[0]);
-  program.options.speed = speed;
-  program.options.timeoutSeconds = timeout;
-  program.options.extensionIdleSeconds = extensionIdle;
+  options.library = library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
+  options.self = hostcore::runningProgram(argv[0]);
+  options.speed = speed;
+  options.timeoutSeconds = timeout;
+  options.extensionIdleSeconds = extensionIdle;
   if (!now.empty()) {
-    program.options.now = parseStart(now);
-    if (!program.options.now) {
+    options.now = parseStart(now);
+    if (!options.now) {
       std::fprintf(stderr, "velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)\n", now.c_str());
       return 2;
     }
   }
-  for (const auto& [what, path] : {std::pair{"widget extension", program.options.module},
-                                   std::pair{"widget-host program", program.options.widgetHost}})
+  for (const auto& [what, path] :
+       {std::pair{"widget extension", options.module}, std::pair{"widget-host program", options.widgetHost}})
     if (!std::filesystem::exists(path)) {
       std::fprintf(stderr, "velora-widgets: no %s at %s\n", what, path.c_str());
       return 2;
     }
 
-  // One board per session: a second start raises the running board's window (its options
-  // are not used; the running board keeps its own).
-  AdwApplication* application = adw_application_new("org.velora.Widgets", G_APPLICATION_DEFAULT_FLAGS);
-  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication* started, gpointer data) {
-                     auto* running = static_cast<Program*>(data);
-                     if (!running->window)
-                       running->window =
-                           std::make_unique<board::BoardWindow>(ADW_APPLICATION(started), running->options);
-                     running->window->present();
-                   }),
-                   &program);
-  std::string serviceFlag = "--gapplication-service";
-  std::vector<char*> passed = {argv[0]};
-  if (service) passed.push_back(serviceFlag.data());
-  int status = g_application_run(G_APPLICATION(application), static_cast<int>(passed.size()), passed.data());
-  program.window.reset();
-  g_object_unref(application);
-  return status;
+  // The folder "Import Pictures" offers: the user's Pictures, from the desktop's user folders.
+  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES)) options.pictures = pictures;
+  board_register_resource();
+  return board::runBoardApplication(options, service, argv[0]);
 }

@@ -22,6 +22,23 @@ namespace {
 constexpr std::size_t kLargestStoreFile = 64 << 10;
 std::atomic<int> gNextID{1};
 
+struct Problems {
+  std::mutex mutex;
+  std::vector<std::string> reasons;  // GUARDED_BY(mutex)
+  std::atomic<std::size_t> count{0};
+};
+Problems& problems() {
+  static Problems instance;
+  return instance;
+}
+void reportCameraProblem(std::string reason) {
+  foundation::Log::diagnostic("capture: " + reason);
+  auto& p = problems();
+  std::lock_guard lock(p.mutex);
+  p.reasons.push_back(std::move(reason));
+  p.count = p.reasons.size();
+}
+
 struct PermissionState {
   std::mutex mutex;
   std::function<bool(const std::string&)> prompt;  // GUARDED_BY(mutex)
@@ -202,10 +219,11 @@ bool AVCaptureDevice::ensureStreaming() const {
   if (!cameraAccessGranted()) return false;
   std::lock_guard lock(mutex_);
   if (streaming_) return true;
-  if (!spec_.canOpen) return false;
+  if (!spec_.canOpen || failed_) return false;
   auto started = source_->start();
   if (!started) {
-    foundation::Log::diagnostic("capture: " + name_ + ": " + started.error().message);
+    failed_ = true;
+    reportCameraProblem(name_ + ": " + started.error().message);
     return false;
   }
   streaming_ = true;
@@ -303,5 +321,13 @@ foundation::Result<AVCaptureDevice::StillPhoto> AVCaptureDevice::stillPhoto() co
 }
 
 std::string AVCaptureDevice::description() const { return "<AVCaptureDevice: " + uniqueID_ + " [" + name_ + "]>"; }
+
+std::vector<std::string> cameraProblems() {
+  auto& p = problems();
+  std::lock_guard lock(p.mutex);
+  return p.reasons;
+}
+
+std::size_t cameraProblemCount() { return problems().count.load(); }
 
 }  // namespace capture

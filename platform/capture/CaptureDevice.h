@@ -98,6 +98,8 @@ class AVCaptureDevice : public foundation::Object {
   std::string uniqueID_;
   std::string name_;
   // Starts the feed when access is granted and it has not started; false when it did not.
+  // A feed that failed to start is not tried again: its reason is told once (see
+  // cameraProblems).
   bool ensureStreaming() const;
   float frameBias() const;  // the bias the frames carry (0 when the camera applies it)
 
@@ -107,9 +109,16 @@ class AVCaptureDevice : public foundation::Object {
   float bias_ = 0;                  // GUARDED_BY(mutex_)
   bool biasOnDevice_ = false;       // GUARDED_BY(mutex_)
   mutable bool streaming_ = false;  // GUARDED_BY(mutex_)
+  mutable bool failed_ = false;     // GUARDED_BY(mutex_): its feed did not start
   mutable std::mutex photoMutex_;
   mutable std::weak_ptr<const imaging::UIImage> photoFrame_;  // GUARDED_BY(photoMutex_): what photo_ shows
   mutable StillPhoto photo_;                                  // GUARDED_BY(photoMutex_)
 };
+
+// Why cameras of the process could not be used, each camera's reason once, oldest first: a
+// window shows the last to the person instead of a black picture. cameraProblemCount() is
+// how many there are, cheap enough to ask at every frame. Thread-safe.
+std::vector<std::string> cameraProblems();
+std::size_t cameraProblemCount();
 
 }  // namespace capture

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "capture/CameraRegistry.h"
+#include "capture/Start.h"
 #include "foundation/Log.h"
 
 namespace capture {
@@ -32,17 +33,6 @@ std::string messageText(GError* error) {
 }  // namespace
 
 std::uint64_t picturesDelivered() { return gPictures.load(); }
-
-bool ensureGStreamer() {
-  static const bool started = [] {
-    GError* error = nullptr;
-    if (gst_init_check(nullptr, nullptr, &error)) return true;
-    foundation::Log::diagnostic("capture: GStreamer does not start: " + messageText(error));
-    g_clear_error(&error);
-    return false;
-  }();
-  return started;
-}
 
 // The running pipeline and what its callbacks leave for readers. GStreamer's streaming
 // threads write; any thread reads. Torn down only after the pipeline is stopped, so the raw
@@ -200,7 +190,7 @@ GstCameraFeed::~GstCameraFeed() = default;
 foundation::Status GstCameraFeed::start() {
   std::lock_guard lock(mutex_);
   if (pipeline_) return foundation::okStatus();
-  if (!ensureGStreamer()) return foundation::Error{"GStreamer does not start"};
+  VELORA_TRY(checkStarted());
   // The source, then whatever decodes it (JPEG from a webcam; raw video passes through) and
   // a conversion to RGBA for the preview.
   std::string description = description_ + " ! identity name=" + kTapName +

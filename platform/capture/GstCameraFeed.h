@@ -40,7 +40,4 @@ class GstCameraFeed : public CameraFeed {
   mutable std::mutex mutex_;            // guards pipeline_ being made
 };
 
-// Starts GStreamer in this process, once; false (with a diagnostic) when it cannot start.
-bool ensureGStreamer();
-
 }  // namespace capture

@@ -7,7 +7,9 @@
 
 #include "capture/CameraRegistry.h"
 #include "capture/GstCameraFeed.h"
+#include "capture/Start.h"
 #include "capture/detail/SystemCameras.h"
+#include "foundation/Log.h"
 
 namespace capture {
 namespace {
@@ -72,7 +74,10 @@ AVCaptureDevicePosition detail::positionOfCamera(const CameraDescription& camera
 }
 
 std::vector<VirtualCameraSpec> systemCameras() {
-  if (!ensureGStreamer()) return {};
+  if (auto started = checkStarted(); !started) {
+    foundation::Log::diagnostic("capture: no cameras: " + started.error().message);
+    return {};
+  }
   GstDeviceMonitor* monitor = gst_device_monitor_new();
   gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
   std::vector<VirtualCameraSpec> pipewire, v4l2;

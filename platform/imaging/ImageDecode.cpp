@@ -15,6 +15,7 @@
 #include "imaging/PngDecode.h"
 #include "imaging/ProfileTransform.h"
 #include "imaging/Start.h"
+#include "imaging/WebpDecode.h"
 
 namespace imaging {
 
@@ -68,6 +69,8 @@ Result<Image> decodeBytes(const std::string& what, std::span<const std::uint8_t>
     if (auto jpeg = detail::decodeJpeg(bytes, what, options)) return std::move(*jpeg);
   } else if (*format == DecodedFormat::png) {
     if (auto png = detail::decodePlainPngData(bytes, what, options)) return std::move(*png);
+  } else if (*format == DecodedFormat::webp) {
+    if (auto webp = detail::decodePlainWebp(bytes, what, options)) return std::move(*webp);
   }
   return decodeHeavy(what, *format, detail::EncodedPicture{{}, bytes}, options);
 }
@@ -116,7 +119,8 @@ Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions o
   const auto format = sniffDecodedFormat(fileStart(file));
   if (!format) return Error{notReadHere(what)};
   switch (*format) {
-    case DecodedFormat::jpeg: {
+    case DecodedFormat::jpeg:
+    case DecodedFormat::webp: {
       VELORA_TRY(auto bytes, wholeFile(file, what));
       return decodeBytes(what, bytes, options);
     }
@@ -147,6 +151,10 @@ Result<ImageHeader> readImageHeader(const std::filesystem::path& file) {
   if (*format == DecodedFormat::png) {
     if (auto png = detail::readPngHeaderFile(file, what)) return std::move(*png);
   }
+  if (*format == DecodedFormat::webp) {
+    VELORA_TRY(auto bytes, wholeFile(file, what));
+    if (auto webp = detail::readPlainWebpHeader(bytes, what)) return std::move(*webp);
+  }
   return headerHeavy(what, *format, detail::EncodedPicture{file, {}});
 }
 
@@ -156,6 +164,9 @@ Result<ImageHeader> readImageHeaderData(std::span<const std::uint8_t> bytes) {
   if (*format == DecodedFormat::jpeg) return detail::readJpegHeader(bytes, "image data");
   if (*format == DecodedFormat::png) {
     if (auto png = detail::readPngHeaderData(bytes, "image data")) return std::move(*png);
+  }
+  if (*format == DecodedFormat::webp) {
+    if (auto webp = detail::readPlainWebpHeader(bytes, "image data")) return std::move(*webp);
   }
   return headerHeavy("image data", *format, detail::EncodedPicture{{}, bytes});
 }

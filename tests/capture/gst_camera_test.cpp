@@ -12,10 +12,13 @@
 #include "capture/CaptureInput.h"
 #include "capture/CaptureOutput.h"
 #include "capture/CaptureSession.h"
+#include "capture/GstCameraFeed.h"
+#include "capture/Start.h"
 #include "capture/SystemCameras.h"
 #include "capture/VirtualCameras.h"
 #include "capture/detail/SystemCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/Log.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -87,6 +90,7 @@ struct Running {
 class GstCamera : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(capture::start());  // as a program's main does
     dispatch::MainLoop::bindToCurrentThread();
     answerCameraAccess(true);
   }
@@ -117,6 +121,17 @@ TEST(GstCameraSpec, AGstreamerSourceIsACamera) {
     EXPECT_EQ(spec->position, c.position) << c.text;
     EXPECT_EQ(spec->pipeline, c.pipeline) << c.text;
   }
+}
+
+// Without the program's start, a GStreamer camera does not start GStreamer itself: it says
+// what is missing. (CTest runs each test in a process of its own; run with the others in one
+// process, the start may have happened already.)
+TEST(GstCameraUnstarted, SaysTheCameraStackWasNotStarted) {
+  if (capture::checkStarted()) GTEST_SKIP() << "another test in this process started the camera stack";
+  GstCameraFeed feed("videotestsrc");
+  auto started = feed.start();
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().message.find("capture::start()"), std::string::npos) << started.error().message;
 }
 
 // A landscape webcam held upright shows the centre of its frame in 3:4 portrait.
@@ -206,6 +221,22 @@ TEST_F(GstCamera, ASourceThatCannotStartIsACameraThatCannotOpen) {
     ASSERT_TRUE(error) << source;
     EXPECT_NE(error->message.find("Cannot use"), std::string::npos) << error->message;
   }
+}
+
+// Access granted after the session was set up: the source that cannot start is tried once,
+// and its reason told once, however often the preview asks for a frame.
+TEST_F(GstCamera, ASourceThatCannotStartSaysSoOnce) {
+  answerCameraAccess(false);
+  auto device = gstCamera("nosuchgstreamerelement");
+  Running run(device);
+  ASSERT_FALSE(run.inputError) << run.inputError->message;
+  answerCameraAccess(true);
+  const std::size_t before = cameraProblemCount();
+  foundation::LogCapture log;
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(run.session->previewFrame());
+  EXPECT_EQ(log.diagnostics().size(), 1u);
+  ASSERT_EQ(cameraProblemCount(), before + 1);
+  EXPECT_NE(cameraProblems().back().find("nosuchgstreamerelement"), std::string::npos) << cameraProblems().back();
 }
 
 TEST_F(GstCamera, ARefusedCameraNeverStreams) {

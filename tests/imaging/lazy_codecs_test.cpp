@@ -1,8 +1,9 @@
-// The image library reads JPEG and plain PNG and writes JPEG without loading libvips; the first
+// The image library reads JPEG, plain PNG and still WebP and writes JPEG without loading libvips; the first
 // picture that needs libvips loads it once, even when several threads meet such a picture at the
 // same moment. This program links the image library only (no fixture that links libvips).
 #include <gtest/gtest.h>
 #include <link.h>
+#include <webp/encode.h>
 
 #include <filesystem>
 #include <string>
@@ -51,7 +52,29 @@ TEST(LazyCodecs, LibvipsLoadsOnlyForThePicturesThatNeedItAndOnce) {
   ASSERT_TRUE(jpeg) << jpeg.error().message;
   auto again = imaging::decodeImageData(*jpeg);
   ASSERT_TRUE(again) << again.error().message;
-  EXPECT_FALSE(loaded("libvips")) << "JPEG and plain PNG loaded libvips";
+
+  // A still WebP, half of it half transparent: straight RGBA in, premultiplied out.
+  std::vector<std::uint8_t> straight(8 * 6 * 4);
+  for (std::size_t i = 0; i < straight.size(); i += 4) {
+    straight[i] = 200, straight[i + 1] = 100, straight[i + 2] = 50,
+    straight[i + 3] = i < straight.size() / 2 ? 255 : 128;
+  }
+  std::uint8_t* webpBytes = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(straight.data(), 8, 6, 8 * 4, &webpBytes);
+  ASSERT_GT(size, 0u);
+  const std::vector<std::uint8_t> webp(webpBytes, webpBytes + size);
+  WebPFree(webpBytes);
+  auto header = imaging::readImageHeaderData(webp);
+  ASSERT_TRUE(header) << header.error().message;
+  EXPECT_EQ(header->format, imaging::DecodedFormat::webp);
+  EXPECT_EQ(header->width, 8);
+  auto decodedWebp = imaging::decodeImageData(webp);
+  ASSERT_TRUE(decodedWebp) << decodedWebp.error().message;
+  const std::uint8_t* opaque = decodedWebp.value()->pixels()->row(0);
+  const std::uint8_t* half = decodedWebp.value()->pixels()->row(5);
+  EXPECT_EQ(std::vector<int>(opaque, opaque + 4), (std::vector<int>{200, 100, 50, 255}));
+  EXPECT_EQ(std::vector<int>(half, half + 4), (std::vector<int>{100, 50, 25, 128}));
+  EXPECT_FALSE(loaded("libvips")) << "JPEG, plain PNG or a still WebP loaded libvips";
 
   // Eight threads meet a format that needs libvips at once: each gets its picture.
   const imaging::Image picture = smallPicture();

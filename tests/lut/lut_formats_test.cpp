@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 #include "CubeFile.h"
@@ -46,6 +47,15 @@ TEST(LutFormats, CubeAndHaldRoundTripsGiveTheTileFormBack) {
     EXPECT_EQ(lut::lutImageFromCube(*fromHald, across)->pixels()->bytes, tiles->pixels()->bytes)
         << across << " via Hald";
   }
+}
+
+TEST(LutFormats, TheLargestFiniteValuesAreWrittenWholeAndReadBack) {
+  lut::Cube cube = lut::Cube::ofSize(2);
+  for (std::size_t i = 0; i < cube.rgb.size(); ++i)
+    cube.rgb[i] = (i % 2 ? -1.0f : 1.0f) * std::numeric_limits<float>::max();
+  auto parsed = lut::parseCubeFile(lut::formatCubeFile(cube, "far"));
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->cube.rgb, cube.rgb);
 }
 
 TEST(LutFormats, CubeFilesOfOtherSizesAndDomainsAreResampledToTheLookGrid) {

@@ -7,7 +7,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +46,19 @@ std::string output(const std::string& command) {
   return out;
 }
 
-pid_t spawn(const std::vector<std::string>& args) {
+// Starts `args`; with `errors`, its standard error goes to that file.
+pid_t spawn(const std::vector<std::string>& args, const std::string& errors = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errors.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 template <class F>
@@ -146,9 +154,15 @@ Box box(const nlohmann::json& j) {
 // velora-messages on conversation "Test" in folders of its own.
 class Window {
  public:
-  explicit Window(std::vector<std::string> options, std::string name = "Test") : name_(name) {
+  // With `pictures`, the conversation starts as a copy of that folder.
+  explicit Window(std::vector<std::string> options, std::string name = "Test", const fs::path& pictures = {})
+      : name_(name) {
     char pattern[] = "/tmp/velora-messages-test-XXXXXX";
     dir_ = mkdtemp(pattern);
+    if (!pictures.empty()) {
+      fs::create_directories(dir_ / "data" / "velora" / "conversations");
+      fs::copy(pictures, dir_ / "data" / "velora" / "conversations" / name, fs::copy_options::recursive);
+    }
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     fs::create_directories(dir_ / "tmp");
@@ -159,7 +173,7 @@ class Window {
                                      (dir_ / "layout.json").string()};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(name);
-    pid_ = spawn(args);
+    pid_ = spawn(args, (dir_ / "stderr.log").string());
   }
   // The program's exit status once it has ended, within `seconds`; none while it runs.
   std::optional<int> exitStatus(double seconds) {
@@ -176,9 +190,22 @@ class Window {
         seconds);
     return status;
   }
+  pid_t pid() const { return pid_; }
+  // `notches` turns of the wheel at `p` (button 4 up, 5 down).
+  void wheel(std::pair<int, int> p, int button, int notches) {
+    xdotool("mousemove --window " + window_ + " " + std::to_string(p.first) + " " + std::to_string(p.second) +
+            " click --repeat " + std::to_string(notches) + " --delay 20 " + std::to_string(button));
+  }
   // Keys pressed in the window, as xdotool names them ("space", "ctrl+q").
   void key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
   const fs::path& dir() const { return dir_; }
+  // The lines the program wrote on standard error so far.
+  std::vector<std::string> errorLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / "stderr.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
   ~Window() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -411,6 +438,106 @@ TEST_F(VeloraMessages, TheKeyboardShootsShowsTheShortcutsAndQuitsLeavingNothingB
   w.key("ctrl+q");
   EXPECT_EQ(w.exitStatus(5), 0);
   EXPECT_TRUE(fs::is_empty(w.dir() / "tmp")) << "the shot's temporary folder stayed";
+}
+
+// Resident memory of a process, in MB (0 when it is gone).
+double residentMB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
+// A real PNG of width x height grey pixels, all black: under a megabyte on disk for a
+// picture of width x height bytes (and four times that as RGBA).
+void writeBlackPng(const fs::path& file, std::uint32_t width, std::uint32_t height) {
+  auto be = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  std::string idat;
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::vector<unsigned char> row(width + 1, 0), out(1 << 20);
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    z.next_in = row.data();
+    z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      idat.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    std::string typed = type + data;
+    auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return be(std::uint32_t(data.size())) + typed + be(std::uint32_t(crc));
+  };
+  std::ofstream(file, std::ios::binary) << "\x89PNG\r\n\x1a\n"
+                                        << chunk("IHDR", be(width) + be(height) + std::string{8, 0, 0, 0, 0})
+                                        << chunk("IDAT", idat) << chunk("IEND", "");
+}
+
+// A conversation of a hundred shots and a huge picture named like an attachment, reopened:
+// the transcript holds thumbnails of what is in view, not the pictures.
+TEST_F(VeloraMessages, AConversationOfManyAndHugePicturesStaysSmall) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under a sanitizer, resident memory is the sanitizer's (its quarantine keeps what is freed)";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "under a sanitizer, resident memory is the sanitizer's (its quarantine keeps what is freed)";
+#endif
+#endif
+  double control = 0;
+  {
+    Window empty({"--camera", "none", "--camera-access", "grant"});
+    empty.layout("compact");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    control = residentMB(empty.pid());
+  }
+  char pattern[] = "/tmp/velora-messages-shots-XXXXXX";
+  fs::path shots = mkdtemp(pattern);
+  imaging::PixelBuffer pixels(1080, 1440);
+  for (std::size_t i = 0; i < pixels.bytes.size(); ++i) pixels.bytes[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 7);
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(std::make_shared<imaging::PixelBuffer>(pixels)), 0.8);
+  ASSERT_TRUE(jpeg);
+  for (int i = 1; i <= 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%03d-temp.jpg", i);
+    std::ofstream(shots / name, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+  }
+  writeBlackPng(shots / "101-temp.png", 30000, 30000);
+
+  Window w({"--camera", "none", "--camera-access", "grant"}, "Test", shots);
+  auto layout = w.layout("compact");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  double peak = residentMB(w.pid());
+  // Up through the transcript, a screenful at a time.
+  Box area = box(layout["area"]);
+  for (int i = 0; i < 30; ++i) {
+    w.wheel({int(area.cx()), int(area.y / 2)}, 4, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peak = std::max(peak, residentMB(w.pid()));
+  }
+  EXPECT_GT(peak, 0) << "the window ended";
+  EXPECT_LT(peak - control, 60) << "resident " << peak << " MB against " << control << " MB for an empty conversation";
+  fs::remove_all(shots);
+}
+
+// A camera that cannot start says why once, in the window.
+TEST_F(VeloraMessages, ACameraThatCannotStartSaysWhyOnceInTheWindow) {
+  Window w({"--camera", "gst:nosuchelement", "--camera-access", "grant", "--expanded"});
+  nlohmann::json layout;
+  EXPECT_TRUE(eventually([&] {
+    layout = w.layout("expanded");
+    return layout["window"].contains("notice");
+  })) << layout.dump();
+  EXPECT_NE(layout["window"].value("notice", "").find("nosuchelement"), std::string::npos) << layout.dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto lines = w.errorLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("nosuchelement") != std::string::npos; }),
+            1);
 }
 
 // The conversation's page lists every picture as it arrives.

@@ -190,6 +190,64 @@ TEST_F(VeloraOpenWindow, ALinkThatCannotBeOpenedSaysWhyAndCannotBeSaved) {
   EXPECT_EQ(ended(opener), 1);
 }
 
+// A session bus of the test's own that knows one service, the opener, started from `exec`.
+class ServiceBus {
+ public:
+  ServiceBus(const fs::path& dir, const std::string& exec) {
+    fs::create_directories(dir / "services");
+    std::ofstream(dir / "services" / "org.velora.Open.service")
+        << "[D-BUS Service]\nName=org.velora.Open\nExec=" << exec << "\n";
+    // The session bus's usual rules, this service directory first (an installed opener's
+    // service loses to it).
+    std::ofstream(dir / "bus.conf") << "<busconfig><servicedir>" << (dir / "services").string()
+                                    << "</servicedir><include>/usr/share/dbus-1/session.conf</include></busconfig>";
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::string config = "--config-file=" + (dir / "bus.conf").string();
+    const char* args[] = {"dbus-daemon", config.c_str(), "--nofork", "--print-address=3", nullptr};
+    if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(args), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char c;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') address_ += c;
+    close(fds[0]);
+  }
+  ~ServiceBus() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+// As a desktop starts a D-Bus activatable handler: the bus starts the opener as a service
+// (--gapplication-service) and hands it the link through org.freedesktop.Application.Open.
+TEST_F(VeloraOpenWindow, StartedByDBusActivationItOpensTheLinkItIsHanded) {
+  VELORA_REQUIRE_INSTALLED(onPath("gdbus") && onPath("dbus-daemon"), "gdbus (libglib2.0-bin) or dbus-daemon");
+  ServiceBus bus(dir / "bus", std::string(VELORA_OPEN) + " --module " + VELORA_WIDGET_MODULE + " --library " +
+                                  (dir / "library").string() + " --gapplication-service");
+  ASSERT_FALSE(bus.address().empty());
+  std::string link = "Velora://" + identifier + "_film7.png_0";
+  std::string said = output("DBUS_SESSION_BUS_ADDRESS='" + bus.address() +
+                            "' gdbus call --session --dest org.velora.Open --object-path /org/velora/Open "
+                            "--method org.freedesktop.Application.Open \"['" +
+                            link + "']\" '{}' 2>&1");
+  EXPECT_EQ(said, "()");
+  std::string photo = window("^Vivid Slide — one.jpg$");
+  ASSERT_FALSE(photo.empty()) << said;
+  std::string pid = output("xdotool getwindowpid " + photo);
+  keys(photo, "ctrl+q");
+  EXPECT_TRUE(eventually([&] { return kill(std::stoi(pid), 0) != 0; })) << "the activated opener did not quit";
+}
+
 // xdg-open with a display but outside a desktop session reads the handler from the desktop
 // files' cache, where the scheme is written as the link spells it: both spellings must be
 // registered there.

@@ -191,7 +191,8 @@ std::string formatCubeFile(const Cube& cube, const std::string& title) {
   if (!title.empty()) text += "TITLE \"" + title + "\"\n";
   text += "LUT_3D_SIZE " + std::to_string(cube.size) + "\n";
   text += "DOMAIN_MIN 0.0 0.0 0.0\nDOMAIN_MAX 1.0 1.0 1.0\n";
-  char row[64];
+  // A finite float written with "%.6f" takes at most 39 digits, a sign, a point and 6 decimals.
+  char row[3 * 48 + 2];
   for (std::size_t i = 0; i + 2 < cube.rgb.size(); i += 3) {
     const int length =
         std::snprintf(row, sizeof row, "%.6f %.6f %.6f\n", cube.rgb[i], cube.rgb[i + 1], cube.rgb[i + 2]);
