@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 
+#include "LinkOpener.h"
 #include "LookNames.h"
 #include "ViewerWindow.h"
 #include "WidgetExtension.h"
