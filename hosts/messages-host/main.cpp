@@ -4,7 +4,6 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <iostream>
 
 #include "Driver.h"
 #include "Steps.h"
@@ -30,6 +29,8 @@ class TemporaryDirectoryRemoval {
  public:
   ~TemporaryDirectoryRemoval() { foundation::removeTemporaryDirectory(); }
 };
+
+void say(const std::string& text) { foundation::Log::diagnostic("messages-host: " + text); }
 
 std::filesystem::path defaultModule() {
   std::error_code ec;
@@ -69,11 +70,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
   if (auto started = imaging::start(); !started) {
-    std::cerr << "messages-host: " << started.error().message << "\n";
+    say(started.error().message);
     return 1;
   }
   if (auto started = capture::start(); !started) {
-    std::cerr << "messages-host: " << started.error().message << "\n";
+    say(started.error().message);
     return 1;
   }
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   if (!script.empty()) {
     auto text = foundation::readWholeFile(script, 16 << 20);
     if (!text) {
-      std::cerr << "messages-host: " << text.error().message << "\n";
+      say(text.error().message);
       return 2;
     }
     steps = messageshost::parseScript(*text);
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   if (!now.empty()) {
     auto date = foundation::Date::parse(now);
     if (!date) {
-      std::cerr << "messages-host: --now: cannot read \"" << now << "\" as a time\n";
+      say("--now: cannot read \"" + now + "\" as a time");
       return 2;
     }
     foundation::Clock::set(*date);
@@ -101,27 +102,27 @@ int main(int argc, char** argv) {
   }
   if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
   if (auto cameras = capture::setCameras(cameraTexts); !cameras) {
-    std::cerr << "messages-host: --camera: " << cameras.error().message << "\n";
+    say("--camera: " + cameras.error().message);
     return 2;
   }
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
   if (auto loaded = foundation::loadExtensionModule(module); !loaded) {
-    std::cerr << "messages-host: " << loaded.error().message << "\n";
+    say(loaded.error().message);
     return 1;
   }
   if (!messages::registeredPrincipalClass()) {
-    std::cerr << "messages-host: " << module.string() << " started but registered no principal class\n";
+    say(module.string() + " started but registered no principal class");
     return 1;
   }
 
   messageshost::Driver driver(conversation);
   int exitCode = 0;
   for (const auto& step : steps) {
-    std::cerr << "messages-host: " << step.text << "\n";
+    say(step.text);
     if (auto ran = driver.run(step); !ran) {
-      std::cerr << "messages-host: step \"" << step.text << "\": " << ran.error().message << "\n";
+      say("step \"" + step.text + "\": " + ran.error().message);
       exitCode = 2;
       break;
     }
@@ -129,19 +130,21 @@ int main(int argc, char** argv) {
   if (!report.empty()) {
     auto written = foundation::writeFileAtomically(report, foundation::jsonText(driver.report(), 2) + "\n");
     if (!written) {
-      std::cerr << "messages-host: " << written.error().message << "\n";
+      say(written.error().message);
       exitCode = exitCode ? exitCode : 1;
     }
   }
   const auto attachments = driver.conversation().attachments();
-  std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
-            << " attachment(s)";
-  if (auto page = messages::writeConversationPage(conversation, attachments); page)
-    std::cerr << "; open " << (conversation / "index.html").string() << "\n";
-  else
-    std::cerr << "\nmessages-host: " << page.error().message << "\n";
+  std::string held =
+      "the conversation " + conversation.string() + " holds " + std::to_string(attachments.size()) + " attachment(s)";
+  if (auto page = messages::writeConversationPage(conversation, attachments); page) {
+    say(held + "; open " + (conversation / "index.html").string());
+  } else {
+    say(held);
+    say(page.error().message);
+  }
   if (std::size_t failed = driver.failedInsertions()) {
-    std::cerr << "messages-host: " << failed << " picture(s) could not be inserted into the conversation\n";
+    say(std::to_string(failed) + " picture(s) could not be inserted into the conversation");
     exitCode = exitCode ? exitCode : 1;
   }
   return exitCode;

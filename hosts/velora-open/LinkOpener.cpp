@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <exiv2/exiv2.hpp>
 
 #include "foundation/AtomicFile.h"
@@ -82,6 +83,11 @@ foundation::Status saveCopy(const OpenedPhoto& photo, const std::filesystem::pat
   } catch (const std::exception& error) {
     return Error{"The copy’s metadata could not be written: " + std::string(error.what())};
   }
+}
+
+std::string sentence(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
 }
 
 }  // namespace opener

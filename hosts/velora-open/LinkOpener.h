@@ -39,4 +39,8 @@ foundation::Result<OpenedPhoto> openLink(const std::string& uri, const std::file
 // the orientation reset, as the pixels are already upright).
 foundation::Status saveCopy(const OpenedPhoto& photo, const std::filesystem::path& file);
 
+// The text with its first letter in upper case: a message for a person from a lower layer's
+// error, which starts in lower case.
+std::string sentence(std::string text);
+
 }  // namespace opener

@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 
+#include "LinkOpener.h"
 #include "Loader.h"
 #include "LookNames.h"
 #include "ViewerWindow.h"

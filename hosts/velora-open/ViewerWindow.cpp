@@ -1,6 +1,5 @@
 #include "ViewerWindow.h"
 
-#include <cctype>
 #include <optional>
 
 #include "LinkOpener.h"
@@ -33,15 +32,6 @@ struct ViewerState {
   GSimpleAction* saveCopy = nullptr;                                              // owned by the window's action map
   Owned<GtkFileChooserNative> chooser;                                            // while "Save a Copy" asks where
 };
-
-namespace opener {
-
-std::string sentence(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-}  // namespace opener
 
 namespace {
 

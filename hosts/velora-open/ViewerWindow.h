@@ -30,7 +30,4 @@ struct OpenerSettings {
 // `settings` must outlive the window.
 VeloraViewerWindow* openInWindow(GtkApplication* application, const std::string& uri, const OpenerSettings& settings);
 
-// The text with its first letter in upper case, for messages built from lower layers' errors.
-std::string sentence(std::string text);
-
 }  // namespace opener

@@ -10,13 +10,13 @@
 #include "LinkOpener.h"
 #include "Loader.h"
 #include "OpenerApplication.h"
-#include "ViewerWindow.h"
+#include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
 namespace {
 
-void tell(const std::string& message) { std::fprintf(stderr, "velora-open: %s\n", message.c_str()); }
+void tell(const std::string& message) { foundation::Log::diagnosticf("velora-open: %s", message.c_str()); }
 
 // The link opened and saved in this process, without the desktop application.
 int saveWithoutWindow(const std::string& uri, const opener::ApplicationOptions& options, const std::string& save) {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   app.add_flag("--gapplication-service", service, "started by D-Bus activation: wait for links")->group("");
   CLI11_PARSE(app, argc, argv);
   if (uri.empty() && !service) {
-    std::fprintf(stderr, "velora-open: a link to open is needed (Velora://ID_LOOK_INDEX); see --help\n");
+    foundation::Log::diagnosticf("velora-open: a link to open is needed (Velora://ID_LOOK_INDEX); see --help");
     return 2;
   }
 

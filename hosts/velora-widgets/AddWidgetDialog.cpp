@@ -10,6 +10,8 @@ AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind
     : window_(adw_window_new()), firstSlot_(firstSlot), handlers_(std::move(handlers)) {
   gtk_window_set_title(GTK_WINDOW(window_), "Add Widget");
   gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
+  // One of the application's windows: its accelerators (Ctrl+W, Ctrl+Q) work here too.
+  gtk_window_set_application(GTK_WINDOW(window_), gtk_window_get_application(parent));
   gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(window_), 820, 640);
   g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
@@ -53,6 +55,12 @@ AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind
     gtk_widget_add_css_class(add, "suggested-action");
     gtk_widget_set_name(add, ("add-" + kind.kind).c_str());
     g_object_set_data(G_OBJECT(add), "row", GSIZE_TO_POINTER(index));
+    // The first kind's button has the focus when the gallery shows: Enter adds it, Tab reaches
+    // the others.
+    if (index == 0)
+      g_signal_connect_object(
+          window_, "map", G_CALLBACK(+[](GtkWidget*, gpointer button) { gtk_widget_grab_focus(GTK_WIDGET(button)); }),
+          add, G_CONNECT_DEFAULT);
     g_signal_connect(add, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
                        auto* dialog = static_cast<AddWidgetDialog*>(self);
                        const Row& chosen = dialog->rows_[GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(button), "row"))];

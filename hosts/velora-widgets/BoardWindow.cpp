@@ -20,6 +20,7 @@
 #include "Scheduler.h"
 #include "Timers.h"
 #include "WidgetTile.h"
+#include "foundation/Log.h"
 #include "gtk/Owned.h"
 #include "widgets/Family.h"
 
@@ -168,7 +169,7 @@ class BoardState {
   bool dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
   void showMessage(const std::string& text) {
-    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
     AdwToast* toast = adw_toast_new(text.c_str());
     adw_toast_set_timeout(toast, 8);
     adw_toast_overlay_add_toast(window_->toasts, toast);
@@ -178,7 +179,7 @@ class BoardState {
     GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title, text.c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
-    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
   }
 
   // The library's state, read (and on a first start made) on a worker; then `then` on the UI
@@ -189,7 +190,7 @@ class BoardState {
         [this, then = std::move(then)](LibraryState state) {
           if (!state.problem.empty()) showMessage(state.problem);
           if (state.created)
-            std::fprintf(stderr, "velora-widgets: made an empty photo library in %s\n", options_.library.c_str());
+            foundation::Log::diagnosticf("velora-widgets: made an empty photo library in %s", options_.library.c_str());
           library_ = state;
           libraryKnown_ = true;
           updateNotes();
@@ -380,10 +381,10 @@ class BoardState {
     auto said = std::make_unique<std::function<void()>>(
         [request, drawing, placedAt = tile.placedAt, kind = config.kind, family = config.family] {
           double seconds = std::chrono::duration<double>(Steady::now() - placedAt).count();
-          std::fprintf(stderr,
-                       "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
-                       "%.3f s)\n",
-                       kind.c_str(), family.c_str(), seconds, request, drawing);
+          foundation::Log::diagnosticf(
+              "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
+              "%.3f s)",
+              kind.c_str(), family.c_str(), seconds, request, drawing);
         });
     gtk_widget_add_tick_callback(
         tile.view->widget(),
@@ -402,14 +403,14 @@ class BoardState {
         presentNow();
         showDialog("The Widgets Could Not Be Started", reason);
       } else
-        std::fprintf(stderr, "velora-widgets: %s\n", reason.c_str());
+        foundation::Log::diagnosticf("velora-widgets: %s", reason.c_str());
       return;
     }
     Tile* tile = tileOf(slot);
     const PlacedWidget* placed = model_.find(slot);
     if (!tile || !placed) return;
-    std::fprintf(stderr, "velora-widgets: %s %s: %s\n", placed->config.kind.c_str(), placed->config.family.c_str(),
-                 reason.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s %s: %s", placed->config.kind.c_str(),
+                                 placed->config.family.c_str(), reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
     scheduleReload(slot, nextReload(nullptr, clock_.now()));
@@ -494,7 +495,7 @@ class BoardState {
   }
 
   void open(const std::string& url) {
-    std::fprintf(stderr, "velora-widgets: opening %s\n", url.c_str());
+    foundation::Log::diagnosticf("velora-widgets: opening %s", url.c_str());
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));

@@ -29,6 +29,7 @@ void showEditWidget(GtkWindow* parent, const WidgetKind& kind, const nlohmann::j
   GtkWidget* window = adw_window_new();
   gtk_window_set_title(GTK_WINDOW(window), ("Edit " + kind.displayName).c_str());
   gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+  gtk_window_set_application(GTK_WINDOW(window), gtk_window_get_application(parent));
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_default_size(GTK_WINDOW(window), 420, -1);
   auto* form = new Form{kind, {}, std::move(done)};

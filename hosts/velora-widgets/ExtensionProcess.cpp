@@ -13,6 +13,7 @@
 
 #include "Timers.h"
 #include "foundation/JsonText.h"
+#include "foundation/Log.h"
 #include "foundation/Process.h"
 
 namespace board {
@@ -122,10 +123,11 @@ void ExtensionProcess::send(int slot, const json& message) {
     waiting.message = message;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
-  if (trace_) std::fprintf(stderr, "velora-widgets: to the extension: %s\n", foundation::jsonText(message).c_str());
+  if (trace_)
+    foundation::Log::diagnosticf("velora-widgets: to the extension: %s", foundation::jsonText(message).c_str());
   if (auto sent = widgethost::sendPacket(socket_.get(), message); !sent) {
     // The process is going away; its exit fails what is waiting.
-    std::fprintf(stderr, "velora-widgets: %s\n", sent.error().message.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", sent.error().message.c_str());
   }
 }
 
@@ -256,7 +258,7 @@ void ExtensionProcess::onTimeout(int slot) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", options_.timeoutSeconds);
   killedFor_ = {slot, found->second.what + " did not return within " + seconds + " s"};
-  std::fprintf(stderr, "velora-widgets: %s; stopping the widget extension\n", killedFor_->second.c_str());
+  foundation::Log::diagnosticf("velora-widgets: %s; stopping the widget extension", killedFor_->second.c_str());
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 

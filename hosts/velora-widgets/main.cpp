@@ -14,6 +14,7 @@
 #include "FolderImport.h"
 #include "InstalledPaths.h"
 #include "foundation/Date.h"
+#include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   app.add_flag("--gapplication-service", service)->group("");
   CLI11_PARSE(app, argc, argv);
   if (auto started = imaging::start(); !started) {
-    std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", started.error().message.c_str());
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
@@ -79,14 +80,15 @@ int main(int argc, char** argv) {
   if (!now.empty()) {
     options.now = parseStart(now);
     if (!options.now) {
-      std::fprintf(stderr, "velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)\n", now.c_str());
+      foundation::Log::diagnosticf("velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)",
+                                   now.c_str());
       return 2;
     }
   }
   for (const auto& [what, path] :
        {std::pair{"widget extension", options.module}, std::pair{"widget-host program", options.widgetHost}})
     if (!std::filesystem::exists(path)) {
-      std::fprintf(stderr, "velora-widgets: no %s at %s\n", what, path.c_str());
+      foundation::Log::diagnosticf("velora-widgets: no %s at %s", what, path.c_str());
       return 2;
     }
 

@@ -262,10 +262,10 @@ int serveCommand(const Common& common, const ServeOptions& options, int socket, 
   auto extension = start(common);
   if (!extension) return fail(extension.error().message);
   if (reportStart) {
-    std::fprintf(stderr,
-                 "widget-host serve: start moments (monotonic seconds): main %.6f arguments %.6f image-library %.6f "
-                 "extension %.6f\n",
-                 moments.main, moments.arguments, moments.imageLibrary, monotonicSeconds());
+    foundation::Log::diagnosticf(
+        "widget-host serve: start moments (monotonic seconds): main %.6f arguments %.6f image-library %.6f "
+        "extension %.6f",
+        moments.main, moments.arguments, moments.imageLibrary, monotonicSeconds());
     std::fflush(stderr);
   }
   serveWidgets(*extension, socket, options);

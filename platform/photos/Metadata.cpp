@@ -1,12 +1,11 @@
 #include "photos/Metadata.h"
 
-#include <libheif/heif.h>
-
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
 #include "imaging/Start.h"
+#include "photos/MediaReaders.h"
 
 // exiv2 0.27 still hands out std::auto_ptr.
 #pragma GCC diagnostic push
@@ -37,19 +36,10 @@ bool isHeif(std::span<const std::uint8_t> bytes) {
   return bytes.size() > 12 && std::string_view(reinterpret_cast<const char*>(bytes.data()) + 4, 4) == "ftyp";
 }
 
+// Read by the media readers' module (libheif); without it, no depth.
 bool heifHasDepth(std::span<const std::uint8_t> bytes) {
-  heif_context* context = heif_context_alloc();
-  bool depth = false;
-  heif_error error = heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr);
-  if (error.code == heif_error_Ok) {
-    heif_image_handle* handle = nullptr;
-    if (heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-      depth = heif_image_handle_has_depth_image(handle);
-      heif_image_handle_release(handle);
-    }
-  }
-  heif_context_free(context);
-  return depth;
+  auto readers = mediaReaders();
+  return readers && (*readers)->heifHasDepth(bytes);
 }
 
 }  // namespace

@@ -374,4 +374,63 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
   EXPECT_TRUE(alive());
 }
 
+// Everything the board does from its keyboard alone: the first widget has the focus, Enter
+// opens its link, Delete removes the focused widget, Menu opens its menu, Ctrl+N the gallery
+// (whose first Add button has the focus), Ctrl+W closes a window and Ctrl+Q ends the board.
+TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}},
+              {{"kind", "Counter"}, {"family", "systemSmall"}},
+              {{"kind", "Plain"}, {"family", "systemSmall"}}});
+  auto slots = rendered("Slots", "systemSmall");
+  start(kTestModule, {"--now", kNow});
+  std::optional<std::pair<int, int>> slotsAt;
+  ASSERT_TRUE(waitFor([&] { return (slotsAt = find(screenshot(), *slots)).has_value(); }, 20)) << errors();
+  auto stored = [&] {
+    std::vector<std::string> kinds;
+    json board = json::parse(slurp(boardFile()), nullptr, false);
+    if (board.is_object())
+      for (const auto& widget : board["widgets"]) kinds.push_back(widget.value("kind", ""));
+    return kinds;
+  };
+  // Keys go to the window with the X input focus.
+  auto focusWindow = [&](const std::string& title) {
+    return run("xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync") == 0;
+  };
+  auto key = [&](const std::string& keys) {
+    run("xdotool key " + keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  ASSERT_TRUE(focusWindow("Widgets"));
+
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return slurp(dir / "opened").find("test://slots\n") != std::string::npos; }, 10))
+      << errors();
+  key("Delete");
+  ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Counter", "Plain"}; }, 10)) << errors();
+  // The focus went on to the Counter; its menu's last item removes it.
+  key("Menu");
+  key("Up");
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Plain"}; }, 10)) << errors();
+  key("shift+F10");
+  key("Up");
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return stored().empty(); }, 10)) << errors();
+
+  key("ctrl+n");
+  ASSERT_TRUE(focusWindow("Add Widget"));
+  key("Return");
+  ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Slots"}; }, 10)) << errors();
+  key("ctrl+w");
+  EXPECT_TRUE(waitFor([&] { return run("xdotool search --onlyvisible --name '^Add Widget$' >/dev/null") != 0; }, 5));
+  ASSERT_TRUE(focusWindow("Widgets"));
+  EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
+
+  key("ctrl+q");
+  int status = -1;
+  ASSERT_TRUE(waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10)) << errors();
+  pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
-// The video reader's module: libavformat behind one entry point, loaded by readVideoInfo() the
-// first time import meets a video.
+// The media readers' module (MediaReaders.h): libavformat and libheif behind one entry point.
+#include "photos/MediaReaders.h"
+
+#include <libheif/heif.h>
+
 #include <cmath>
 
 #include "photos/Metadata.h"
-#include "photos/VideoInfo.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -56,12 +58,28 @@ foundation::Result<VideoInfo> readWithLibavformat(const std::string& file) {
   return info;
 }
 
+bool heifHasDepth(std::span<const std::uint8_t> bytes) {
+  heif_context* context = heif_context_alloc();
+  bool depth = false;
+  heif_error error = heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr);
+  if (error.code == heif_error_Ok) {
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+      depth = heif_image_handle_has_depth_image(handle);
+      heif_image_handle_release(handle);
+    }
+  }
+  heif_context_free(context);
+  return depth;
+}
+
 }  // namespace
 
 }  // namespace photos
 
-// libavformat's messages are its own library's setting, made as it is loaded for this reader.
-extern "C" __attribute__((visibility("default"))) photos::VideoReader velora_photos_video_reader() {
+// libavformat's messages are its own library's setting, made as it is loaded for these readers.
+extern "C" __attribute__((visibility("default"))) const photos::MediaReaders* velora_photos_media_readers() {
   av_log_set_level(AV_LOG_QUIET);
-  return &photos::readWithLibavformat;
+  static const photos::MediaReaders readers{&photos::readWithLibavformat, &photos::heifHasDepth};
+  return &readers;
 }
