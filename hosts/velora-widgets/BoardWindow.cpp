@@ -17,12 +17,12 @@
 #include "LibraryState.h"
 #include "OffThread.h"
 #include "PhotoAccess.h"
-#include "Scheduler.h"
 #include "Timers.h"
 #include "WidgetTile.h"
 #include "foundation/Log.h"
 #include "gtk/Owned.h"
 #include "widgets/Family.h"
+#include "widgets/ReloadDate.h"
 
 namespace board {
 class BoardState;
@@ -58,20 +58,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   return text;
 }
 
-// The reload date the widget host's rules give for an outcome that finished at `now`.
-double nextReload(const DrawnOutcome* outcome, double now) {
-  widgets::RequestOutcome checked;
-  if (outcome) {
-    checked.completionCalls = outcome->completionCalls;
-    for (const auto& entry : outcome->entries) checked.entries.push_back({foundation::Date{entry.date}, {}, {}});
-    if (outcome->policy)
-      checked.policy = outcome->policy->atEnd
-                           ? widgets::TimelineReloadPolicy::atEnd()
-                           : widgets::TimelineReloadPolicy::after(foundation::Date{outcome->policy->date});
-  }
-  return widgethost::nextReloadDate(checked, foundation::Date{now}, 1, 300).secondsSince1970;
-}
-
 const widgets::FamilyMetrics& metricsOf(const std::string& family) {
   auto known = widgets::familyNamed(family);
   return widgets::metrics(known ? *known : widgets::WidgetFamily::systemSmall);
@@ -89,14 +75,16 @@ class BoardState {
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
-    ExtensionProcess::Options processOptions{options_.widgetHost,     options_.module, options_.library,
-                                             options_.timeoutSeconds, nullptr,         options_.speed};
+    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                             options_.timeoutSeconds,      nullptr,         options_.speed,
+                                             options_.extensionIdleSeconds};
     if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
     process_ = std::make_unique<ExtensionProcess>(
         processOptions,
         ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
                                    [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); }});
+                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                   [this] { reloadAll(); }});
     // The library first (made empty on a first start), then the extension that reads it.
     readLibrary([this] { process_->listWidgets(); });
     signalIds_.push_back(g_signal_connect(
@@ -358,9 +346,8 @@ class BoardState {
     const PlacedWidget* placed = model_.find(outcome.slot);
     if (!tile || !placed) return;
     double now = clock_.now();
-    // Before the entries move to the tile: the reload date is taken from them.
     std::optional<double> reloadAt;
-    if (outcome.request == "timeline") reloadAt = nextReload(&outcome, now);
+    if (outcome.request == "timeline") reloadAt = outcome.nextReload;
     if (!outcome.faults.empty()) {
       tile->view->setStatus("This widget is broken", joined(outcome.faults, "; "));
     } else if (outcome.entries.empty()) {
@@ -413,7 +400,7 @@ class BoardState {
                                  placed->config.family.c_str(), reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
-    scheduleReload(slot, nextReload(nullptr, clock_.now()));
+    scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
   }
 
   void scheduleEntry(int slot) {
