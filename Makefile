@@ -1,7 +1,8 @@
 # The front-door commands: `make demo`, `make test` and `make install` (PREFIX, default
 # /usr/local, and DESTDIR are honoured). Each sets up the machine first. `make fuzz` builds the
 # fuzz harnesses in a clang tree of their own and runs each for FUZZ_SECONDS, FUZZ_JOBS at a time.
-# `make deb` builds the Debian packages from debian/ into DEB_DIR and checks them with lintian.
+# `make deb` builds the Debian packages from debian/ into DEB_DIR and checks them with lintian;
+# `make screenshots` takes the README's pictures of the desktop programs into docs/screenshots.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -20,7 +21,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 DEB_DIR ?= build-deb
 
-.PHONY: setup build test demo install fuzz deb clean
+.PHONY: setup build test demo install fuzz deb screenshots clean
 
 setup:
 	@scripts/bootstrap
@@ -46,6 +47,9 @@ fuzz: setup
 
 deb: setup
 	@JOBS=$(JOBS) scripts/build-deb $(DEB_DIR)
+
+screenshots: build
+	@scripts/screenshots $(BUILD_DIR) docs/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(DEB_DIR) out

@@ -12,7 +12,8 @@ constexpr const char* kUnknownStatusMessage = "PHPhotoLibrary::execute - \"Unkno
 
 [[noreturn]] void stopForUnknownStatus() {
   foundation::Log::console(kUnknownStatusMessage);
-  // The host reports the crash with what reached standard error.
+  // The host reports the crash with what reached standard error: written there directly, as
+  // the process is going down, past any capture or sink of the log.
   std::fprintf(stderr, "Fatal error: %s\n", kUnknownStatusMessage);
   std::fflush(nullptr);
   std::abort();

@@ -12,7 +12,9 @@
 
 namespace velora_gtk {
 
-// Sends one record to GLib's log under `domain` (the program's name).
+// Sends one record to GLib's log under `domain` (the program's name). A program's main
+// installs it as the platform log's sink, before other threads log:
+//   foundation::Log::setSink([](const foundation::LogRecord& r) { sendToGLibLog("velora-open", r); });
 void sendToGLibLog(const char* domain, const foundation::LogRecord& record);
 
 // Turns on writing of the info and debug lines (a program's --verbose).

@@ -4,9 +4,10 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <iostream>
 
 #include "Driver.h"
+#include "ExtensionPaths.h"
+#include "MessageExtension.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
 #include "capture/Start.h"
@@ -15,7 +16,6 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
-#include "foundation/ExtensionModule.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
@@ -31,12 +31,7 @@ class TemporaryDirectoryRemoval {
   ~TemporaryDirectoryRemoval() { foundation::removeTemporaryDirectory(); }
 };
 
-std::filesystem::path defaultModule() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "Velora-Camera-Message.so";
-  return self.parent_path().parent_path() / "extensions" / "Velora-Camera-Message.so";
-}
+void say(const std::string& text) { foundation::Log::diagnostic("messages-host: " + text); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,12 +40,12 @@ int main(int argc, char** argv) {
       "Example: messages-host --conversation out/conv \"cameras back=photo.jpg front=scene\" \\\n"
       "  \"present expanded 375x600\" \"tap add-stickers\" \"select 3\" \"tap shutter\" \"screenshot shot.png\""};
   app.footer(messageshost::kStepHelp);
-  std::filesystem::path module = defaultModule();
+  std::filesystem::path module;
   std::filesystem::path conversation = "conversation";
   std::filesystem::path script, report, permissionStore;
   std::string now;
   std::vector<std::string> stepTexts, cameraTexts;
-  app.add_option("--module", module, "the extension module (default: the build's extensions/Velora-Camera-Message.so)");
+  app.add_option("--module", module, "the extension module (default: the one built or installed with this program)");
   app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
   app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
       ->check(CLI::ExistingFile);
@@ -69,11 +64,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
   if (auto started = imaging::start(); !started) {
-    std::cerr << "messages-host: " << started.error().message << "\n";
+    say(started.error().message);
     return 1;
   }
   if (auto started = capture::start(); !started) {
-    std::cerr << "messages-host: " << started.error().message << "\n";
+    say(started.error().message);
     return 1;
   }
 
@@ -81,7 +76,7 @@ int main(int argc, char** argv) {
   if (!script.empty()) {
     auto text = foundation::readWholeFile(script, 16 << 20);
     if (!text) {
-      std::cerr << "messages-host: " << text.error().message << "\n";
+      say(text.error().message);
       return 2;
     }
     steps = messageshost::parseScript(*text);
@@ -92,7 +87,7 @@ int main(int argc, char** argv) {
   if (!now.empty()) {
     auto date = foundation::Date::parse(now);
     if (!date) {
-      std::cerr << "messages-host: --now: cannot read \"" << now << "\" as a time\n";
+      say("--now: cannot read \"" + now + "\" as a time");
       return 2;
     }
     foundation::Clock::set(*date);
@@ -101,27 +96,24 @@ int main(int argc, char** argv) {
   }
   if (!permissionStore.empty()) capture::setPermissionStoreFile(permissionStore);
   if (auto cameras = capture::setCameras(cameraTexts); !cameras) {
-    std::cerr << "messages-host: --camera: " << cameras.error().message << "\n";
+    say("--camera: " + cameras.error().message);
     return 2;
   }
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
-  if (auto loaded = foundation::loadExtensionModule(module); !loaded) {
-    std::cerr << "messages-host: " << loaded.error().message << "\n";
-    return 1;
-  }
-  if (!messages::registeredPrincipalClass()) {
-    std::cerr << "messages-host: " << module.string() << " started but registered no principal class\n";
+  if (auto started = hostcore::startMessageExtension(hostcore::extensionModule("Velora-Camera-Message", module));
+      !started) {
+    say(started.error().message);
     return 1;
   }
 
   messageshost::Driver driver(conversation);
   int exitCode = 0;
   for (const auto& step : steps) {
-    std::cerr << "messages-host: " << step.text << "\n";
+    say(step.text);
     if (auto ran = driver.run(step); !ran) {
-      std::cerr << "messages-host: step \"" << step.text << "\": " << ran.error().message << "\n";
+      say("step \"" + step.text + "\": " + ran.error().message);
       exitCode = 2;
       break;
     }
@@ -129,19 +121,21 @@ int main(int argc, char** argv) {
   if (!report.empty()) {
     auto written = foundation::writeFileAtomically(report, foundation::jsonText(driver.report(), 2) + "\n");
     if (!written) {
-      std::cerr << "messages-host: " << written.error().message << "\n";
+      say(written.error().message);
       exitCode = exitCode ? exitCode : 1;
     }
   }
   const auto attachments = driver.conversation().attachments();
-  std::cerr << "messages-host: the conversation " << conversation.string() << " holds " << attachments.size()
-            << " attachment(s)";
-  if (auto page = messages::writeConversationPage(conversation, attachments); page)
-    std::cerr << "; open " << (conversation / "index.html").string() << "\n";
-  else
-    std::cerr << "\nmessages-host: " << page.error().message << "\n";
+  std::string held =
+      "the conversation " + conversation.string() + " holds " + std::to_string(attachments.size()) + " attachment(s)";
+  if (auto page = messages::writeConversationPage(conversation, attachments); page) {
+    say(held + "; open " + (conversation / "index.html").string());
+  } else {
+    say(held);
+    say(page.error().message);
+  }
   if (std::size_t failed = driver.failedInsertions()) {
-    std::cerr << "messages-host: " << failed << " picture(s) could not be inserted into the conversation\n";
+    say(std::to_string(failed) + " picture(s) could not be inserted into the conversation");
     exitCode = exitCode ? exitCode : 1;
   }
   return exitCode;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "capture/CameraPermission.h"
+#include "foundation/Log.h"
 #include "gtk/Owned.h"
 
 namespace velora_messages {
@@ -46,7 +47,7 @@ void askWithPortal(std::shared_ptr<Question> question) {
         std::unique_ptr<std::shared_ptr<Question>> q(static_cast<std::shared_ptr<Question>*>(data));
         GError* error = nullptr;
         gboolean granted = xdp_portal_access_camera_finish(XDP_PORTAL(source), result, &error);
-        if (error) g_printerr("velora-messages: the camera portal: %s\n", error->message);
+        if (error) foundation::Log::diagnosticf("velora-messages: the camera portal: %s", error->message);
         g_clear_error(&error);
         (*q)->give(granted);
       },

@@ -11,6 +11,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/JsonText.h"
+#include "foundation/Log.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/Device.h"
@@ -280,7 +281,7 @@ void ExtensionArea::writeLayoutReport() {
       {"controls", controls}};
   if (windowControls_) report["window"] = windowControls_();
   if (auto written = foundation::writeFileAtomically(layoutReport_, foundation::jsonText(report, 2) + "\n"); !written)
-    g_printerr("velora-messages: %s\n", written.error().message.c_str());
+    foundation::Log::diagnosticf("velora-messages: %s", written.error().message.c_str());
 }
 
 }  // namespace velora_messages

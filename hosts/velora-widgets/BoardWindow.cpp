@@ -18,11 +18,12 @@
 #include "LibraryState.h"
 #include "OffThread.h"
 #include "PhotoAccess.h"
-#include "Scheduler.h"
 #include "Timers.h"
 #include "WidgetTile.h"
+#include "foundation/Log.h"
 #include "gtk/Owned.h"
 #include "widgets/Family.h"
+#include "widgets/ReloadDate.h"
 
 namespace board {
 class BoardState;
@@ -60,20 +61,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   return text;
 }
 
-// The reload date the widget host's rules give for an outcome that finished at `now`.
-double nextReload(const DrawnOutcome* outcome, double now) {
-  widgets::RequestOutcome checked;
-  if (outcome) {
-    checked.completionCalls = outcome->completionCalls;
-    for (const auto& entry : outcome->entries) checked.entries.push_back({foundation::Date{entry.date}, {}, {}});
-    if (outcome->policy)
-      checked.policy = outcome->policy->atEnd
-                           ? widgets::TimelineReloadPolicy::atEnd()
-                           : widgets::TimelineReloadPolicy::after(foundation::Date{outcome->policy->date});
-  }
-  return widgethost::nextReloadDate(checked, foundation::Date{now}, 1, 300).secondsSince1970;
-}
-
 const widgets::FamilyMetrics& metricsOf(const std::string& family) {
   auto known = widgets::familyNamed(family);
   return widgets::metrics(known ? *known : widgets::WidgetFamily::systemSmall);
@@ -91,14 +78,16 @@ class BoardState {
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
-    ExtensionProcess::Options processOptions{options_.widgetHost,     options_.module, options_.library,
-                                             options_.timeoutSeconds, nullptr,         options_.speed};
+    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                             options_.timeoutSeconds,      nullptr,         options_.speed,
+                                             options_.extensionIdleSeconds};
     if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
     process_ = std::make_unique<ExtensionProcess>(
         processOptions,
         ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
                                    [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); }});
+                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                   [this] { reloadAll(); }});
     // The library first (made empty on a first start), then the extension that reads it.
     readLibrary([this] { process_->listWidgets(); });
     signalIds_.push_back(g_signal_connect(
@@ -171,7 +160,7 @@ class BoardState {
   bool dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
   void showMessage(const std::string& text) {
-    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
     AdwToast* toast = adw_toast_new(text.c_str());
     adw_toast_set_timeout(toast, 8);
     adw_toast_overlay_add_toast(window_->toasts, toast);
@@ -181,7 +170,7 @@ class BoardState {
     GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title, text.c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
-    std::fprintf(stderr, "velora-widgets: %s\n", text.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
   }
 
   // The library's state, read (and on a first start made) on a worker; then `then` on the UI
@@ -192,7 +181,7 @@ class BoardState {
         [this, then = std::move(then)](LibraryState state) {
           if (!state.problem.empty()) showMessage(state.problem);
           if (state.created)
-            std::fprintf(stderr, "velora-widgets: made an empty photo library in %s\n", options_.library.c_str());
+            foundation::Log::diagnosticf("velora-widgets: made an empty photo library in %s", options_.library.c_str());
           library_ = state;
           libraryKnown_ = true;
           updateNotes();
@@ -366,9 +355,8 @@ class BoardState {
     const PlacedWidget* placed = model_.find(outcome.slot);
     if (!tile || !placed) return;
     double now = clock_.now();
-    // Before the entries move to the tile: the reload date is taken from them.
     std::optional<double> reloadAt;
-    if (outcome.request == "timeline") reloadAt = nextReload(&outcome, now);
+    if (outcome.request == "timeline") reloadAt = outcome.nextReload;
     if (!outcome.faults.empty()) {
       tile->view->setStatus("This widget is broken", joined(outcome.faults, "; "));
     } else if (outcome.entries.empty()) {
@@ -389,10 +377,10 @@ class BoardState {
     auto said = std::make_unique<std::function<void()>>(
         [request, drawing, placedAt = tile.placedAt, kind = config.kind, family = config.family] {
           double seconds = std::chrono::duration<double>(Steady::now() - placedAt).count();
-          std::fprintf(stderr,
-                       "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
-                       "%.3f s)\n",
-                       kind.c_str(), family.c_str(), seconds, request, drawing);
+          foundation::Log::diagnosticf(
+              "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
+              "%.3f s)",
+              kind.c_str(), family.c_str(), seconds, request, drawing);
         });
     gtk_widget_add_tick_callback(
         tile.view->widget(),
@@ -416,17 +404,17 @@ class BoardState {
         presentNow();
         showDialog("The Widgets Could Not Be Started", reason);
       } else
-        std::fprintf(stderr, "velora-widgets: %s\n", reason.c_str());
+        foundation::Log::diagnosticf("velora-widgets: %s", reason.c_str());
       return;
     }
     Tile* tile = tileOf(slot);
     const PlacedWidget* placed = model_.find(slot);
     if (!tile || !placed) return;
-    std::fprintf(stderr, "velora-widgets: %s %s: %s\n", placed->config.kind.c_str(), placed->config.family.c_str(),
-                 reason.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s %s: %s", placed->config.kind.c_str(),
+                                 placed->config.family.c_str(), reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
-    scheduleReload(slot, nextReload(nullptr, clock_.now()));
+    scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
   }
 
   void scheduleEntry(int slot) {
@@ -508,7 +496,7 @@ class BoardState {
   }
 
   void open(const std::string& url) {
-    std::fprintf(stderr, "velora-widgets: opening %s\n", url.c_str());
+    foundation::Log::diagnosticf("velora-widgets: opening %s", url.c_str());
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Log.h"
 #include "graphics/Canvas.h"
 #include "graphics/Surfaces.h"
 #include "imaging/Codecs.h"
@@ -32,20 +33,20 @@ imaging::Image scaled(const imaging::UIImage& logo, int size) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: velora-board-icons LOGO.png OUT NAME\n");
+    foundation::Log::diagnosticf("usage: velora-board-icons LOGO.png OUT NAME");
     return 2;
   }
   if (auto started = imaging::start(); !started)
-    return std::fprintf(stderr, "%s\n", started.error().message.c_str()), 2;
+    return foundation::Log::diagnosticf("%s", started.error().message.c_str()), 2;
   auto logo = imaging::decodeImageFile(argv[1]);
-  if (!logo) return std::fprintf(stderr, "velora-board-icons: %s\n", logo.error().message.c_str()), 1;
+  if (!logo) return foundation::Log::diagnosticf("velora-board-icons: %s", logo.error().message.c_str()), 1;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     auto png = imaging::encodePNG(*scaled(**logo, size), 9);  // an empty image is an error
     std::string folder = std::to_string(size) + "x" + std::to_string(size);
     std::filesystem::path file = std::filesystem::path(argv[2]) / folder / "apps" / (std::string(argv[3]) + ".png");
     std::filesystem::create_directories(file.parent_path());
     if (!png || !foundation::writeFileAtomically(file, std::span<const std::uint8_t>(*png)))
-      return std::fprintf(stderr, "velora-board-icons: cannot write %s\n", file.c_str()), 1;
+      return foundation::Log::diagnosticf("velora-board-icons: cannot write %s", file.c_str()), 1;
   }
   return 0;
 }

@@ -11,9 +11,10 @@
 
 #include "BoardApplication.h"
 #include "BoardFile.h"
+#include "ExtensionPaths.h"
 #include "FolderImport.h"
-#include "InstalledPaths.h"
 #include "foundation/Date.h"
+#include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", timeout, "seconds a widget may take to answer before its extension is restarted")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  std::optional<double> extensionIdle;
+  app.add_option("--extension-idle", extensionIdle, "seconds the extension process may go unasked before it ends")
+      ->group("")
+      ->check(CLI::PositiveNumber);
   std::string importInto, importFolder;  // the board's own importer process
   app.add_option("--import-into", importInto)->group("");
   app.add_option("--import-folder", importFolder)->group("");
@@ -63,30 +68,32 @@ int main(int argc, char** argv) {
   app.add_flag("--gapplication-service", service)->group("");
   CLI11_PARSE(app, argc, argv);
   if (auto started = imaging::start(); !started) {
-    std::fprintf(stderr, "velora-widgets: %s\n", started.error().message.c_str());
+    foundation::Log::diagnosticf("velora-widgets: %s", started.error().message.c_str());
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
-  auto paths = board::installedPaths(argv[0]);
   board::BoardOptions options;
   options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
-  options.module = module.empty() ? paths.widgetModule : std::filesystem::path(module);
-  options.widgetHost = widgetHost.empty() ? paths.widgetHost : std::filesystem::path(widgetHost);
+  options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
+  options.widgetHost =
+      widgetHost.empty() ? hostcore::siblingProgram("widget-host", argv[0]) : std::filesystem::path(widgetHost);
   options.library = library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
-  options.self = paths.self;
+  options.self = hostcore::runningProgram(argv[0]);
   options.speed = speed;
   options.timeoutSeconds = timeout;
+  options.extensionIdleSeconds = extensionIdle;
   if (!now.empty()) {
     options.now = parseStart(now);
     if (!options.now) {
-      std::fprintf(stderr, "velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)\n", now.c_str());
+      foundation::Log::diagnosticf("velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)",
+                                   now.c_str());
       return 2;
     }
   }
   for (const auto& [what, path] :
        {std::pair{"widget extension", options.module}, std::pair{"widget-host program", options.widgetHost}})
     if (!std::filesystem::exists(path)) {
-      std::fprintf(stderr, "velora-widgets: no %s at %s\n", what, path.c_str());
+      foundation::Log::diagnosticf("velora-widgets: no %s at %s", what, path.c_str());
       return 2;
     }
 

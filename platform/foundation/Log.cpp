@@ -3,6 +3,7 @@
 #include <syslog.h>
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
@@ -21,6 +22,7 @@ struct LogState {
   std::string systemName = "velora";                         // GUARDED_BY(mutex)
   bool syslogOpen = false;                                   // GUARDED_BY(mutex)
   bool echoSystem = false;                                   // GUARDED_BY(mutex)
+  Log::Sink sink;                                            // GUARDED_BY(mutex)
 };
 
 LogState& state() {
@@ -35,6 +37,10 @@ void emit(LogChannel channel, std::string text) {
     auto& store = *s.captures.back();
     std::lock_guard storeLock(store.mutex);
     store.records.push_back({channel, std::move(text)});
+    return;
+  }
+  if (s.sink) {
+    s.sink(LogRecord{channel, std::move(text)});
     return;
   }
   switch (channel) {
@@ -69,6 +75,19 @@ void Log::console(std::string text) { emit(LogChannel::console, std::move(text))
 void Log::diagnostic(std::string text) { emit(LogChannel::diagnostic, std::move(text)); }
 void Log::system(std::string text) { emit(LogChannel::system, std::move(text)); }
 
+void Log::diagnosticf(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list again;
+  va_copy(again, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  emit(LogChannel::diagnostic, std::move(text));
+}
+
 void Log::setSystemLogName(std::string name) {
   std::lock_guard lock(state().mutex);
   if (state().syslogOpen) {
@@ -81,6 +100,11 @@ void Log::setSystemLogName(std::string name) {
 void Log::setEchoSystemLog(bool on) {
   std::lock_guard lock(state().mutex);
   state().echoSystem = on;
+}
+
+void Log::setSink(Sink sink) {
+  std::lock_guard lock(state().mutex);
+  state().sink = std::move(sink);
 }
 
 std::string describe(double value) {

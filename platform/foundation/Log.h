@@ -8,6 +8,7 @@
 // Every call emits one whole line; lines from different threads never interleave.
 // Thread-safe. Tests read what was logged through LogCapture instead of the real outputs.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -31,12 +32,23 @@ class Log {
   static void console(std::string text);
   static void diagnostic(std::string text);
   static void system(std::string text);
+  // A diagnostic line from a printf format (no trailing newline), checked by the compiler.
+  static void diagnosticf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
   // The name under which system-log lines are sent (the extension's name). Default "velora".
   static void setSystemLogName(std::string name);
   // When on, system-log lines are also written to standard error (hosts turn this on so a
   // person sees them without a system log daemon).
   static void setEchoSystemLog(bool on);
+
+  // Where every record goes instead of standard output, standard error and the system log:
+  // a desktop program routes its log to its toolkit's (the GTK programs pass
+  // velora_gtk::sendToGLibLog, hosts/gtk/GLibLog.h, for GLib's structured logging). Set from
+  // main before other threads log; an empty sink restores the standard outputs. The sink is
+  // called on the logging thread, one record at a time, never two at once; it must not log
+  // through Log itself. A LogCapture still takes the records while it lives.
+  using Sink = std::function<void(const LogRecord&)>;
+  static void setSink(Sink sink);
 };
 
 // One argument of a system-log format.

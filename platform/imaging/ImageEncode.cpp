@@ -1,7 +1,7 @@
 // Encoding: the premultiplied pixels are turned into what each format stores. JPEG takes the
 // colour bands as they are (the colour over black), straight from the picture, with our
-// libjpeg-turbo encoder; PNG, TIFF and WebP get straight alpha, or RGB when opaque, and are
-// written by the heavy codecs (libvips, loaded on first need).
+// libjpeg-turbo encoder; PNG, TIFF and WebP get straight alpha, or RGB when opaque: a PNG without
+// metadata is written with libpng, the rest by the heavy codecs (libvips, loaded on first need).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "imaging/Exif.h"
 #include "imaging/HeavyCodecs.h"
 #include "imaging/JpegEncode.h"
+#include "imaging/PngEncode.h"
 
 namespace imaging {
 
@@ -66,14 +67,21 @@ Bytes storedSamples(const PixelBuffer& pixels, int bands) {
   return out;
 }
 
+bool hasBlocks(const ImageMetadata* metadata) {
+  return metadata && (!metadata->exif.empty() || !metadata->xmp.empty());
+}
+
 // The pixels as PNG, TIFF and WebP store them: straight alpha, or RGB when every pixel is opaque.
-// Written by the heavy codecs (libvips, loaded on first need).
+// A PNG without metadata is written with libpng here; everything else by the heavy codecs
+// (libvips, loaded on first need).
 Result<Bytes> saveImage(ImageFormat format, const PixelBuffer& pixels, const detail::SaveSettings& settings,
                         const ImageMetadata* metadata = nullptr) {
-  auto codecs = detail::heavyCodecs();
-  if (!codecs) return Error{std::string("cannot encode ") + formatName(format) + ": " + codecs.error().message};
   const int bands = isOpaque(pixels) ? 3 : 4;
   const Bytes samples = storedSamples(pixels, bands);
+  if (format == ImageFormat::png && !hasBlocks(metadata))
+    return detail::encodePngSamples(samples.data(), pixels.width, pixels.height, bands, settings.pngCompression);
+  auto codecs = detail::heavyCodecs();
+  if (!codecs) return Error{std::string("cannot encode ") + formatName(format) + ": " + codecs.error().message};
   return (*codecs)->save(format, samples.data(), pixels.width, pixels.height, bands, settings, metadata);
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +52,47 @@ TEST(Log, ConsoleItemsAreJoinedBySingleBlanks) {
   EXPECT_EQ(capture.consoleLines(),
             (std::vector<std::string>{"current date 1970-01-01 00:00:00 +0000", "for index: 2", "list [\"\", \"A\"]"}));
   EXPECT_EQ(capture.systemLines(), std::vector<std::string>{"aggiorno conc"});
+}
+
+// A program's sink receives every channel's records in place of the standard outputs, one at a
+// time; a capture still comes first; an empty sink gives the outputs back.
+TEST(Log, ASinkReceivesEveryRecordOneAtATime) {
+  std::mutex mutex;
+  std::vector<LogRecord> received;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  Log::setSink([&](const LogRecord& record) {
+    if (inside.fetch_add(1) != 0) overlapped = true;
+    {
+      std::lock_guard lock(mutex);
+      received.push_back(record);
+    }
+    inside.fetch_sub(1);
+  });
+  Log::diagnostic("to people");
+  Log::system("to the system log");
+  logLine("console", 1);
+  {
+    LogCapture capture;
+    Log::diagnostic("captured");
+    EXPECT_EQ(capture.diagnostics(), std::vector<std::string>{"captured"});
+  }
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 200; ++i) Log::diagnostic("many");
+    });
+  for (auto& thread : threads) thread.join();
+  Log::setSink(nullptr);
+
+  ASSERT_EQ(received.size(), 3u + 4u * 200u);
+  EXPECT_EQ(received[0].channel, LogChannel::diagnostic);
+  EXPECT_EQ(received[0].text, "to people");
+  EXPECT_EQ(received[1].channel, LogChannel::system);
+  EXPECT_EQ(received[1].text, "to the system log");
+  EXPECT_EQ(received[2].channel, LogChannel::console);
+  EXPECT_EQ(received[2].text, "console 1");
+  EXPECT_FALSE(overlapped);
 }
 
 // Lines written to the real standard output by many threads at once arrive whole.

@@ -1,6 +1,6 @@
-// The image library reads JPEG, plain PNG and still WebP and writes JPEG without loading libvips; the first
-// picture that needs libvips loads it once, even when several threads meet such a picture at the
-// same moment. This program links the image library only (no fixture that links libvips).
+// The image library reads JPEG, plain PNG and still WebP, and writes JPEG and PNG, without
+// loading libvips; the first picture that needs libvips loads it once, even when several threads
+// meet such a picture at the same moment. This program links the image library only (no fixture that links libvips).
 #include <gtest/gtest.h>
 #include <link.h>
 #include <webp/encode.h>
@@ -52,6 +52,11 @@ TEST(LazyCodecs, LibvipsLoadsOnlyForThePicturesThatNeedItAndOnce) {
   ASSERT_TRUE(jpeg) << jpeg.error().message;
   auto again = imaging::decodeImageData(*jpeg);
   ASSERT_TRUE(again) << again.error().message;
+  auto png = imaging::encodePNG(*smallPicture(), 6);
+  ASSERT_TRUE(png) << png.error().message;
+  auto pngBack = imaging::decodeImageData(*png);
+  ASSERT_TRUE(pngBack) << pngBack.error().message;
+  EXPECT_EQ(pngBack.value()->pixels()->bytes, smallPicture()->pixels()->bytes);
 
   // A still WebP, half of it half transparent: straight RGBA in, premultiplied out.
   std::vector<std::uint8_t> straight(8 * 6 * 4);

@@ -12,17 +12,17 @@
 #include <cstring>
 
 #include "Drawing.h"
-#include "Loader.h"
-#include "ServeProtocol.h"
+#include "WidgetExtension.h"
+#include "WidgetSocket.h"
 #include "foundation/Clock.h"
 #include "test_extensions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using hostcore::receivePacket;
+using hostcore::sendPacket;
 using nlohmann::json;
-using widgethost::receivePacket;
-using widgethost::sendPacket;
 
 using widgethosttest::kExtensions;
 constexpr double kNow = 1797600000;  // 2026-12-18, a fixed clock for both processes
@@ -53,11 +53,15 @@ class Served {
       ::waitpid(pid_, nullptr, 0);
     }
   }
-  widgethost::Packet ask(const json& message) {
+  int socket() const { return socket_; }
+  hostcore::Packet ask(const json& message) {
     EXPECT_TRUE(sendPacket(socket_, message).ok());
+    return receive();
+  }
+  hostcore::Packet receive() {
     auto packet = receivePacket(socket_);
     EXPECT_TRUE(packet.ok() && packet->has_value());
-    return packet.ok() && packet->has_value() ? std::move(**packet) : widgethost::Packet{};
+    return packet.ok() && packet->has_value() ? std::move(**packet) : hostcore::Packet{};
   }
   // Closes our end and gives the process's exit status.
   int closeAndWait() {
@@ -81,10 +85,15 @@ json request(const std::string& kind, const std::string& family, const std::stri
           {"appearance", appearance}};
 }
 
+// Sends `text` as one packet, as it is.
+bool sendText(const Served& served, const std::string& text) {
+  return ::send(served.socket(), text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
 // The entry's pixels as premultiplied RGBA, read back from the shared memory.
-std::vector<std::uint8_t> rgbaOf(const widgethost::Packet& packet, std::size_t index) {
+std::vector<std::uint8_t> rgbaOf(const hostcore::Packet& packet, std::size_t index) {
   const json& entry = packet.message["entries"][index];
-  auto mapped = widgethost::SharedPixels::map(packet.fds.at(index), entry["width"], entry["height"]);
+  auto mapped = hostcore::SharedPixels::map(packet.fds.at(index), entry["width"], entry["height"]);
   EXPECT_TRUE(mapped.ok()) << (mapped.ok() ? "" : mapped.error().message);
   if (!mapped) return {};
   std::vector<std::uint8_t> rgba(mapped->data(), mapped->data() + mapped->height() * mapped->stride());
@@ -121,9 +130,9 @@ TEST(Serve, HandsOverTheHostsDrawingOfEachEntry) {
   EXPECT_EQ(entries[0]["height"], 144);
 
   foundation::Clock::set(foundation::Date{kNow});
-  auto extension = widgethost::loadExtension(kExtensions / "TestWidgets.so");
+  auto extension = hostcore::loadWidgetExtension(kExtensions / "TestWidgets.so");
   ASSERT_TRUE(extension.ok()) << extension.error().message;
-  auto widget = widgethost::findWidget(*extension, "Counter");
+  auto widget = hostcore::findWidget(*extension, "Counter");
   ASSERT_TRUE(widget.ok());
   widgets::Context context{widgets::WidgetFamily::accessoryRectangular, {160, 72}, false};
   auto local = widget->definition().timeline(nullptr, context);
@@ -167,15 +176,42 @@ TEST(Serve, ReportsFaultyProvidersAndRefusesBadRequests) {
   }
 }
 
+// Requests of the wrong shape, as raw text, each get an error reply naming what is wrong, and
+// the process goes on serving; a value nested far too deep is refused the same way.
+TEST(Serve, RequestsOfTheWrongShapeGetAnErrorAndServingGoesOn) {
+  Served served(kExtensions / "TestWidgets.so");
+  std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  struct Case {
+    std::string text;
+    std::string says;
+  } cases[] = {
+      {R"({"op":"request","slot":"x","kind":"Counter","family":"systemSmall"})", "slot"},
+      {R"({"op":5})", "op"},
+      {R"({"op":"request","slot":1,"kind":5,"family":"systemSmall"})", "kind"},
+      {R"({"op":"request","slot":1,"kind":"Counter","family":[1]})", "family"},
+      {R"({"op":"request","slot":1,"kind":"Counter","family":"systemSmall","scale":"big"})", "scale"},
+      {R"({"op":"request","slot":1,"kind":"Counter","family":"systemSmall","parameters":[1,2]})", "parameters"},
+      {R"({"op":"redraw","slot":1,"kind":"Counter","family":"systemSmall","parameters":)" + deep + "}", "deeper"},
+      {R"({"op":"request","slot":1,"kind":"Counter","family":"systemSmall","request":)" + deep + "}", "deeper"},
+  };
+  for (const auto& item : cases) {
+    ASSERT_TRUE(sendText(served, item.text));
+    auto answer = served.receive();
+    ASSERT_EQ(answer.message.value("op", ""), "error") << item.text.substr(0, 80) << " -> " << answer.message.dump();
+    EXPECT_NE(answer.message.value("message", "").find(item.says), std::string::npos) << answer.message.dump();
+  }
+  EXPECT_EQ(served.ask(request("Counter", "accessoryRectangular", "timeline")).message["op"], "outcome");
+}
+
 TEST(ServeProtocol, RefusesPixelsThatAreNotSealedOrTooSmall) {
   std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
-  auto shared = widgethost::sharePixels(rgba.data(), 4, 4);
+  auto shared = hostcore::sharePixels(rgba.data(), 4, 4);
   ASSERT_TRUE(shared.ok());
-  EXPECT_TRUE(widgethost::SharedPixels::map(*shared, 4, 4).ok());
-  EXPECT_FALSE(widgethost::SharedPixels::map(*shared, 8, 8).ok());
-  widgethost::UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
+  EXPECT_TRUE(hostcore::SharedPixels::map(*shared, 4, 4).ok());
+  EXPECT_FALSE(hostcore::SharedPixels::map(*shared, 8, 8).ok());
+  hostcore::UniqueFd unsealed(::memfd_create("unsealed", MFD_CLOEXEC));
   ASSERT_EQ(::ftruncate(unsealed.get(), 64), 0);
-  EXPECT_FALSE(widgethost::SharedPixels::map(unsealed, 4, 4).ok());
+  EXPECT_FALSE(hostcore::SharedPixels::map(unsealed, 4, 4).ok());
 }
 
 }  // namespace

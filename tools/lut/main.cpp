@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 
 #include "ContactSheetPart.h"
 #include "CubeFile.h"
@@ -16,6 +15,7 @@
 #include "LookNames.h"
 #include "LutImage.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "imaging/Start.h"
 
@@ -76,7 +76,7 @@ Status apply(const std::string& look, const std::string& in, const std::string& 
 std::vector<std::string> captions(const std::filesystem::path& looksTable) {
   std::vector<std::string> names(kLooks);
   auto table = lut::readLookNames(looksTable);
-  if (!table) std::cerr << "lut: captions are file names: " << table.error().message << "\n";
+  if (!table) foundation::Log::diagnostic("lut: captions are file names: " + table.error().message);
   for (int n = 0; n < kLooks; ++n) {
     const std::string file = "film" + std::to_string(n);
     const std::string name = table && static_cast<std::size_t>(n) < table->size() ? (*table)[n] : "";
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
 
   // Before parsing: the subcommands run as they are parsed.
   if (auto started = imaging::start(); !started) {
-    std::cerr << "lut: " << started.error().message << "\n";
+    foundation::Log::diagnostic("lut: " + started.error().message);
     return 1;
   }
   try {
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     return app.exit(error);
   }
   if (!status) {
-    std::cerr << "lut: " << status.error().message << "\n";
+    foundation::Log::diagnostic("lut: " + status.error().message);
     return 1;
   }
   return 0;

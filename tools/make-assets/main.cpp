@@ -5,7 +5,6 @@
 // with a message naming the file and exit status 1.
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "LutImage.h"
 #include "Stickers.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/Log.h"
 #include "imaging/Codecs.h"
 #include "imaging/Start.h"
 #include "imaging/WorkerPool.h"
@@ -145,23 +145,23 @@ int main(int argc, char** argv) {
   app.add_option("--lut-compression", lutCompression, "zlib level of the LUT images, 0..9")->check(CLI::Range(0, 9));
   CLI11_PARSE(app, argc, argv);
   if (auto started = imaging::start(); !started) {
-    std::cerr << "make-assets: " << started.error().message << "\n";
+    foundation::Log::diagnostic("make-assets: " + started.error().message);
     return 1;
   }
 
   auto luts = lutOutputs(looks, widgetDir, lutCompression);
   if (!luts) {
-    std::cerr << "make-assets: " << luts.error().message << "\n";
+    foundation::Log::diagnostic("make-assets: " + luts.error().message);
     return 1;
   }
   auto artwork = artworkOutputs(widgetDir, messageDir);
   if (!artwork) {
-    std::cerr << "make-assets: " << artwork.error().message << "\n";
+    foundation::Log::diagnostic("make-assets: " + artwork.error().message);
     return 1;
   }
   for (const auto* outputs : {&*luts, &*artwork}) {
     if (auto written = writeAll(*outputs); !written) {
-      std::cerr << "make-assets: " << written.error().message << "\n";
+      foundation::Log::diagnostic("make-assets: " + written.error().message);
       return 1;
     }
   }

@@ -17,6 +17,7 @@
 #include "Progress.h"
 #include "SampleLibrary.h"
 #include "foundation/JsonText.h"
+#include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "photos/Decode.h"
 #include "photos/FolderWatcher.h"
@@ -35,7 +36,7 @@ struct Settings {
 };
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "photo-library: %s\n", message.c_str());
+  foundation::Log::diagnosticf("photo-library: %s", message.c_str());
   return 1;
 }
 
@@ -149,7 +150,7 @@ int runImport(const Settings& settings, const std::string& folder, std::int64_t 
 int runSample(const Settings& settings, const std::string& folder) {
   tool::ProgressBar bar;
   auto say = [&](const std::string& line) {
-    if (!settings.json) std::cerr << line << "\n";
+    if (!settings.json) foundation::Log::diagnostic(line);
   };
   auto summary = tool::buildSampleLibrary(folder, {}, say, progressTo(bar));
   bar.finish();
@@ -244,7 +245,8 @@ int runAuthorize(const Settings& settings, const std::string& text) {
   if (!library) return fail(error);
   if (auto stored = library->setAuthorizationStatus(*status); !stored) return fail(stored.error().message);
   if (*status < 0 || *status > 4)
-    std::fprintf(stderr, "photo-library: warning: %d is no authorization status; the widgets stop on it\n", *status);
+    foundation::Log::diagnosticf("photo-library: warning: %d is no authorization status; the widgets stop on it",
+                                 *status);
   if (settings.json)
     printJson({{"authorizationStatus", *status}});
   else
@@ -314,7 +316,7 @@ int runWatch(const Settings& settings, const std::string& folder) {
   if (!library) return fail(library.error().message);
   auto report = [&settings](const foundation::Result<photos::ImportSummary>& summary) {
     if (!summary) {
-      std::fprintf(stderr, "photo-library: %s\n", summary.error().message.c_str());
+      foundation::Log::diagnosticf("photo-library: %s", summary.error().message.c_str());
       return;
     }
     if (summary->imported + summary->removed + summary->failed == 0) return;
@@ -334,8 +336,9 @@ int runWatch(const Settings& settings, const std::string& folder) {
   auto watcher = photos::FolderWatcher::start(*library, folder, {}, report);
   if (!watcher) return fail(watcher.error().message);
   if (!settings.json)
-    std::cerr << fmt::format("watching {} ({} folders) for {}; Ctrl-C stops\n", tool::displayName(folder),
-                             (*watcher)->watchedFolders(), tool::displayName((*library)->folder().string()));
+    foundation::Log::diagnostic(fmt::format("watching {} ({} folders) for {}; Ctrl-C stops", tool::displayName(folder),
+                                            (*watcher)->watchedFolders(),
+                                            tool::displayName((*library)->folder().string())));
   int received = 0;
   sigwait(&stop, &received);
   return 0;
@@ -394,7 +397,7 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (auto started = imaging::start(); !started) {
-    std::cerr << "photo-library: " << started.error().message << "\n";
+    foundation::Log::diagnostic("photo-library: " + started.error().message);
     return 1;
   }
 
