@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "ServeProtocol.h"
+#include "WidgetSocket.h"
 
 extern char** environ;
 
@@ -118,10 +118,10 @@ bool runOnce(const std::string& library, const std::string& kind, const std::str
                                {"kind", kind},          {"family", family},
                                {"request", "timeline"}, {"parameters", nlohmann::json::array()},
                                {"scale", scale},        {"appearance", "light"}};
-  bool ok = static_cast<bool>(widgethost::sendPacket(sockets[0], request));
+  bool ok = static_cast<bool>(hostcore::sendPacket(sockets[0], request));
   double received = 0, read = 0, requestSeconds = 0, drawSeconds = 0;
   while (ok) {
-    auto packet = widgethost::receivePacket(sockets[0]);
+    auto packet = hostcore::receivePacket(sockets[0]);
     if (!packet || !*packet) {
       ok = false;
       break;
@@ -141,7 +141,7 @@ bool runOnce(const std::string& library, const std::string& kind, const std::str
       break;
     }
     auto pixels =
-        widgethost::SharedPixels::map((*packet)->fds[0], entries[0].value("width", 0), entries[0].value("height", 0));
+        hostcore::SharedPixels::map((*packet)->fds[0], entries[0].value("width", 0), entries[0].value("height", 0));
     if (!pixels) {
       ok = false;
       break;

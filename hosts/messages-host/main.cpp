@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "Driver.h"
+#include "ExtensionPaths.h"
+#include "MessageExtension.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
 #include "capture/Start.h"
@@ -14,7 +16,6 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/Date.h"
-#include "foundation/ExtensionModule.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
@@ -31,13 +32,6 @@ class TemporaryDirectoryRemoval {
 };
 
 void say(const std::string& text) { foundation::Log::diagnostic("messages-host: " + text); }
-
-std::filesystem::path defaultModule() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "Velora-Camera-Message.so";
-  return self.parent_path().parent_path() / "extensions" / "Velora-Camera-Message.so";
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,12 +40,12 @@ int main(int argc, char** argv) {
       "Example: messages-host --conversation out/conv \"cameras back=photo.jpg front=scene\" \\\n"
       "  \"present expanded 375x600\" \"tap add-stickers\" \"select 3\" \"tap shutter\" \"screenshot shot.png\""};
   app.footer(messageshost::kStepHelp);
-  std::filesystem::path module = defaultModule();
+  std::filesystem::path module;
   std::filesystem::path conversation = "conversation";
   std::filesystem::path script, report, permissionStore;
   std::string now;
   std::vector<std::string> stepTexts, cameraTexts;
-  app.add_option("--module", module, "the extension module (default: the build's extensions/Velora-Camera-Message.so)");
+  app.add_option("--module", module, "the extension module (default: the one built or installed with this program)");
   app.add_option("--conversation", conversation, "the conversation folder (made when missing; default ./conversation)");
   app.add_option("--script", script, "a file of steps, one per line, run before the steps given as arguments")
       ->check(CLI::ExistingFile);
@@ -108,12 +102,9 @@ int main(int argc, char** argv) {
   dispatch::MainLoop::bindToCurrentThread();
   foundation::Log::setEchoSystemLog(true);
 
-  if (auto loaded = foundation::loadExtensionModule(module); !loaded) {
-    say(loaded.error().message);
-    return 1;
-  }
-  if (!messages::registeredPrincipalClass()) {
-    say(module.string() + " started but registered no principal class");
+  if (auto started = hostcore::startMessageExtension(hostcore::extensionModule("Velora-Camera-Message", module));
+      !started) {
+    say(started.error().message);
     return 1;
   }
 

@@ -7,8 +7,8 @@
 #include "CameraAccess.h"
 #include "ConversationWindow.h"
 #include "Conversations.h"
+#include "MessageExtension.h"
 #include "capture/VirtualCameras.h"
-#include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
 #include "gtk/MainQueueSource.h"
@@ -139,8 +139,8 @@ int runApplication(const ApplicationOptions& options, const char* program) {
   mainQueue.setAfterRun([&running](std::size_t) {
     if (running.window) running.window->area().mainQueueRan();
   });
-  if (auto loaded = foundation::loadExtensionModule(options.module); !loaded) {
-    say(loaded.error().message);
+  if (auto started = hostcore::startMessageExtension(options.module); !started) {
+    say(started.error().message);
     return 1;
   }
   auto made = messages::makePrincipalViewController();

@@ -9,6 +9,7 @@
 
 #include "CameraAccess.h"
 #include "Conversations.h"
+#include "ExtensionPaths.h"
 #include "MessagesApplication.h"
 #include "capture/Start.h"
 #include "foundation/Log.h"
@@ -16,17 +17,6 @@
 #include "imaging/Start.h"
 
 namespace {
-// The extension module beside the build's hosts, or where `make install` puts it.
-std::filesystem::path defaultModule() {
-  std::error_code ec;
-  auto bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  if (ec) return "Velora-Camera-Message.so";
-  for (auto candidate : {bin.parent_path() / "extensions", bin.parent_path() / "lib" / "velora" / "extensions"})
-    if (std::filesystem::exists(candidate / "Velora-Camera-Message.so", ec))
-      return candidate / "Velora-Camera-Message.so";
-  return bin.parent_path() / "extensions" / "Velora-Camera-Message.so";
-}
-
 void say(const std::string& text) { foundation::Log::diagnostic("velora-messages: " + text); }
 }  // namespace
 
@@ -40,7 +30,6 @@ int main(int argc, char** argv) {
       ".\n"
       "A second start shows its conversation in the window already open."};
   velora_messages::ApplicationOptions o;
-  o.module = defaultModule();
   std::string conversation, cameraAccess, size;
   bool verbose = false;
   cli.add_option("conversation", conversation, "the conversation to open or start (default \"Conversation\")");
@@ -56,11 +45,12 @@ int main(int argc, char** argv) {
   cli.add_option("--layout-report", o.layoutReport,
                  "write where the extension's area and controls are in the window to this JSON file whenever "
                  "its layout changes (for scripts)");
-  cli.add_option("--module", o.module, "the extension module (default: the one installed beside this program)");
+  cli.add_option("--module", o.module, "the extension module (default: the one built or installed with this program)");
   cli.add_flag("--verbose", verbose,
                "write the extension's log and the program's info lines on standard error (as G_MESSAGES_DEBUG=all)");
   cli.add_flag("--gapplication-service", o.service, "started by D-Bus activation: wait to be activated")->group("");
   CLI11_PARSE(cli, argc, argv);
+  o.module = hostcore::extensionModule("Velora-Camera-Message", o.module, argv[0]);
   // What the program and the platform say goes through GLib's log (the journal from the
   // desktop, standard error from a terminal), never standard output.
   velora_gtk::setVerboseLog(verbose);

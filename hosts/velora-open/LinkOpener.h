@@ -2,7 +2,7 @@
 // What the containing app does with a widget's link: the link is parsed by the extension's own
 // parser through the object runtime, the photo it names is found in the library and the look
 // it names is applied to the photo at full size by the extension's filter. The extension module
-// must have been started in this process (widgethost::loadExtension) so its classes are
+// must have been started in this process (hostcore::loadWidgetExtension) so its classes are
 // published. No GTK here.
 #include <filesystem>
 #include <string>

@@ -3,9 +3,9 @@
 #include <adwaita.h>
 
 #include "LinkOpener.h"
-#include "Loader.h"
 #include "LookNames.h"
 #include "ViewerWindow.h"
+#include "WidgetExtension.h"
 #include "gtk/Owned.h"
 
 extern "C" void velora_open_register_resource(void);
@@ -63,7 +63,7 @@ void startUp(GApplication* application, gpointer data) {
   settings.library = running->options.library;
   settings.bundle = std::filesystem::path(running->options.module).replace_extension(".bundle");
   settings.lookNames = bundledLookNames();
-  if (auto extension = widgethost::loadExtension(running->options.module, running->options.library); !extension)
+  if (auto extension = hostcore::loadWidgetExtension(running->options.module, running->options.library); !extension)
     settings.extensionProblem = sentence(extension.error().message);
   settings.done = [running](bool opened) { running->anyFailed = running->anyFailed || !opened; };
   running->started = true;

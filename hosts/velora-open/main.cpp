@@ -6,10 +6,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "InstalledPaths.h"
+#include "ExtensionPaths.h"
 #include "LinkOpener.h"
-#include "Loader.h"
 #include "OpenerApplication.h"
+#include "WidgetExtension.h"
 #include "foundation/Log.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
@@ -20,7 +20,7 @@ void tell(const std::string& message) { foundation::Log::diagnosticf("velora-ope
 
 // The link opened and saved in this process, without the desktop application.
 int saveWithoutWindow(const std::string& uri, const opener::ApplicationOptions& options, const std::string& save) {
-  auto extension = widgethost::loadExtension(options.module, options.library);
+  auto extension = hostcore::loadWidgetExtension(options.module, options.library);
   if (!extension) {
     tell(opener::sentence(extension.error().message));
     return 1;
@@ -62,10 +62,9 @@ int main(int argc, char** argv) {
     tell(opener::sentence(started.error().message));
     return 2;
   }
-  auto paths = board::installedPaths(argv[0]);
   opener::ApplicationOptions options;
   options.library = library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
-  options.module = module.empty() ? paths.widgetModule : std::filesystem::path(module);
+  options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
   if (!save.empty()) return uri.empty() ? 2 : saveWithoutWindow(uri, options, save);
 
   // GApplication reads the rest: the link, handed to `open` here or in the running instance.

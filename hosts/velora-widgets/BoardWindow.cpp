@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -17,12 +18,12 @@
 #include "LibraryState.h"
 #include "OffThread.h"
 #include "PhotoAccess.h"
-#include "Scheduler.h"
 #include "Timers.h"
 #include "WidgetTile.h"
 #include "foundation/Log.h"
 #include "gtk/Owned.h"
 #include "widgets/Family.h"
+#include "widgets/ReloadDate.h"
 
 namespace board {
 class BoardState;
@@ -49,6 +50,8 @@ namespace {
 
 // The home screen's spacing between widgets and around them, in points (as the template has it).
 constexpr int kSpacing = 22;
+// The gallery's previews have slots from here on; the board's widgets have slots below.
+constexpr int kFirstPreviewSlot = 1'000'000;
 // The first pixels of a placed widget are said on standard error once, for measurements.
 using Steady = std::chrono::steady_clock;
 
@@ -56,20 +59,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   std::string text;
   for (const auto& item : items) text += (text.empty() ? "" : separator) + item;
   return text;
-}
-
-// The reload date the widget host's rules give for an outcome that finished at `now`.
-double nextReload(const DrawnOutcome* outcome, double now) {
-  widgets::RequestOutcome checked;
-  if (outcome) {
-    checked.completionCalls = outcome->completionCalls;
-    for (const auto& entry : outcome->entries) checked.entries.push_back({foundation::Date{entry.date}, {}, {}});
-    if (outcome->policy)
-      checked.policy = outcome->policy->atEnd
-                           ? widgets::TimelineReloadPolicy::atEnd()
-                           : widgets::TimelineReloadPolicy::after(foundation::Date{outcome->policy->date});
-  }
-  return widgethost::nextReloadDate(checked, foundation::Date{now}, 1, 300).secondsSince1970;
 }
 
 const widgets::FamilyMetrics& metricsOf(const std::string& family) {
@@ -89,14 +78,16 @@ class BoardState {
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
-    ExtensionProcess::Options processOptions{options_.widgetHost,     options_.module, options_.library,
-                                             options_.timeoutSeconds, nullptr,         options_.speed};
+    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                             options_.timeoutSeconds,      nullptr,         options_.speed,
+                                             options_.extensionIdleSeconds};
     if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
     process_ = std::make_unique<ExtensionProcess>(
         processOptions,
         ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
                                    [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); }});
+                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                   [this] { reloadAll(); }});
     // The library first (made empty on a first start), then the extension that reads it.
     readLibrary([this] { process_->listWidgets(); });
     signalIds_.push_back(g_signal_connect(
@@ -353,14 +344,19 @@ class BoardState {
   }
 
   void outcomeArrived(DrawnOutcome outcome) {
+    // After each answer the next preview may go.
+    struct Next {
+      BoardState* state;
+      ~Next() { state->sendPreview(); }
+    } next{this};
+    if (outcome.slot >= kFirstPreviewSlot) previewOut_ = false;
     if (addDialog_ && addDialog_->owns(outcome.slot)) return addDialog_->previewArrived(std::move(outcome));
     Tile* tile = tileOf(outcome.slot);
     const PlacedWidget* placed = model_.find(outcome.slot);
     if (!tile || !placed) return;
     double now = clock_.now();
-    // Before the entries move to the tile: the reload date is taken from them.
     std::optional<double> reloadAt;
-    if (outcome.request == "timeline") reloadAt = nextReload(&outcome, now);
+    if (outcome.request == "timeline") reloadAt = outcome.nextReload;
     if (!outcome.faults.empty()) {
       tile->view->setStatus("This widget is broken", joined(outcome.faults, "; "));
     } else if (outcome.entries.empty()) {
@@ -396,6 +392,11 @@ class BoardState {
   }
 
   void requestFailed(int slot, const std::string& reason) {
+    struct Next {
+      BoardState* state;
+      ~Next() { state->sendPreview(); }
+    } next{this};
+    if (slot >= kFirstPreviewSlot) previewOut_ = false;
     if (addDialog_ && addDialog_->owns(slot)) return addDialog_->previewFailed(slot, reason);
     if (slot < 0) {
       if (!listed_) {
@@ -413,7 +414,7 @@ class BoardState {
                                  placed->config.family.c_str(), reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
-    scheduleReload(slot, nextReload(nullptr, clock_.now()));
+    scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
   }
 
   void scheduleEntry(int slot) {
@@ -507,12 +508,18 @@ class BoardState {
     if (!listed_) return;
     if (addDialog_) return addDialog_->present();
     addDialog_ = std::make_unique<AddWidgetDialog>(
-        gtkWindow(), kinds_, 1'000'000,
+        gtkWindow(), kinds_, kFirstPreviewSlot,
         AddWidgetDialog::Handlers{[this](int slot, const std::string& kind, const std::string& family) {
-                                    process_->request(slot, kind, family, "snapshot", {}, scale(), dark());
+                                    previews_.push_back({slot, kind, family});
+                                    sendPreview();
                                   },
-                                  [this](const std::string& kind, const std::string& family) { add(kind, family); },
-                                  [this] { addDialog_.reset(); }});
+                                  [this](const std::string& kind, const std::string& family) {
+                                    add(kind, family);
+                                    // The gallery closes, so the board shows its new widget at
+                                    // once (a covered window may get no frames to draw it in).
+                                    startTimer(0, [this] { closeAddDialog(); });
+                                  },
+                                  [this] { closeAddDialog(); }});
     addDialog_->present();
   }
 
@@ -521,6 +528,23 @@ class BoardState {
     if (!slot) return showMessage(slot.error().message);
     addTile(*model_.find(*slot));
     save();
+    gtk_widget_grab_focus(tiles_.at(*slot).view->widget());
+  }
+
+  void closeAddDialog() {
+    addDialog_.reset();
+    previews_.clear();
+  }
+
+  // The gallery's previews go to the extension process one at a time, and only while nothing
+  // else waits for it: the process answers in order, so a widget just added waits behind one
+  // preview at most, never behind the whole gallery's.
+  void sendPreview() {
+    if (previewOut_ || process_->pending() > 0 || previews_.empty() || !addDialog_) return;
+    Preview next = previews_.front();
+    previews_.pop_front();
+    previewOut_ = true;
+    process_->request(next.slot, next.kind, next.family, "snapshot", {}, scale(), dark());
   }
 
   void showEditDialog(int slot) {
@@ -610,6 +634,12 @@ class BoardState {
   bool libraryKnown_ = false;
   std::map<int, Tile> tiles_;  // by slot
   std::unique_ptr<AddWidgetDialog> addDialog_;
+  struct Preview {
+    int slot;
+    std::string kind, family;
+  };
+  std::deque<Preview> previews_;  // the gallery's previews not yet sent
+  bool previewOut_ = false;       // one preview sent and not yet answered
   std::vector<gulong> signalIds_;
   guint dayTimer_ = 0;
   std::unique_ptr<ClockWatch> clockWatch_;

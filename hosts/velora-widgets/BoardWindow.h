@@ -27,6 +27,7 @@ struct BoardOptions {
   std::optional<double> now;       // a simulated clock's start
   double speed = 1;
   double timeoutSeconds = 30;
+  std::optional<double> extensionIdleSeconds;  // none: widget-host serve's default
 };
 
 // A new board window of `application`; the application holds it. `options` are copied.

@@ -1,9 +1,7 @@
 #include "ExtensionProcess.h"
 
-#include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <cstring>
 
 #include "Timers.h"
+#include "WidgetProcess.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/Process.h"
@@ -22,8 +21,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kServedFd = 3;  // where the child finds its end of the socket
-constexpr std::size_t kKeptStderrLines = 20;
+constexpr std::size_t kKeptOutputLines = 20;
+constexpr const char* kLogDomain = "velora-widgets";
 
 std::string exitDescription(int status) {
   if (WIFSIGNALED(status)) {
@@ -35,12 +34,18 @@ std::string exitDescription(int status) {
   return "it ended";
 }
 
-std::optional<ReloadPolicy> policyFrom(const json& value) {
-  if (!value.is_object()) return std::nullopt;
-  ReloadPolicy policy;
-  policy.atEnd = value.value("kind", "atEnd") == "atEnd";
-  policy.date = value.value("date", 0.0);
-  return policy;
+// What the board has to say about its extension: on GLib's log, beside the extension's lines.
+void logLine(GLogLevelFlags level, const std::string& line) {
+  g_log_structured(kLogDomain, level, "MESSAGE", "%s", line.c_str());
+}
+
+// "the timeline request of Kind", for the board's messages.
+std::string describe(const hostcore::ProcessRequest& request) {
+  if (std::holds_alternative<hostcore::ListRequest>(request)) return "the list of widgets";
+  const auto* draw = std::get_if<hostcore::DrawRequest>(&request);
+  if (!draw) return "the request";
+  if (!draw->ask) return "the redraw request of the widget";
+  return "the " + draw->ask->request + " request of " + draw->ask->kind;
 }
 
 }  // namespace
@@ -49,6 +54,12 @@ ExtensionProcess::ExtensionProcess(Options options, Handlers handlers)
     : options_(std::move(options)), handlers_(std::move(handlers)) {
   const char* trace = std::getenv("VELORA_WIDGETS_TRACE");
   trace_ = trace && *trace && std::string(trace) != "0";
+  if (!options_.library.empty())
+    libraryWatch_ = std::make_unique<LibraryWatch>(options_.library, [this] {
+      logLine(G_LOG_LEVEL_INFO, "the photo library changed; starting the widget extension afresh");
+      restart();
+      if (handlers_.libraryChanged) handlers_.libraryChanged();
+    });
 }
 
 ExtensionProcess::~ExtensionProcess() {
@@ -63,106 +74,83 @@ ExtensionProcess::~ExtensionProcess() {
 
 bool ExtensionProcess::ensureRunning() {
   if (pid_ > 0) return true;
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-    handlers_.failed(-1, std::string("cannot make a socket for the widget extension: ") + std::strerror(errno));
+  hostcore::WidgetProcessCommand command{options_.widgetHost, options_.module, options_.library,
+                                         std::nullopt,        options_.speed,  options_.idleSeconds};
+  if (options_.simulatedNow) command.now = options_.simulatedNow();
+  auto started = hostcore::startWidgetProcess(command);
+  if (!started) {
+    handlers_.failed(-1, started.error().message);
     return false;
   }
-  widgethost::UniqueFd ours(pair[0]), theirs(pair[1]);
-
-  std::vector<std::string> arguments = {options_.widgetHost.string(), "serve", options_.module.string(), "--socket",
-                                        std::to_string(kServedFd)};
-  if (!options_.library.empty()) arguments.insert(arguments.end(), {"--library", options_.library.string()});
-  if (options_.simulatedNow)
-    if (auto now = options_.simulatedNow()) {
-      char text[64];
-      std::snprintf(text, sizeof text, "@%.3f", *now);
-      arguments.insert(arguments.end(), {"--now", text});
-      if (options_.speed != 1) {
-        std::snprintf(text, sizeof text, "%g", options_.speed);
-        arguments.insert(arguments.end(), {"--speed", text});
-      }
-    }
-  // The extension's own log (standard output) goes where the board's goes.
-  foundation::SpawnOptions spawn;
-  spawn.errors = foundation::SpawnOptions::Stream::pipe;
-  spawn.handOver = {{theirs.get(), kServedFd}};
-  auto child = foundation::spawnProcess(arguments, spawn);
-  if (!child) {
-    handlers_.failed(-1, "cannot start the widget extension: " + child.error().message);
-    return false;
-  }
-  GPid pid = child->pid;
-  int errPipe = child->errors.release();
   ++starts_;
-  pid_ = pid;
-  socket_ = std::move(ours);
-  stderr_ = widgethost::UniqueFd(errPipe);
-  ::fcntl(stderr_.get(), F_SETFL, ::fcntl(stderr_.get(), F_GETFL) | O_NONBLOCK);
-  stderrLines_.clear();
-  stderrPartial_.clear();
+  pid_ = started->pid;
+  socket_ = std::move(started->socket);
+  lastLines_.clear();
   killedFor_.reset();
   socketSource_ = g_unix_fd_add(socket_.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), packetReady, this);
-  stderrSource_ = g_unix_fd_add(stderr_.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), stderrReady, this);
+  watch(output_, std::move(started->output));
+  watch(errors_, std::move(started->errors));
   childSource_ = g_child_watch_add(pid_, childExited, this);
+  if (trace_) foundation::Log::diagnosticf("velora-widgets: started the widget extension (process %d)", pid_);
   return true;
 }
 
-void ExtensionProcess::send(int slot, const json& message) {
+void ExtensionProcess::watch(Stream& stream, hostcore::UniqueFd fd) {
+  stream.fd = std::move(fd);
+  stream.partial.clear();
+  stream.source = g_unix_fd_add(stream.fd.get(), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), streamReady, &stream);
+}
+
+void ExtensionProcess::send(int slot, const hostcore::ProcessRequest& request) {
+  // What cannot be sent fails at once, with its reason.
+  if (const auto* draw = std::get_if<hostcore::DrawRequest>(&request); draw && draw->ask)
+    if (auto checked = hostcore::checkAsk(*draw->ask); !checked) {
+      answered(slot);
+      handlers_.failed(slot, checked.error().message);
+      return;
+    }
   if (!ensureRunning()) {
     if (slot >= 0) handlers_.failed(slot, "the widget extension could not be started");
     return;
   }
-  std::string what = message.value("op", "") == "list" ? "the list of widgets"
-                                                       : "the " + message.value("request", std::string("redraw")) +
-                                                             " request of " + message.value("kind", "the widget");
-  if (message.value("op", "") != "forget") {
+  json message = hostcore::encode(request);
+  if (!std::holds_alternative<hostcore::ForgetRequest>(request)) {
     auto& waiting = waiting_[slot];
     cancelTimer(waiting.timeout);
-    waiting.what = what;
-    waiting.message = message;
+    waiting.what = describe(request);
+    waiting.request = request;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
   if (trace_)
     foundation::Log::diagnosticf("velora-widgets: to the extension: %s", foundation::jsonText(message).c_str());
-  if (auto sent = widgethost::sendPacket(socket_.get(), message); !sent) {
-    // The process is going away; its exit fails what is waiting.
-    foundation::Log::diagnosticf("velora-widgets: %s", sent.error().message.c_str());
-  }
+  // A process that is going away: its exit asks again or fails what is waiting.
+  if (auto sent = hostcore::sendPacket(socket_.get(), message); !sent)
+    logLine(G_LOG_LEVEL_INFO, "the widget extension: " + sent.error().message);
 }
 
-void ExtensionProcess::listWidgets() { send(-1, {{"op", "list"}}); }
+void ExtensionProcess::listWidgets() { send(-1, hostcore::ListRequest{}); }
 
 void ExtensionProcess::request(int slot, const std::string& kind, const std::string& family, const std::string& request,
                                const std::vector<std::string>& parameters, double scale, bool dark) {
-  send(slot, {{"op", "request"},
-              {"slot", slot},
-              {"kind", kind},
-              {"family", family},
-              {"request", request},
-              {"parameters", parameters},
-              {"scale", scale},
-              {"appearance", dark ? "dark" : "light"}});
+  send(slot, hostcore::DrawRequest{false, slot, hostcore::WidgetAsk{kind, family, request, parameters}, scale, dark});
 }
 
 void ExtensionProcess::redraw(int slot, const std::string& kind, const std::string& family,
                               const std::vector<std::string>& parameters, double scale, bool dark) {
-  send(slot, {{"op", "redraw"},
-              {"slot", slot},
-              {"kind", kind},
-              {"family", family},
-              {"request", "timeline"},
-              {"parameters", parameters},
-              {"scale", scale},
-              {"appearance", dark ? "dark" : "light"}});
+  send(slot, hostcore::DrawRequest{true, slot, hostcore::WidgetAsk{kind, family, "timeline", parameters}, scale, dark});
 }
 
 void ExtensionProcess::forget(int slot) {
-  if (auto found = waiting_.find(slot); found != waiting_.end()) {
-    cancelTimer(found->second.timeout);
-    waiting_.erase(found);
-  }
-  if (pid_ > 0) (void)widgethost::sendPacket(socket_.get(), {{"op", "forget"}, {"slot", slot}});
+  answered(slot);
+  if (pid_ > 0) send(slot, hostcore::ForgetRequest{slot});
+}
+
+void ExtensionProcess::restart() {
+  if (pid_ <= 0) return;
+  retire();
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  askAgain(std::move(waiting));
 }
 
 void ExtensionProcess::answered(int slot) {
@@ -173,55 +161,48 @@ void ExtensionProcess::answered(int slot) {
 }
 
 void ExtensionProcess::onPacket() {
-  auto packet = widgethost::receivePacket(socket_.get());
+  auto packet = hostcore::receivePacket(socket_.get());
   if (!packet || !*packet) {
     // Closed or broken: the child watch reports the end; packetReady removes this source.
     socketSource_ = 0;
     return;
   }
-  const json& message = (*packet)->message;
-  std::string op = message.value("op", "");
-  int slot = message.value("slot", -1);
-  if (op == "widgets") {
+  auto reply = hostcore::decodeReply((*packet)->message);
+  if (!reply) {
+    logLine(G_LOG_LEVEL_WARNING, "the widget extension sent an answer that cannot be read: " + reply.error().message);
+    return;
+  }
+  received(std::move(*reply), std::move((*packet)->fds));
+}
+
+void ExtensionProcess::received(hostcore::ProcessReply reply, std::vector<hostcore::UniqueFd> fds) {
+  if (auto* list = std::get_if<hostcore::WidgetList>(&reply)) {
     answered(-1);
-    std::vector<WidgetKind> kinds;
-    for (const auto& item : message.value("widgets", json::array())) {
-      WidgetKind kind{item.value("kind", ""),
-                      item.value("displayName", ""),
-                      item.value("description", ""),
-                      item.value("families", std::vector<std::string>{}),
-                      {}};
-      for (const auto& parameter : item.value("parameters", json::array()))
-        kind.parameters.push_back(
-            {parameter.value("name", ""), parameter.value("kind", "string"), parameter.value("default", json())});
-      kinds.push_back(std::move(kind));
-    }
-    handlers_.widgets(std::move(kinds));
-  } else if (op == "outcome") {
+    handlers_.widgets(std::move(list->widgets));
+  } else if (auto* error = std::get_if<hostcore::ProcessError>(&reply)) {
+    int slot = error->slot.value_or(-1);
     answered(slot);
-    DrawnOutcome outcome;
-    outcome.slot = slot;
-    outcome.request = message.value("request", "");
-    outcome.faults = message.value("faults", std::vector<std::string>{});
-    outcome.completionCalls = message.value("completionCalls", 0);
-    outcome.policy = policyFrom(message.value("policy", json()));
-    outcome.seconds = message.value("seconds", 0.0);
-    outcome.drawSeconds = message.value("drawSeconds", 0.0);
-    const json entries = message.value("entries", json::array());
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-      const json& item = entries[index];
-      DrawnEntry entry;
-      entry.date = item.value("date", 0.0);
-      entry.scale = item.value("scale", 1.0);
-      if (item.contains("widgetURL") && item["widgetURL"].is_string()) entry.widgetURL = item["widgetURL"];
-      for (const auto& link : item.value("links", json::array()))
-        entry.links.push_back({link.value("url", ""), link.value("x", 0.0), link.value("y", 0.0),
-                               link.value("width", 0.0), link.value("height", 0.0)});
-      if (index < (*packet)->fds.size()) {
-        auto mapped =
-            widgethost::SharedPixels::map((*packet)->fds[index], item.value("width", 0), item.value("height", 0));
+    handlers_.failed(slot, error->message);
+  } else {
+    auto& message = std::get<hostcore::Outcome>(reply);
+    if (trace_) traceOutcome(message);
+    answered(message.slot);
+    DrawnOutcome outcome{message.slot,
+                         message.request,
+                         std::move(message.faults),
+                         message.completionCalls,
+                         message.policy,
+                         message.seconds,
+                         message.drawSeconds,
+                         message.nextReload,
+                         {}};
+    for (std::size_t index = 0; index < message.entries.size(); ++index) {
+      auto& item = message.entries[index];
+      DrawnEntry entry{item.date, item.scale, nullptr, std::move(item.widgetURL), std::move(item.links)};
+      if (index < fds.size()) {
+        auto mapped = hostcore::SharedPixels::map(fds[index], item.width, item.height);
         if (mapped)
-          entry.pixels = std::make_shared<const widgethost::SharedPixels>(std::move(*mapped));
+          entry.pixels = std::make_shared<const hostcore::SharedPixels>(std::move(*mapped));
         else
           outcome.faults.push_back(mapped.error().message);
       } else {
@@ -230,23 +211,37 @@ void ExtensionProcess::onPacket() {
       outcome.entries.push_back(std::move(entry));
     }
     handlers_.drawn(std::move(outcome));
-  } else if (op == "error") {
-    answered(slot);
-    handlers_.failed(slot, message.value("message", "the widget extension refused the request"));
   }
 }
 
-void ExtensionProcess::onStderr() {
+// "from the extension: the timeline request of K (slot 3): 1 entries; opens Velora://..."
+void ExtensionProcess::traceOutcome(const hostcore::Outcome& outcome) const {
+  auto waiting = waiting_.find(outcome.slot);
+  std::string text = (waiting != waiting_.end() ? waiting->second.what : std::string("an outcome")) + " (slot " +
+                     std::to_string(outcome.slot) + "): " + std::to_string(outcome.entries.size()) + " entries";
+  std::string opens;
+  for (const auto& entry : outcome.entries) {
+    if (entry.widgetURL) opens += " " + *entry.widgetURL;
+    for (const auto& link : entry.links) opens += " " + link.url;
+  }
+  if (!opens.empty()) text += "; opens" + opens;
+  foundation::Log::diagnosticf("velora-widgets: from the extension: %s", text.c_str());
+}
+
+void ExtensionProcess::read(Stream& stream) {
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(stderr_.get(), buffer, sizeof buffer);
+    ssize_t got = ::read(stream.fd.get(), buffer, sizeof buffer);
     if (got <= 0) break;
-    std::fwrite(buffer, 1, static_cast<std::size_t>(got), stderr);
-    stderrPartial_.append(buffer, static_cast<std::size_t>(got));
-    for (std::size_t end; (end = stderrPartial_.find('\n')) != std::string::npos;) {
-      if (end > 0) stderrLines_.push_back(stderrPartial_.substr(0, end));
-      stderrPartial_.erase(0, end + 1);
-      if (stderrLines_.size() > kKeptStderrLines) stderrLines_.pop_front();
+    stream.partial.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = stream.partial.find('\n')) != std::string::npos;) {
+      if (end > 0) {
+        std::string line = stream.partial.substr(0, end);
+        logLine(stream.level, line);
+        lastLines_.push_back(std::move(line));
+        if (lastLines_.size() > kKeptOutputLines) lastLines_.pop_front();
+      }
+      stream.partial.erase(0, end + 1);
     }
   }
 }
@@ -264,8 +259,10 @@ void ExtensionProcess::onTimeout(int slot) {
 
 void ExtensionProcess::onExit(int status) {
   childSource_ = 0;
-  onStderr();  // what it wrote last tells why
+  read(output_);  // what it wrote last tells why
+  read(errors_);
   closeChannels();
+  g_spawn_close_pid(pid_);
   pid_ = 0;
   if (killedFor_) {
     // Stopped for one hung request: that one fails, the others are asked again.
@@ -273,21 +270,44 @@ void ExtensionProcess::onExit(int status) {
     killedFor_.reset();
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (auto& [slot, item] : waiting) cancelTimer(item.timeout);
     if (auto found = waiting.find(hung); found != waiting.end()) {
+      cancelTimer(found->second.timeout);
       waiting.erase(found);
       handlers_.failed(hung, reason);
     }
-    for (auto& [slot, item] : waiting) send(slot, item.message);
-    return;
+    return askAgain(std::move(waiting));
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    // Ended by itself after being idle: the normal end. A request it had not taken yet goes
+    // to a new one.
+    logLine(G_LOG_LEVEL_DEBUG, "the widget extension ended after being idle");
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    return askAgain(std::move(waiting));
   }
   std::string why = "the widget extension stopped: " + exitDescription(status);
-  for (auto line = stderrLines_.rbegin(); line != stderrLines_.rend(); ++line)
+  for (auto line = lastLines_.rbegin(); line != lastLines_.rend(); ++line)
     if (line->rfind("Fatal error: ", 0) == 0) {
       why += " (" + line->substr(13) + ")";
       break;
     }
   failAll(why);
+}
+
+// The running process is let go: its channels close (so it ends, as when the board goes) and
+// its end is reaped without a word.
+void ExtensionProcess::retire() {
+  if (childSource_) g_source_remove(childSource_);
+  childSource_ = 0;
+  closeChannels();
+  g_child_watch_add(
+      pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+  pid_ = 0;
+}
+
+void ExtensionProcess::askAgain(std::map<int, Waiting> waiting) {
+  for (auto& [slot, item] : waiting) cancelTimer(item.timeout);
+  for (auto& [slot, item] : waiting) send(slot, item.request);
 }
 
 void ExtensionProcess::failAll(const std::string& reason) {
@@ -300,11 +320,14 @@ void ExtensionProcess::failAll(const std::string& reason) {
 }
 
 void ExtensionProcess::closeChannels() {
+  for (Stream* stream : {&output_, &errors_}) {
+    if (stream->source) g_source_remove(stream->source);
+    stream->source = 0;
+    stream->fd = hostcore::UniqueFd();
+  }
   if (socketSource_) g_source_remove(socketSource_);
-  if (stderrSource_) g_source_remove(stderrSource_);
-  socketSource_ = stderrSource_ = 0;
-  socket_ = widgethost::UniqueFd();
-  stderr_ = widgethost::UniqueFd();
+  socketSource_ = 0;
+  socket_ = hostcore::UniqueFd();
 }
 
 gboolean ExtensionProcess::packetReady(gint, GIOCondition, gpointer self) {
@@ -313,11 +336,11 @@ gboolean ExtensionProcess::packetReady(gint, GIOCondition, gpointer self) {
   return process->socketSource_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
-gboolean ExtensionProcess::stderrReady(gint, GIOCondition condition, gpointer self) {
-  auto* process = static_cast<ExtensionProcess*>(self);
-  process->onStderr();
+gboolean ExtensionProcess::streamReady(gint, GIOCondition condition, gpointer data) {
+  auto* stream = static_cast<Stream*>(data);
+  stream->owner->read(*stream);
   if (condition & (G_IO_HUP | G_IO_ERR)) {
-    process->stderrSource_ = 0;
+    stream->source = 0;
     return G_SOURCE_REMOVE;
   }
   return G_SOURCE_CONTINUE;

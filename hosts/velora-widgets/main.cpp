@@ -11,8 +11,8 @@
 
 #include "BoardApplication.h"
 #include "BoardFile.h"
+#include "ExtensionPaths.h"
 #include "FolderImport.h"
-#include "InstalledPaths.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
 #include "imaging/Start.h"
@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", timeout, "seconds a widget may take to answer before its extension is restarted")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  std::optional<double> extensionIdle;
+  app.add_option("--extension-idle", extensionIdle, "seconds the extension process may go unasked before it ends")
+      ->group("")
+      ->check(CLI::PositiveNumber);
   std::string importInto, importFolder;  // the board's own importer process
   app.add_option("--import-into", importInto)->group("");
   app.add_option("--import-folder", importFolder)->group("");
@@ -68,15 +72,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
-  auto paths = board::installedPaths(argv[0]);
   board::BoardOptions options;
   options.boardFile = boardFile.empty() ? board::defaultBoardPath() : std::filesystem::path(boardFile);
-  options.module = module.empty() ? paths.widgetModule : std::filesystem::path(module);
-  options.widgetHost = widgetHost.empty() ? paths.widgetHost : std::filesystem::path(widgetHost);
+  options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
+  options.widgetHost =
+      widgetHost.empty() ? hostcore::siblingProgram("widget-host", argv[0]) : std::filesystem::path(widgetHost);
   options.library = library.empty() ? photos::PHPhotoLibrary::defaultLibraryPath() : std::filesystem::absolute(library);
-  options.self = paths.self;
+  options.self = hostcore::runningProgram(argv[0]);
   options.speed = speed;
   options.timeoutSeconds = timeout;
+  options.extensionIdleSeconds = extensionIdle;
   if (!now.empty()) {
     options.now = parseStart(now);
     if (!options.now) {

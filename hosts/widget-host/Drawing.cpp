@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "WidgetMessages.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "widgets/HostedContent.h"
@@ -72,11 +73,10 @@ nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const wid
                        {"widgetURL", item.rendered.widgetURL ? nlohmann::json(*item.rendered.widgetURL) : nullptr},
                        {"links", links}});
   }
-  nlohmann::json policy = nullptr;
+  std::optional<hostcore::ReloadPolicy> policy;
   if (outcome.policy) {
-    policy = {{"kind", outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd ? "atEnd" : "after"}};
-    if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after)
-      policy["date"] = outcome.policy->date().iso8601();
+    bool atEnd = outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
+    policy = hostcore::ReloadPolicy{atEnd, atEnd ? 0 : outcome.policy->date().secondsSince1970};
   }
   return {{"kind", widget.kind()},
           {"family", std::string(metrics.name)},
@@ -87,7 +87,7 @@ nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const wid
           {"seconds", outcome.seconds},
           {"completionCalls", outcome.completionCalls},
           {"faults", outcome.faults},
-          {"policy", policy},
+          {"policy", hostcore::reportPolicy(policy)},
           {"entries", entries}};
 }
 

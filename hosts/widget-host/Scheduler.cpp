@@ -4,21 +4,6 @@
 
 namespace widgethost {
 
-foundation::Date nextReloadDate(const widgets::RequestOutcome& outcome, foundation::Date now, double minimumInterval,
-                                double retryInterval) {
-  foundation::Date earliest = now.addingSeconds(minimumInterval);
-  if (!outcome.policy || outcome.completionCalls == 0)
-    return now.addingSeconds(std::max(retryInterval, minimumInterval));
-  foundation::Date wanted = now;
-  if (outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::after) {
-    wanted = outcome.policy->date();
-  } else if (!outcome.entries.empty()) {
-    wanted = outcome.entries.back().date;
-    for (const auto& entry : outcome.entries) wanted = std::max(wanted, entry.date);
-  }
-  return std::max(wanted, earliest);
-}
-
 std::size_t ReloadScheduler::add(std::string label, foundation::Date firstDue) {
   slots_.push_back(Slot{std::move(label), firstDue, false});
   return slots_.size() - 1;
@@ -39,7 +24,7 @@ foundation::Date ReloadScheduler::completed(std::size_t id, const widgets::Reque
                                             foundation::Date now) {
   Slot& slot = slots_.at(id);
   slot.inFlight = false;
-  slot.due = nextReloadDate(outcome, now, minimumInterval_, retryInterval_);
+  slot.due = widgets::nextReloadDate(outcome, now, minimumInterval_, retryInterval_);
   return slot.due;
 }
 

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "foundation/Date.h"
-#include "widgets/Request.h"
+#include "widgets/ReloadDate.h"
 
 namespace widgethost {
 
-// When to ask again after a timeline request that finished at `now`:
-//  - after(date): at that date;
-//  - atEnd: at the last entry's date (at once for an empty timeline);
-//  - a faulty request (no timeline): `retryInterval` later;
-// and never sooner than `minimumInterval` after `now`, so a policy in the past cannot make the
-// host ask without pause.
-foundation::Date nextReloadDate(const widgets::RequestOutcome& outcome, foundation::Date now, double minimumInterval,
-                                double retryInterval);
-
 class ReloadScheduler {
  public:
-  explicit ReloadScheduler(double minimumInterval = 1, double retryInterval = 300)
+  explicit ReloadScheduler(double minimumInterval = widgets::kMinimumReloadSeconds,
+                           double retryInterval = widgets::kRetryReloadSeconds)
       : minimumInterval_(minimumInterval), retryInterval_(retryInterval) {}
 
   // A new slot, first due at `firstDue`; returns its id.

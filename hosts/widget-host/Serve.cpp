@@ -1,8 +1,12 @@
 #include "Serve.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -10,10 +14,13 @@
 #include "Arguments.h"
 #include "Drawing.h"
 #include "HostThreads.h"
-#include "ServeProtocol.h"
+#include "ReplyBudget.h"
+#include "WidgetMessages.h"
+#include "WidgetSocket.h"
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "widgets/ReloadDate.h"
 
 namespace widgethost {
 namespace {
@@ -21,6 +28,14 @@ namespace {
 using foundation::Clock;
 using foundation::Log;
 using nlohmann::json;
+
+// The pixels one answer may carry, and all the answers the peer has not read yet: a peer that
+// asks and does not read makes the process hold no more than this.
+constexpr std::size_t kMaxAnswerPixelBytes = 64u << 20;
+constexpr std::size_t kUnreadPixelBytes = 96u << 20;
+// The slots whose outcome is kept for a redraw, the most recently asked; a redraw of another
+// asks its provider anew.
+constexpr std::size_t kKeptSlots = 32;
 
 // A provider's thread may be stuck when the board goes away; end without destructors.
 [[noreturn]] void endNow(int status) {
@@ -33,196 +48,262 @@ struct Kept {
   widgets::WidgetConfiguration widget;
   widgets::WidgetFamily family;
   widgets::RequestOutcome outcome;
+  double nextReload = 0;   // seconds since 1970, for a timeline
+  std::uint64_t used = 0;  // when it was last asked for, in asks
 };
 
-json policyJson(const std::optional<widgets::TimelineReloadPolicy>& policy) {
-  if (!policy) return nullptr;
-  if (policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd) return {{"kind", "atEnd"}};
-  return {{"kind", "after"}, {"date", policy->date().secondsSince1970}};
-}
-
-json widgetList(const LoadedExtension& extension) {
-  json list = json::array();
+hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
+  hostcore::WidgetList list;
   for (const auto& widget : extension.widgets()) {
-    json families = json::array();
-    for (auto family : widget.families()) families.push_back(std::string(widgets::familyName(family)));
-    json parameters = json::array();
+    hostcore::WidgetKind kind{widget.kind(), widget.displayName(), widget.descriptionText(), {}, std::nullopt, {}};
+    for (auto family : widget.families()) kind.families.emplace_back(widgets::familyName(family));
     auto intent = widget.definition().makeIntent();
-    if (intent)
+    if (intent) {
+      kind.intent = intent->className();
       for (const auto& declared : intent->parameterDeclarations()) {
         using Kind = foundation::Value::Kind;
-        const char* kind = declared.kind == Kind::integer   ? "integer"
+        const char* type = declared.kind == Kind::integer   ? "integer"
                            : declared.kind == Kind::number  ? "number"
                            : declared.kind == Kind::boolean ? "boolean"
                                                             : "string";
-        json current = intent->valueForParameter(declared.name).toJson();
-        parameters.push_back({{"name", declared.name}, {"kind", kind}, {"default", current}});
+        kind.parameters.push_back({declared.name, type, intent->valueForParameter(declared.name).toJson()});
       }
-    list.push_back({{"kind", widget.kind()},
-                    {"displayName", widget.displayName()},
-                    {"description", widget.descriptionText()},
-                    {"families", families},
-                    {"intent", intent ? json(intent->className()) : json(nullptr)},
-                    {"parameters", parameters}});
+    }
+    list.widgets.push_back(std::move(kind));
   }
   return list;
 }
 
+std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::TimelineReloadPolicy>& policy) {
+  if (!policy) return std::nullopt;
+  bool atEnd = policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
+  return hostcore::ReloadPolicy{atEnd, atEnd ? 0 : policy->date().secondsSince1970};
+}
+
 class Server {
  public:
-  Server(const LoadedExtension& extension, int socket, const ServeOptions& options)
+  Server(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options)
       : extension_(extension), socket_(socket), threads_(options.threads) {}
+
+  // Ends the process (status 0) once nothing has been asked or worked on for `seconds` of real
+  // time. Runs on a thread of its own; sleeps until the next moment it could end.
+  [[noreturn]] void endWhenIdle(double seconds) {
+    auto idle = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    std::unique_lock lock(activityMutex_);
+    for (;;) {
+      if (busy_ == 0 && std::chrono::steady_clock::now() >= lastActivity_ + idle) {
+        Log::diagnostic("widget-host serve: idle for " + foundation::describe(seconds) + " s; ending");
+        endNow(0);
+      }
+      if (busy_ > 0)
+        activity_.wait(lock);
+      else
+        activity_.wait_until(lock, lastActivity_ + idle);
+    }
+  }
 
   // Reads requests until the peer closes the socket. Runs on the reader thread.
   void readRequests() {
     for (;;) {
-      auto packet = receivePacket(socket_);
+      auto packet = hostcore::receivePacket(socket_);
       if (!packet) {
         Log::diagnostic("widget-host serve: " + packet.error().message);
         endNow(3);
       }
       if (!*packet) endNow(0);
-      handle((*packet)->message);
+      touch(0);
+      const json& message = (*packet)->message;
+      if ((*packet)->refused) {
+        refuse(hostcore::slotOf(message), *(*packet)->refused);
+        continue;
+      }
+      auto request = hostcore::decodeRequest(message);
+      if (!request) {
+        refuse(hostcore::slotOf(message), request.error().message);
+        continue;
+      }
+      handle(std::move(*request));
     }
   }
 
  private:
-  void reply(const json& message, std::span<const int> fds = {}) {
-    if (auto sent = sendPacket(socket_, message, fds); !sent) {
+  void reply(const hostcore::ProcessReply& message, std::span<const int> fds = {}) {
+    if (auto sent = hostcore::sendPacket(socket_, hostcore::encode(message), fds); !sent) {
       Log::diagnostic("widget-host serve: " + sent.error().message);
       endNow(3);
     }
   }
-  void refuse(const json& request, const std::string& message) {
+  void refuse(std::optional<int> slot, const std::string& message) {
     Log::diagnostic("widget-host serve: " + message);
-    reply({{"op", "error"}, {"slot", request.value("slot", json(nullptr))}, {"message", message}});
+    reply(hostcore::ProcessError{slot, message});
   }
 
-  void handle(const json& request) {
-    std::string op = request.value("op", "");
-    if (op == "list") {
-      reply({{"op", "widgets"}, {"widgets", widgetList(extension_)}});
-    } else if (op == "request") {
-      startRequest(request);
-    } else if (op == "redraw") {
-      bool kept;
-      {
+  void handle(hostcore::ProcessRequest request) {
+    if (std::holds_alternative<hostcore::ListRequest>(request)) {
+      reply(widgetList(extension_));
+    } else if (const auto* forget = std::get_if<hostcore::ForgetRequest>(&request)) {
+      std::lock_guard lock(mutex_);
+      kept_.erase(forget->slot);
+    } else {
+      auto& draw = std::get<hostcore::DrawRequest>(request);
+      bool kept = false;
+      if (draw.redraw) {
         std::lock_guard lock(mutex_);
-        kept = kept_.count(request.value("slot", -1)) > 0;
+        kept = kept_.count(draw.slot) > 0;
       }
       // A process that has nothing for the slot (a new one) asks the provider anew.
-      if (kept || !request.contains("kind"))
-        threads_.submit([this, request] { redraw(request); });
+      if (draw.redraw && (kept || !draw.ask))
+        submit([this, draw] { redraw(draw); });
       else
-        startRequest(request);
-    } else if (op == "forget") {
-      std::lock_guard lock(mutex_);
-      kept_.erase(request.value("slot", -1));
-    } else {
-      refuse(request, "unknown operation \"" + op + "\"");
+        startRequest(draw);
     }
   }
 
-  void startRequest(const json& request) {
-    auto widget = findWidget(extension_, request.value("kind", ""));
-    if (!widget) return refuse(request, widget.error().message);
-    auto family = parseFamily(request.value("family", ""));
-    if (!family) return refuse(request, family.error().message);
-    if (!widget->supports(*family))
-      return refuse(request, widget->kind() + " does not support " + request.value("family", ""));
-    auto kind = parseRequest(request.value("request", "timeline"));
-    if (!kind) return refuse(request, kind.error().message);
+  // Keeps the slot's outcome, letting the least recently used one go beyond kKeptSlots.
+  void keep(int slot, Kept kept) {
+    std::lock_guard lock(mutex_);
+    kept.used = ++uses_;
+    kept_.insert_or_assign(slot, std::move(kept));
+    if (kept_.size() <= kKeptSlots) return;
+    auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    kept_.erase(oldest);
+  }
+
+  // Runs `task` on a host thread; the process is busy until it has run.
+  void submit(std::function<void()> task) {
+    touch(+1);
+    threads_.submit([this, task = std::move(task)] {
+      task();
+      touch(-1);
+    });
+  }
+  void touch(int busy) {
+    {
+      std::lock_guard lock(activityMutex_);
+      busy_ += busy;
+      lastActivity_ = std::chrono::steady_clock::now();
+    }
+    activity_.notify_all();
+  }
+
+  void startRequest(const hostcore::DrawRequest& request) {
+    const hostcore::WidgetAsk& ask = *request.ask;
+    auto widget = hostcore::findWidget(extension_, ask.kind);
+    if (!widget) return refuse(request.slot, widget.error().message);
+    auto family = parseFamily(ask.family);
+    if (!family) return refuse(request.slot, family.error().message);
+    if (!widget->supports(*family)) return refuse(request.slot, widget->kind() + " does not support " + ask.family);
+    auto kind = parseRequest(ask.request);
+    if (!kind) return refuse(request.slot, kind.error().message);
     auto intent = widget->definition().makeIntent();
-    auto applied = applyParameters(request.value("parameters", std::vector<std::string>{}), intent.get());
-    if (!applied) return refuse(request, applied.error().message);
-    threads_.submit([this, request, widget = *widget, family = *family, kind = *kind, intent] {
+    auto applied = applyParameters(ask.parameters, intent.get());
+    if (!applied) return refuse(request.slot, applied.error().message);
+    submit([this, request, widget = *widget, family = *family, kind = *kind, intent] {
       widgets::Context context{family, widgets::metrics(family).size, false};
-      Kept kept{widget, family, widget.definition().request(kind, intent, context)};
+      Kept kept{widget, family, widget.definition().request(kind, intent, context), 0};
+      kept.nextReload = widgets::nextReloadDate(kept.outcome, Clock::now()).secondsSince1970;
       for (const auto& fault : kept.outcome.faults) Log::diagnostic("fault: " + widget.kind() + ": " + fault);
       draw(request, kept);
-      std::lock_guard lock(mutex_);
-      kept_.insert_or_assign(request.value("slot", -1), std::move(kept));
+      keep(request.slot, std::move(kept));
     });
   }
 
-  void redraw(const json& request) {
+  void redraw(const hostcore::DrawRequest& request) {
     std::optional<Kept> kept;
     {
       std::lock_guard lock(mutex_);
-      auto found = kept_.find(request.value("slot", -1));
-      if (found != kept_.end()) kept = found->second;
+      auto found = kept_.find(request.slot);
+      if (found != kept_.end()) {
+        found->second.used = ++uses_;
+        kept = found->second;
+      }
     }
-    if (!kept) return refuse(request, "nothing to redraw for this widget yet");
+    if (!kept) return refuse(request.slot, "nothing to redraw for this widget yet");
     draw(request, *kept);
   }
 
   // Draws every entry of `kept` and sends the outcome with its pixels.
-  void draw(const json& request, const Kept& kept) {
-    auto appearance = parseAppearance(request.value("appearance", "light"));
-    DrawSettings settings{kept.family, std::clamp(request.value("scale", 1.0), 0.5, 8.0),
-                          appearance ? *appearance : views::Appearance::light};
+  void draw(const hostcore::DrawRequest& request, const Kept& kept) {
+    DrawSettings settings{kept.family, request.scale,
+                          request.dark ? views::Appearance::dark : views::Appearance::light};
     auto drawStarted = std::chrono::steady_clock::now();
-    json faults = kept.outcome.faults;
-    json entries = json::array();
-    std::vector<UniqueFd> pixels;
-    for (const auto& entry : kept.outcome.entries) {
-      if (pixels.size() == 64) {
-        faults.push_back("only the first 64 entries are shown");
-        break;
-      }
+    hostcore::Outcome outcome{request.slot,
+                              std::string(widgets::requestName(kept.outcome.request)),
+                              kept.outcome.faults,
+                              kept.outcome.completionCalls,
+                              policyOf(kept.outcome.policy),
+                              kept.outcome.seconds,
+                              0,
+                              kept.nextReload,
+                              {}};
+    // What the answer's pixels may take: as many entries as fit in one answer, reserved in
+    // the budget of what the peer has not read yet.
+    const auto& size = widgets::metrics(kept.family).size;
+    std::size_t entryBytes = static_cast<std::size_t>(std::ceil(size.width * settings.scale) + 1) *
+                             static_cast<std::size_t>(std::ceil(size.height * settings.scale) + 1) * 4;
+    std::size_t shown = std::min({kept.outcome.entries.size(), hostcore::kMaxPacketFds,
+                                  std::max<std::size_t>(1, kMaxAnswerPixelBytes / entryBytes)});
+    if (shown < kept.outcome.entries.size())
+      outcome.faults.push_back("only the first " + std::to_string(shown) + " entries are shown");
+    std::size_t reserved = shown * entryBytes;
+    if (!budget_.reserve(reserved))
+      return refuse(request.slot, "the answers sent before have not been read yet; ask again once they are");
+
+    std::vector<hostcore::UniqueFd> pixels;
+    std::size_t pixelBytes = 0;
+    for (std::size_t index = 0; index < shown; ++index) {
+      const auto& entry = kept.outcome.entries[index];
       auto rendered = drawEntry(kept.widget, entry, settings);
       if (!rendered.image || rendered.image->isEmpty()) {
-        faults.push_back("an entry drew no picture");
+        outcome.faults.push_back("an entry drew no picture");
         break;
       }
       const auto& image = *rendered.image;
-      auto shared = sharePixels(image.pixels()->bytes.data(), image.pixelWidth(), image.pixelHeight());
+      auto shared = hostcore::sharePixels(image.pixels()->bytes.data(), image.pixelWidth(), image.pixelHeight());
       if (!shared) {
-        faults.push_back(shared.error().message);
+        outcome.faults.push_back(shared.error().message);
         break;
       }
       pixels.push_back(std::move(*shared));
-      json links = json::array();
+      pixelBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+      hostcore::OutcomeEntry drawn{
+          entry.date.secondsSince1970, image.pixelWidth(), image.pixelHeight(), settings.scale, rendered.widgetURL, {}};
       for (const auto& link : rendered.links)
-        links.push_back({{"url", link.url},
-                         {"x", link.frame.x},
-                         {"y", link.frame.y},
-                         {"width", link.frame.width},
-                         {"height", link.frame.height}});
-      entries.push_back({{"date", entry.date.secondsSince1970},
-                         {"width", image.pixelWidth()},
-                         {"height", image.pixelHeight()},
-                         {"scale", settings.scale},
-                         {"widgetURL", rendered.widgetURL ? json(*rendered.widgetURL) : json(nullptr)},
-                         {"links", links}});
+        drawn.links.push_back({link.url, link.frame.x, link.frame.y, link.frame.width, link.frame.height});
+      outcome.entries.push_back(std::move(drawn));
     }
     std::vector<int> fds;
     for (const auto& fd : pixels) fds.push_back(fd.get());
-    reply({{"op", "outcome"},
-           {"slot", request.value("slot", -1)},
-           {"request", std::string(widgets::requestName(kept.outcome.request))},
-           {"faults", faults},
-           {"completionCalls", kept.outcome.completionCalls},
-           {"policy", policyJson(kept.outcome.policy)},
-           {"seconds", kept.outcome.seconds},
-           {"drawSeconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count()},
-           {"entries", entries}},
-          fds);
+    outcome.drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count();
+    std::lock_guard sending(sendMutex_);
+    std::size_t queuedBefore = budget_.queued();
+    reply(outcome, fds);
+    budget_.sent(reserved, pixelBytes, queuedBefore);
   }
 
-  const LoadedExtension& extension_;
+  const hostcore::WidgetExtension& extension_;
   int socket_;
   HostThreads threads_;
+  std::mutex sendMutex_;  // answers with pixels go out in the order the budget sees them
+  ReplyBudget budget_{socket_, kUnreadPixelBytes};
   std::mutex mutex_;
   std::map<int, Kept> kept_;  // GUARDED_BY(mutex_)
+  std::uint64_t uses_ = 0;    // GUARDED_BY(mutex_)
+  std::mutex activityMutex_;
+  std::condition_variable activity_;
+  int busy_ = 0;                                                                           // GUARDED_BY(activityMutex_)
+  std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();  // GUARDED_BY(activityMutex_)
 };
 
 }  // namespace
 
-void serveWidgets(const LoadedExtension& extension, int socket, const ServeOptions& options) {
+void serveWidgets(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options) {
   dispatch::MainLoop::bindToCurrentThread();
   auto* server = new Server(extension, socket, options);  // lives until the process ends
   std::thread([server] { server->readRequests(); }).detach();
+  if (options.idleSeconds > 0)
+    std::thread([server, idle = options.idleSeconds] { server->endWhenIdle(idle); }).detach();
   if (!Clock::isManual()) {
     // Sleeps until a task is ready or a delayed one falls due; the reader ends the process.
     for (;;) dispatch::MainLoop::runFor(365.0 * 24 * 3600);

@@ -13,10 +13,10 @@
 #include "Drawing.h"
 #include "Gallery.h"
 #include "HostRequest.h"
-#include "Loader.h"
 #include "RunLog.h"
 #include "RunMode.h"
 #include "Serve.h"
+#include "WidgetExtension.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Clock.h"
 #include "foundation/JsonText.h"
@@ -53,14 +53,14 @@ int fail(const std::string& message) {
 }
 
 // Applies the settings every command shares and starts the extension.
-foundation::Result<LoadedExtension> start(const Common& common) {
+foundation::Result<hostcore::WidgetExtension> start(const Common& common) {
   VELORA_TRY(widgets::setSystemVersion(common.systemVersion));
   if (!common.now.empty()) {
     VELORA_TRY(auto date, parseNow(common.now));
     foundation::Clock::set(date);
   }
   Log::setEchoSystemLog(true);
-  return loadExtension(common.module, common.library);
+  return hostcore::loadWidgetExtension(common.module, common.library);
 }
 
 void addCommon(CLI::App* command, Common& common, bool withModule = true) {
@@ -93,8 +93,8 @@ struct Requested {
   DrawSettings settings;
 };
 
-foundation::Result<Requested> request(const LoadedExtension& extension, const Shown& shown) {
-  VELORA_TRY(auto widget, findWidget(extension, shown.kind));
+foundation::Result<Requested> request(const hostcore::WidgetExtension& extension, const Shown& shown) {
+  VELORA_TRY(auto widget, hostcore::findWidget(extension, shown.kind));
   VELORA_TRY(auto family, parseFamily(shown.family));
   if (!widget.supports(family))
     return foundation::Error{"the widget " + widget.kind() + " does not support the family " + shown.family +
@@ -192,7 +192,7 @@ int runCommand(const Common& common, RunOptions options, const std::string& kind
   auto extension = start(common);
   if (!extension) return fail(extension.error().message);
   if (!kind.empty()) {
-    auto widget = findWidget(*extension, kind);
+    auto widget = hostcore::findWidget(*extension, kind);
     if (!widget) return fail(widget.error().message);
     options.kind = kind;
   }
@@ -366,6 +366,11 @@ int main(int argc, char** argv) {
   serve->add_option("--speed", serveOptions.speed, "clock seconds per real second")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  serve
+      ->add_option("--idle", serveOptions.idleSeconds,
+                   "end after this many seconds with nothing asked (0: only when the peer closes the socket)")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
   bool reportStart = false;
   serve->add_flag("--report-start", reportStart,
                   "say on standard error when main began, the arguments were read, the image library and the "

@@ -8,8 +8,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace capture {
+
+// The store file's text: a JSON object of media type to "authorized" or "denied" (any other
+// text is a refusal). The answer `text` holds for `mediaType`; none when it holds none, or is
+// no store at all.
+std::optional<bool> storedAnswerIn(std::string_view text, const std::string& mediaType);
+// A store's text with `mediaType`'s answer set to `granted`: the other answers of `text` kept,
+// anything else in it (values that are no answer, text that is no store) dropped.
+std::string storeTextWithAnswer(std::string_view text, const std::string& mediaType, bool granted);
 
 // The prompt; without one, the prompt grants.
 void setPermissionPrompt(std::function<bool(const std::string& mediaType)> prompt);

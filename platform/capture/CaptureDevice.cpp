@@ -57,26 +57,39 @@ std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaTyp
   if (!s.file) return std::nullopt;
   auto text = foundation::readWholeFile(*s.file, kLargestStoreFile);
   if (!text) return std::nullopt;
-  auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (!json.is_object() || !json.contains(mediaType) || !json[mediaType].is_string()) return std::nullopt;
-  bool granted = json[mediaType].get<std::string>() == "authorized";
-  s.answers[mediaType] = granted;
+  auto granted = storedAnswerIn(*text, mediaType);
+  if (granted) s.answers[mediaType] = *granted;
   return granted;
 }
 
 void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted) {
   s.answers[mediaType] = granted;
   if (!s.file) return;
-  nlohmann::json json = nlohmann::json::object();
-  if (auto text = foundation::readWholeFile(*s.file, kLargestStoreFile)) {
-    auto old = nlohmann::json::parse(*text, nullptr, false);
-    if (old.is_object()) json = old;
-  }
-  json[mediaType] = granted ? "authorized" : "denied";
-  auto written = foundation::writeFileAtomically(*s.file, foundation::jsonText(json, 2) + "\n", 0600);
+  auto old = foundation::readWholeFile(*s.file, kLargestStoreFile);
+  std::string text = storeTextWithAnswer(old ? std::string_view(*old) : std::string_view(), mediaType, granted);
+  auto written = foundation::writeFileAtomically(*s.file, text, 0600);
   if (!written) foundation::Log::diagnostic("capture: camera permission not kept: " + written.error().message);
 }
 }  // namespace
+
+std::optional<bool> storedAnswerIn(std::string_view text, const std::string& mediaType) {
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  auto answer = json.find(mediaType);
+  if (answer == json.end() || !answer->is_string()) return std::nullopt;
+  return answer->get_ref<const std::string&>() == "authorized";
+}
+
+std::string storeTextWithAnswer(std::string_view text, const std::string& mediaType, bool granted) {
+  nlohmann::json store = nlohmann::json::object();
+  auto old = nlohmann::json::parse(text, nullptr, false);
+  if (old.is_object())
+    for (auto& [type, answer] : old.items())
+      if (answer.is_string())
+        store[type] = answer.get_ref<const std::string&>() == "authorized" ? "authorized" : "denied";
+  store[mediaType] = granted ? "authorized" : "denied";
+  return foundation::jsonText(store, 2) + "\n";
+}
 
 CameraRegistry& CameraRegistry::shared() {
   static CameraRegistry registry;

@@ -69,8 +69,9 @@ void keys(const std::string& id, const std::string& keys) {
 class VeloraOpenWindow : public PhotoFixture {
  protected:
   void SetUp() override {
-    bool tools = onPath("xdotool") && std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    VELORA_REQUIRE_INSTALLED(tools, "xdotool, an X display (Xvfb) or a session bus");
+    bool tools = onPath("xdotool") && onPath("xwd") && onPath("xwdtopnm") && onPath("pnmtopng") &&
+                 std::getenv("DISPLAY") && std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    VELORA_REQUIRE_INSTALLED(tools, "xdotool, xwd, netpbm, an X display (Xvfb) or a session bus");
     PhotoFixture::SetUp();
     setenv("HOME", (dir / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "home" / "config").c_str(), 1);
@@ -128,6 +129,25 @@ class VeloraOpenWindow : public PhotoFixture {
     return found.size() == 1 ? found.front() : "";
   }
 
+  // The window's middle shows a 96 x 64 picture that is not the window's background.
+  bool photoShown(const std::string& id) {
+    fs::path shot = dir / "shot.png";
+    std::system(("xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + shot.string()).c_str());
+    auto image = imaging::decodeImageFile(shot);
+    if (!image) return false;
+    const auto& pixels = *(*image)->pixels();
+    auto differs = [&](int x, int y) {
+      const std::uint8_t* p = pixels.row(y) + x * 4;
+      const std::uint8_t* background = pixels.row(pixels.height - 8) + 8 * 4;
+      return std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60;
+    };
+    // The content's middle, under a header bar of about 47 pixels; 20 pixels in from the
+    // picture's sides on the inside, and 20 beyond them outside.
+    int cx = pixels.width / 2, cy = 47 + (pixels.height - 47) / 2;
+    return differs(cx, cy) && differs(cx - 28, cy) && differs(cx + 28, cy) && !differs(cx - 68, cy) &&
+           !differs(cx + 68, cy);
+  }
+
   std::vector<pid_t> started;
 };
 
@@ -136,6 +156,8 @@ TEST_F(VeloraOpenWindow, KeyboardAloneShowsTheShortcutsSavesACopyAndClosesTheWin
   // Titled with the look's name and the photo's, never the LUT file's.
   std::string photo = window("^Vivid Slide — one.jpg$");
   ASSERT_FALSE(photo.empty()) << errors("first");
+  // The photo is on screen, at its own size (never scaled up) in the middle of the window.
+  EXPECT_TRUE(eventually([&] { return photoShown(photo); })) << "the photo is not drawn";
 
   keys(photo, "ctrl+question");
   std::string shortcuts = window("^Keyboard Shortcuts$");

@@ -1,7 +1,6 @@
-#include "Loader.h"
-
 #include <gtest/gtest.h>
 
+#include "WidgetExtension.h"
 #include "foundation/Runtime.h"
 #include "test_extensions.h"
 #include "widgets/SystemVersion.h"
@@ -11,7 +10,7 @@ namespace {
 using widgethosttest::kExtensions;
 
 TEST(Loader, StartsTheTestExtensionAndReadsItsBundle) {
-  auto extension = widgethost::loadExtension(kExtensions / "TestWidgets.so");
+  auto extension = hostcore::loadWidgetExtension(kExtensions / "TestWidgets.so");
   ASSERT_TRUE(extension.ok()) << extension.error().message;
   auto widgets = extension->widgets();
   ASSERT_EQ(widgets.size(), 2u);
@@ -32,9 +31,9 @@ TEST(Loader, StartsTheTestExtensionAndReadsItsBundle) {
   EXPECT_EQ(extension->widgets()[0].families().size(), 3u);
   EXPECT_TRUE(extension->widgets()[1].marginsDisabled());
 
-  auto found = widgethost::findWidget(*extension, "Counter");
+  auto found = hostcore::findWidget(*extension, "Counter");
   EXPECT_TRUE(found.ok());
-  auto missing = widgethost::findWidget(*extension, "Clock");
+  auto missing = hostcore::findWidget(*extension, "Clock");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().message.find("Slots, Counter"), std::string::npos) << missing.error().message;
 }
@@ -48,7 +47,7 @@ TEST(Loader, ModulesThatCannotStartSayWhy) {
                         Case{kExtensions / "NotAnExtension.so", "is not an extension"},
                         Case{kExtensions / "Bundleless.so", "Bundleless.bundle"},
                         Case{kExtensions / "TestWidgets.bundle", "no extension module"}}) {
-    auto extension = widgethost::loadExtension(c.module);
+    auto extension = hostcore::loadWidgetExtension(c.module);
     ASSERT_FALSE(extension.ok()) << c.module;
     EXPECT_NE(extension.error().message.find(c.says), std::string::npos) << extension.error().message;
   }

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "Loader.h"
+#include "WidgetExtension.h"
 
 extern char** environ;
 
@@ -108,7 +108,7 @@ TEST(ModulePolicy, LoadingTheWidgetExtensionLeavesTheHostsProcessAsItWas) {
     ASSERT_GT(arenasBefore, 1) << "the host's threads should have arenas of their own already";
   }
 
-  auto extension = widgethost::loadExtension(WIDGET_MODULE);
+  auto extension = hostcore::loadWidgetExtension(WIDGET_MODULE);
   ASSERT_TRUE(extension.ok()) << extension.error().message;
   ASSERT_FALSE(extension->widgets().empty());
 

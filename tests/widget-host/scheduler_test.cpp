@@ -5,8 +5,8 @@
 namespace {
 
 using foundation::Date;
-using widgethost::nextReloadDate;
 using widgethost::ReloadScheduler;
+using widgets::nextReloadDate;
 using widgets::RequestOutcome;
 using widgets::TimelineReloadPolicy;
 

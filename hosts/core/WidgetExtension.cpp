@@ -1,16 +1,16 @@
-#include "Loader.h"
+#include "WidgetExtension.h"
 
 #include <system_error>
 
 #include "foundation/ExtensionModule.h"
 #include "foundation/HostSettings.h"
 
-namespace widgethost {
+namespace hostcore {
 
 using foundation::Error;
 
-foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& module,
-                                                  const std::filesystem::path& photoLibrary) {
+foundation::Result<WidgetExtension> loadWidgetExtension(const std::filesystem::path& module,
+                                                        const std::filesystem::path& photoLibrary) {
   std::error_code ec;
   if (!photoLibrary.empty()) {
     if (!std::filesystem::is_directory(photoLibrary, ec))
@@ -21,10 +21,10 @@ foundation::Result<LoadedExtension> loadExtension(const std::filesystem::path& m
   if (auto loaded = foundation::loadExtensionModule(module); !loaded) return loaded.error();
   auto bundle = widgets::ExtensionHost::registeredBundle();
   if (!bundle) return Error{module.string() + " started but registered no widget bundle"};
-  return LoadedExtension{std::filesystem::absolute(module, ec), std::move(*bundle)};
+  return WidgetExtension{std::filesystem::absolute(module, ec), std::move(*bundle)};
 }
 
-foundation::Result<widgets::WidgetConfiguration> findWidget(const LoadedExtension& extension, const std::string& kind) {
+foundation::Result<widgets::WidgetConfiguration> findWidget(const WidgetExtension& extension, const std::string& kind) {
   std::string kinds;
   for (const auto& widget : extension.widgets()) {
     if (widget.kind() == kind) return widget;
@@ -34,4 +34,4 @@ foundation::Result<widgets::WidgetConfiguration> findWidget(const LoadedExtensio
                ")"};
 }
 
-}  // namespace widgethost
+}  // namespace hostcore

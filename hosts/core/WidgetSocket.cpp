@@ -1,4 +1,4 @@
-#include "ServeProtocol.h"
+#include "WidgetSocket.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -11,45 +11,25 @@
 
 #include "foundation/JsonText.h"
 
-namespace widgethost {
+namespace hostcore {
 
 using foundation::Error;
 
 namespace {
-// A packet is bounded by the socket's send buffer; answers are far smaller.
-constexpr std::size_t kMaxPacket = 256 * 1024;
-constexpr std::size_t kMaxFds = 64;
 
 std::string lastError(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 foundation::Status sendPacket(int socket, const nlohmann::json& message, std::span<const int> fds) {
   std::string text = foundation::jsonText(message);
-  if (text.size() > kMaxPacket) return Error{"a message of " + std::to_string(text.size()) + " bytes is too long"};
-  if (fds.size() > kMaxFds) return Error{"a message may carry at most " + std::to_string(kMaxFds) + " pixel buffers"};
+  if (text.size() > kMaxPacketBytes) return Error{"a message of " + std::to_string(text.size()) + " bytes is too long"};
+  if (fds.size() > kMaxPacketFds)
+    return Error{"a message may carry at most " + std::to_string(kMaxPacketFds) + " pixel buffers"};
   iovec part{text.data(), text.size()};
   msghdr header{};
   header.msg_iov = &part;
   header.msg_iovlen = 1;
-  std::vector<char> control(CMSG_SPACE(sizeof(int) * kMaxFds), 0);
+  std::vector<char> control(CMSG_SPACE(sizeof(int) * kMaxPacketFds), 0);
   if (!fds.empty()) {
     header.msg_control = control.data();
     header.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
@@ -66,8 +46,8 @@ foundation::Status sendPacket(int socket, const nlohmann::json& message, std::sp
 }
 
 foundation::Result<std::optional<Packet>> receivePacket(int socket) {
-  std::vector<char> text(kMaxPacket);
-  std::vector<char> control(CMSG_SPACE(sizeof(int) * kMaxFds), 0);
+  std::vector<char> text(kMaxPacketBytes);
+  std::vector<char> control(CMSG_SPACE(sizeof(int) * kMaxPacketFds), 0);
   iovec part{text.data(), text.size()};
   msghdr header{};
   header.msg_iov = &part;
@@ -92,8 +72,19 @@ foundation::Result<std::optional<Packet>> receivePacket(int socket) {
   }
   if (received == 0 && packet.fds.empty()) return std::optional<Packet>();
   if (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) return Error{"a message from the peer was cut short"};
-  packet.message = nlohmann::json::parse(text.begin(), text.begin() + received, nullptr, false);
+  // Values nested deeper than the bound are dropped as they are read (the parser itself keeps
+  // no stack of its own), so a deep message costs neither stack nor much memory.
+  bool tooDeep = false;
+  auto bounded = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= kMaxMessageDepth) tooDeep = true;
+    return depth <= kMaxMessageDepth;
+  };
+  packet.message = nlohmann::json::parse(text.begin(), text.begin() + received, bounded, false);
   if (!packet.message.is_object()) return Error{"the peer sent a message that is no JSON object"};
+  if (tooDeep)
+    packet.refused = "the message nests arrays or objects deeper than " + std::to_string(kMaxMessageDepth) + " levels";
   return std::optional<Packet>(std::move(packet));
 }
 
@@ -156,4 +147,4 @@ SharedPixels::~SharedPixels() {
   if (data_) ::munmap(const_cast<std::uint8_t*>(data_), bytes_);
 }
 
-}  // namespace widgethost
+}  // namespace hostcore

@@ -1,0 +1,15 @@
+#include "MessageExtension.h"
+
+#include "foundation/ExtensionModule.h"
+#include "messages/Extension.h"
+
+namespace hostcore {
+
+foundation::Status startMessageExtension(const std::filesystem::path& module) {
+  VELORA_TRY(foundation::loadExtensionModule(module));
+  if (!messages::registeredPrincipalClass())
+    return foundation::Error{module.string() + " started but registered no principal class"};
+  return foundation::okStatus();
+}
+
+}  // namespace hostcore
