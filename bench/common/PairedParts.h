@@ -51,14 +51,36 @@ struct FirstRequestRatios {
     cold.push_back(firstMs / partsMs);
     coldParts.push_back(partsMs);
   }
+  // The first request with its process's start, from the fork to the request's end, and the
+  // parts of that start: what came before the request, imaging::start alone.
+  std::vector<double> withStart, beforeRequest, imagingStart;
+  void addStart(double forkedAt, double firstMs, double imagingStartMs, double requestEndedAt) {
+    if (forkedAt <= 0 || requestEndedAt <= forkedAt) return;
+    withStart.push_back((requestEndedAt - forkedAt) * 1e3);
+    beforeRequest.push_back((requestEndedAt - forkedAt) * 1e3 - firstMs);
+    imagingStart.push_back(imagingStartMs);
+  }
+
   // Their medians as the benchmark's counters.
   void report(benchmark::State& state) const {
+    state.counters["withStartMs"] = median(withStart);
+    state.counters["startMs"] = median(beforeRequest);
+    state.counters["imagingStartMs"] = median(imagingStart);
     state.counters["pairedPartsMs"] = median(pairedParts);
     state.counters["pairedRatio"] = median(paired);
     state.counters["coldPartsMs"] = median(coldParts);
     state.counters["coldRatio"] = median(cold);
   }
 };
+
+// The summary line of the first request with its process's start (medians; 0: not measured).
+inline void printFirstRequestWithStart(double withStartMs, double startMs, double imagingStartMs, double aloneMs) {
+  if (withStartMs <= 0) return;
+  std::printf(
+      "first request with its process's start (fork to the request's end): %.2f ms = %.2f ms of start "
+      "(exec, loading, imaging::start %.2f ms) + the request; the request alone %.2f ms\n",
+      withStartMs, startMs, imagingStartMs, aloneMs);
+}
 
 // The summary lines for the two median ratios (0: not measured); `parts` names the parts.
 inline void printFirstRequestRatios(double paired, double cold, const char* parts) {

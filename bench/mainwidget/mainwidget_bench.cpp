@@ -4,14 +4,19 @@
 //                         one look; the entry), each iteration in a new process started from
 //                         this program, timed inside that process around the request alone
 //   RequestImage612       the image request at 612 x 612 of the photo the first request showed
-//   FilterCall            one look applied to that 612 photo
+//   FilterCall            one look applied to that 612 photo, the looks in turn (all 54, as
+//                         users see them: the filter's bounded cache in its real state)
 //   LaterTimelineRequest  a request once the process has refreshed (one look and the entry),
 //                         each followed by a filter call with its look, untimed, for the ratio
 //
 // The first request's child also reports what it added to the process's peak memory
-// (ru_maxrss after the request minus before). Processes on a shared machine run the same code
-// at speeds up to 1.7 times apart, so a child's request against parts timed in this process
-// mixes two speeds; two more ratios are taken per child, and their medians reported:
+// (ru_maxrss after the request minus before), and the request with its process's start: from
+// the fork to the request's end (exec, loading this program's libraries, static constructors,
+// imaging::start, then the request), reported beside the request alone (counters withStartMs,
+// startMs, imagingStartMs; until this version only the request alone was reported). The
+// extension process's own start (widget-host serve) is bench/startup/cold_start_bench's. Processes on a shared machine
+// run the same code at speeds up to 1.7 times apart, so a child's request against parts timed in this process mixes two
+// speeds; two more ratios are taken per child, and their medians reported:
 //   paired  the child times the two parts (the photo's request at 612, the filter call with the
 //           look it showed; medians of a few runs) right after its request, in its process
 //   cold    the next process does the same two parts first thing, once each (the library
@@ -50,6 +55,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ChildReport {
+  bench::ChildStart start;  // the process's start, for the first request with it
   double seconds = 0;
   double cpuSeconds = 0;  // every thread of the child, during the request
   long addedKilobytes = 0;
@@ -85,6 +91,8 @@ int runChild(int fd) {
   const auto start = std::chrono::steady_clock::now();
   SimpleEntry entry = timelineEntry();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.start = bench::childStart();
+  report.start.requestEndedAt = bench::monotonicSeconds();
   report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.addedKilobytes = peakKilobytes() - before;
   std::snprintf(report.identifier, sizeof report.identifier, "%s", entry.localIdentifier.c_str());
@@ -128,7 +136,8 @@ void FirstTimelineRequest(benchmark::State& state) {
   bench::FirstRequestRatios ratios;
   for (auto _ : state) {
     ChildReport report;
-    if (!bench::runFirstRequestChild(report)) {
+    double forkedAt = 0;
+    if (!bench::runFirstRequestChild(report, {}, &forkedAt)) {
       state.SkipWithError("the child process failed");
       return;
     }
@@ -136,6 +145,7 @@ void FirstTimelineRequest(benchmark::State& state) {
     maxAdded = std::max(maxAdded, report.addedKilobytes);
     cpu += report.cpuSeconds;
     ratios.addPaired(report.seconds * 1e3, report.partsMs);
+    ratios.addStart(forkedAt, report.seconds * 1e3, report.start.imagingStartMs, report.start.requestEndedAt);
     // Right after, a new process does the same two parts cold, with the same photo and look.
     ChildReport parts;
     if (report.identifier[0] && report.filterName[0] &&
@@ -256,8 +266,15 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (image > 0 && filter > 0)
         std::printf("%s: first request / (request at 612 + filter call) = %.3f (goal <= 1.3)\n", what,
                     first / (image + filter));
-      if (filter > 0) std::printf("%s: later request / filter call = %.3f (goal <= 1.2)\n", what, later / filter);
+      if (filter > 0)
+        std::printf(
+            "%s: later request / filter call over the 54 looks = %.3f (not the same cache state: the request "
+            "reuses its look, the filter call cycles through the looks; the interleaved line below is)\n",
+            what, later / filter);
     }
+    bench::printFirstRequestWithStart(
+        figures_.counter("FirstTimelineRequest", "withStartMs"), figures_.counter("FirstTimelineRequest", "startMs"),
+        figures_.counter("FirstTimelineRequest", "imagingStartMs"), figures_.realTime("FirstTimelineRequest"));
     bench::printFirstRequestRatios(figures_.counter("FirstTimelineRequest", "pairedRatio"),
                                    figures_.counter("FirstTimelineRequest", "coldRatio"), "its two parts");
     if (const double laterPerFilter = figures_.counter("LaterTimelineRequest", "perFilterCall"); laterPerFilter > 0)

@@ -1,9 +1,14 @@
 // Peers side by side in one run:
 //  - RequestImage/<side>: mySinglePhotoManagerWidget::metodoRequestImage of the 16 MP
-//    progressive demo photo (served from its derivative) against VipsThumbnail/<side>, the
-//    work of `vipsthumbnail` (vips_thumbnail of the original with shrink-on-load, saved as a
-//    JPEG) in-process. Counter peak_MB: peak resident memory above the level just before the
-//    call (peak reset through /proc/self/clear_refs).
+//    progressive demo photo (served from its derivative) against VipsThumbnail/<side>, the same
+//    work done by libvips' thumbnailer: vips_thumbnail, with shrink-on-load, of the same file the
+//    request decodes (the derivative) to the same size the request gives, its pixels written to
+//    memory (the request keeps its picture in memory too), libvips started as the image library
+//    starts it (one thread per operation, no operation cache). Until this version the peer read
+//    the original and wrote a JPEG file, on libvips' default threads: other work than the
+//    request's. Counter peak_MB: peak
+//    resident memory above the level just before the call (peak reset through
+//    /proc/self/clear_refs).
 //  - Import200/threads:N/warm:W against VipsThumbnail640/threads:N/warm:W: importing 200 new
 //    photos (derivative, hash, metadata, index) into a new library on N import threads, against
 //    what `vipsthumbnail -s 640` does for each of the same files (vips_thumbnail to 640, saved as
@@ -109,16 +114,41 @@ void RequestImage(benchmark::State& state) {
   state.counters["peak_MB"] = peakInFreshProcess("request", side, photos::PHPhotoLibrary::libraryPath());
 }
 
-void thumbnailFromOriginal(const fs::path& original, int side, const fs::path& output) {
-  vips::VImage thumbnail = vips::VImage::thumbnail(original.c_str(), side, vips::VImage::option()->set("height", side));
-  thumbnail.jpegsave(output.c_str());
+// The picture the request gives at `side`: the file it decodes (the derivative, which holds
+// every side asked here) and the size it fits that file to.
+struct RequestedPicture {
+  fs::path file;
+  int width = 0;
+  int height = 0;
+};
+
+RequestedPicture requestedPicture(const std::shared_ptr<photos::PHAsset>& asset, int side) {
+  if (!asset) return {};
+  auto image = mySinglePhotoManagerWidget().metodoRequestImage(asset, side);
+  if (!image || image->isEmpty()) return {};
+  return {asset->record().derivativePath, image->pixelWidth(), image->pixelHeight()};
+}
+
+// libvips' thumbnailer into memory: `file` shrunk on load and fitted to width x height.
+void thumbnailToMemory(const RequestedPicture& picture) {
+  vips::VImage thumbnail = vips::VImage::thumbnail(picture.file.c_str(), picture.width,
+                                                   vips::VImage::option()->set("height", picture.height));
+  std::size_t size = 0;
+  g_free(thumbnail.write_to_memory(&size));
 }
 
 void VipsThumbnail(benchmark::State& state) {
-  int side = static_cast<int>(state.range(0));
-  fs::path output = scratch() / "thumbnail.jpg";
-  for (auto _ : state) thumbnailFromOriginal(kProgressive16MP, side, output);
-  state.counters["peak_MB"] = peakInFreshProcess("thumbnail", side);
+  const int side = static_cast<int>(state.range(0));
+  const RequestedPicture picture = requestedPicture(progressiveAsset(), side);
+  if (picture.file.empty()) return state.SkipWithError("no demo photo (install lomiri-wallpapers-16.04)");
+  for (auto _ : state) thumbnailToMemory(picture);
+  state.counters["peak_MB"] = peakInFreshProcess("thumbnail", side, photos::PHPhotoLibrary::libraryPath());
+}
+
+// What `vipsthumbnail -s side` does for one file: shrunk on load, saved as a JPEG file.
+void thumbnailFromOriginal(const fs::path& original, int side, const fs::path& output) {
+  vips::VImage thumbnail = vips::VImage::thumbnail(original.c_str(), side, vips::VImage::option()->set("height", side));
+  thumbnail.jpegsave(output.c_str());
 }
 
 // 200 distinct photos: the demo photographs in turn, each copy made unique by bytes after
@@ -272,23 +302,29 @@ BENCHMARK(FetchNewest1000)->Unit(benchmark::kMillisecond);
 
 // The child of peakInFreshProcess.
 int measurePeak(const std::string& what, int side, const char* library) {
+  photos::PHPhotoLibrary::setLibraryPath(library ? library : "");
+  auto asset = photos::PHAsset::fetchAssetsWithOptions().firstObject();
+  if (!asset) return 1;
   if (what == "request") {
-    photos::PHPhotoLibrary::setLibraryPath(library ? library : "");
-    auto asset = photos::PHAsset::fetchAssetsWithOptions().firstObject();
-    if (!asset) return 1;
     mySinglePhotoManagerWidget manager;
     std::printf("%.2f\n",
                 peakMegabytesAbove([&] { benchmark::DoNotOptimize(manager.metodoRequestImage(asset, side)); }));
   } else {
-    fs::path output = fs::temp_directory_path() / ("velora-peak-" + std::to_string(::getpid()) + ".jpg");
-    std::printf("%.2f\n", peakMegabytesAbove([&] { thumbnailFromOriginal(kProgressive16MP, side, output); }));
-    fs::remove(output);
+    const RequestedPicture picture = requestedPicture(asset, side);
+    if (picture.file.empty()) return 1;
+    std::printf("%.2f\n", peakMegabytesAbove([&] { thumbnailToMemory(picture); }));
   }
   return 0;
 }
 
 int main(int argc, char** argv) {
   if (!bench::startImageLibrary()) return 1;
+  // The peers call libvips themselves: started as the image library starts it (one thread per
+  // operation, as each request and each import thread has one, no operation cache).
+  if (auto started = imaging::startHeavyCodecs(); !started) {
+    std::fprintf(stderr, "%s\n", started.error().message.c_str());
+    return 1;
+  }
   if (argc >= 4 && std::string(argv[1]) == "--peak")
     return measurePeak(argv[2], std::atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
   benchmark::Initialize(&argc, argv);

@@ -5,7 +5,10 @@
 //                          256; four names; three colourings; the entry), each iteration in a
 //                          new process started from this program, timed there around the
 //                          request alone; it also reports what the request added to the
-//                          process's peak memory (ru_maxrss after minus before)
+//                          process's peak memory (ru_maxrss after minus before), and the
+//                          request with its process's start, from the fork to the request's
+//                          end (counters withStartMs, startMs, imagingStartMs; until this
+//                          version only the request alone was reported)
 //   ThreeRequests256       the three image requests at 256 of the photos that request showed
 //   ThreeFilterCalls       the three colourings of those photos with their looks
 //   WarmTimelineRequest    a request while the coloured photos are cached (nothing coloured)
@@ -60,6 +63,7 @@ namespace {
 constexpr int kBatch = 3;
 
 struct ChildReport {
+  bench::ChildStart start;  // the process's start, for the first request with it
   double seconds = 0;
   double cpuSeconds = 0;
   long addedKilobytes = 0;
@@ -97,6 +101,8 @@ int runChild(int fd) {
   const auto start = std::chrono::steady_clock::now();
   PredictiveEntry entry = timelineEntry();
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  report.start = bench::childStart();
+  report.start.requestEndedAt = bench::monotonicSeconds();
   report.cpuSeconds = cpuSeconds() - cpuBefore;
   report.peakKilobytes = peakKilobytes();
   report.addedKilobytes = report.peakKilobytes - before;
@@ -153,7 +159,8 @@ void FirstTimelineRequest(benchmark::State& state) {
   bench::FirstRequestRatios ratios;
   for (auto _ : state) {
     ChildReport report;
-    if (!bench::runFirstRequestChild(report)) {
+    double forkedAt = 0;
+    if (!bench::runFirstRequestChild(report, {}, &forkedAt)) {
       state.SkipWithError("the child process failed");
       return;
     }
@@ -166,6 +173,7 @@ void FirstTimelineRequest(benchmark::State& state) {
     maxPeak = std::max(maxPeak, report.peakKilobytes);
     cpu += report.cpuSeconds;
     ratios.addPaired(report.seconds * 1e3, report.partsMs);
+    ratios.addStart(forkedAt, report.seconds * 1e3, report.start.imagingStartMs, report.start.requestEndedAt);
     // Right after, a new process does the same parts cold, with the same photos and looks.
     std::vector<std::string> arguments{"parts"};
     for (int k = 0; k < kBatch; ++k) arguments.emplace_back(report.identifiers[k]);
@@ -343,6 +351,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("%s: first request / (three requests at 256 + three filter calls) = %.3f (goal <= 1.3)\n", what,
                     first / (requests + filters));
     }
+    bench::printFirstRequestWithStart(
+        figures_.counter("FirstTimelineRequest", "withStartMs"), figures_.counter("FirstTimelineRequest", "startMs"),
+        figures_.counter("FirstTimelineRequest", "imagingStartMs"), figures_.realTime("FirstTimelineRequest"));
     bench::printFirstRequestRatios(figures_.counter("FirstTimelineRequest", "pairedRatio"),
                                    figures_.counter("FirstTimelineRequest", "coldRatio"), "its parts");
     if (figures_.find("WarmTimelineRequest"))

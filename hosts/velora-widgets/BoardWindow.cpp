@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -49,6 +50,8 @@ namespace {
 
 // The home screen's spacing between widgets and around them, in points (as the template has it).
 constexpr int kSpacing = 22;
+// The gallery's previews have slots from here on; the board's widgets have slots below.
+constexpr int kFirstPreviewSlot = 1'000'000;
 // The first pixels of a placed widget are said on standard error once, for measurements.
 using Steady = std::chrono::steady_clock;
 
@@ -341,6 +344,12 @@ class BoardState {
   }
 
   void outcomeArrived(DrawnOutcome outcome) {
+    // After each answer the next preview may go.
+    struct Next {
+      BoardState* state;
+      ~Next() { state->sendPreview(); }
+    } next{this};
+    if (outcome.slot >= kFirstPreviewSlot) previewOut_ = false;
     if (addDialog_ && addDialog_->owns(outcome.slot)) return addDialog_->previewArrived(std::move(outcome));
     Tile* tile = tileOf(outcome.slot);
     const PlacedWidget* placed = model_.find(outcome.slot);
@@ -383,6 +392,11 @@ class BoardState {
   }
 
   void requestFailed(int slot, const std::string& reason) {
+    struct Next {
+      BoardState* state;
+      ~Next() { state->sendPreview(); }
+    } next{this};
+    if (slot >= kFirstPreviewSlot) previewOut_ = false;
     if (addDialog_ && addDialog_->owns(slot)) return addDialog_->previewFailed(slot, reason);
     if (slot < 0) {
       if (!listed_) {
@@ -494,12 +508,18 @@ class BoardState {
     if (!listed_) return;
     if (addDialog_) return addDialog_->present();
     addDialog_ = std::make_unique<AddWidgetDialog>(
-        gtkWindow(), kinds_, 1'000'000,
+        gtkWindow(), kinds_, kFirstPreviewSlot,
         AddWidgetDialog::Handlers{[this](int slot, const std::string& kind, const std::string& family) {
-                                    process_->request(slot, kind, family, "snapshot", {}, scale(), dark());
+                                    previews_.push_back({slot, kind, family});
+                                    sendPreview();
                                   },
-                                  [this](const std::string& kind, const std::string& family) { add(kind, family); },
-                                  [this] { addDialog_.reset(); }});
+                                  [this](const std::string& kind, const std::string& family) {
+                                    add(kind, family);
+                                    // The gallery closes, so the board shows its new widget at
+                                    // once (a covered window may get no frames to draw it in).
+                                    startTimer(0, [this] { closeAddDialog(); });
+                                  },
+                                  [this] { closeAddDialog(); }});
     addDialog_->present();
   }
 
@@ -508,6 +528,23 @@ class BoardState {
     if (!slot) return showMessage(slot.error().message);
     addTile(*model_.find(*slot));
     save();
+    gtk_widget_grab_focus(tiles_.at(*slot).view->widget());
+  }
+
+  void closeAddDialog() {
+    addDialog_.reset();
+    previews_.clear();
+  }
+
+  // The gallery's previews go to the extension process one at a time, and only while nothing
+  // else waits for it: the process answers in order, so a widget just added waits behind one
+  // preview at most, never behind the whole gallery's.
+  void sendPreview() {
+    if (previewOut_ || process_->pending() > 0 || previews_.empty() || !addDialog_) return;
+    Preview next = previews_.front();
+    previews_.pop_front();
+    previewOut_ = true;
+    process_->request(next.slot, next.kind, next.family, "snapshot", {}, scale(), dark());
   }
 
   void showEditDialog(int slot) {
@@ -597,6 +634,12 @@ class BoardState {
   bool libraryKnown_ = false;
   std::map<int, Tile> tiles_;  // by slot
   std::unique_ptr<AddWidgetDialog> addDialog_;
+  struct Preview {
+    int slot;
+    std::string kind, family;
+  };
+  std::deque<Preview> previews_;  // the gallery's previews not yet sent
+  bool previewOut_ = false;       // one preview sent and not yet answered
   std::vector<gulong> signalIds_;
   guint dayTimer_ = 0;
   std::unique_ptr<ClockWatch> clockWatch_;

@@ -223,7 +223,7 @@ void unbindCell(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
   dropThumbnail(stateOf(photo));
 }
 
-// Enter (or a double click) on a photo checks or unchecks it.
+// A click on a photo, or Enter, checks or unchecks it.
 void toggleAt(GtkGridView* grid, guint position, gpointer) {
   auto photo = Owned<VeloraPickerPhoto>::adopt(
       VELORA_PICKER_PHOTO(g_list_model_get_item(G_LIST_MODEL(gtk_grid_view_get_model(grid)), position)));

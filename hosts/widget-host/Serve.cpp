@@ -1,6 +1,8 @@
 #include "Serve.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "Arguments.h"
 #include "Drawing.h"
 #include "HostThreads.h"
+#include "ReplyBudget.h"
 #include "WidgetMessages.h"
 #include "WidgetSocket.h"
 #include "dispatch/Queue.h"
@@ -26,6 +29,14 @@ using foundation::Clock;
 using foundation::Log;
 using nlohmann::json;
 
+// The pixels one answer may carry, and all the answers the peer has not read yet: a peer that
+// asks and does not read makes the process hold no more than this.
+constexpr std::size_t kMaxAnswerPixelBytes = 64u << 20;
+constexpr std::size_t kUnreadPixelBytes = 96u << 20;
+// The slots whose outcome is kept for a redraw, the most recently asked; a redraw of another
+// asks its provider anew.
+constexpr std::size_t kKeptSlots = 32;
+
 // A provider's thread may be stuck when the board goes away; end without destructors.
 [[noreturn]] void endNow(int status) {
   std::fflush(nullptr);
@@ -37,7 +48,8 @@ struct Kept {
   widgets::WidgetConfiguration widget;
   widgets::WidgetFamily family;
   widgets::RequestOutcome outcome;
-  double nextReload = 0;  // seconds since 1970, for a timeline
+  double nextReload = 0;   // seconds since 1970, for a timeline
+  std::uint64_t used = 0;  // when it was last asked for, in asks
 };
 
 hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
@@ -147,6 +159,17 @@ class Server {
     }
   }
 
+  // Keeps the slot's outcome, letting the least recently used one go beyond kKeptSlots.
+  void keep(int slot, Kept kept) {
+    std::lock_guard lock(mutex_);
+    kept.used = ++uses_;
+    kept_.insert_or_assign(slot, std::move(kept));
+    if (kept_.size() <= kKeptSlots) return;
+    auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    kept_.erase(oldest);
+  }
+
   // Runs `task` on a host thread; the process is busy until it has run.
   void submit(std::function<void()> task) {
     touch(+1);
@@ -182,8 +205,7 @@ class Server {
       kept.nextReload = widgets::nextReloadDate(kept.outcome, Clock::now()).secondsSince1970;
       for (const auto& fault : kept.outcome.faults) Log::diagnostic("fault: " + widget.kind() + ": " + fault);
       draw(request, kept);
-      std::lock_guard lock(mutex_);
-      kept_.insert_or_assign(request.slot, std::move(kept));
+      keep(request.slot, std::move(kept));
     });
   }
 
@@ -192,7 +214,10 @@ class Server {
     {
       std::lock_guard lock(mutex_);
       auto found = kept_.find(request.slot);
-      if (found != kept_.end()) kept = found->second;
+      if (found != kept_.end()) {
+        found->second.used = ++uses_;
+        kept = found->second;
+      }
     }
     if (!kept) return refuse(request.slot, "nothing to redraw for this widget yet");
     draw(request, *kept);
@@ -212,12 +237,23 @@ class Server {
                               0,
                               kept.nextReload,
                               {}};
+    // What the answer's pixels may take: as many entries as fit in one answer, reserved in
+    // the budget of what the peer has not read yet.
+    const auto& size = widgets::metrics(kept.family).size;
+    std::size_t entryBytes = static_cast<std::size_t>(std::ceil(size.width * settings.scale) + 1) *
+                             static_cast<std::size_t>(std::ceil(size.height * settings.scale) + 1) * 4;
+    std::size_t shown = std::min({kept.outcome.entries.size(), hostcore::kMaxPacketFds,
+                                  std::max<std::size_t>(1, kMaxAnswerPixelBytes / entryBytes)});
+    if (shown < kept.outcome.entries.size())
+      outcome.faults.push_back("only the first " + std::to_string(shown) + " entries are shown");
+    std::size_t reserved = shown * entryBytes;
+    if (!budget_.reserve(reserved))
+      return refuse(request.slot, "the answers sent before have not been read yet; ask again once they are");
+
     std::vector<hostcore::UniqueFd> pixels;
-    for (const auto& entry : kept.outcome.entries) {
-      if (pixels.size() == hostcore::kMaxPacketFds) {
-        outcome.faults.push_back("only the first " + std::to_string(hostcore::kMaxPacketFds) + " entries are shown");
-        break;
-      }
+    std::size_t pixelBytes = 0;
+    for (std::size_t index = 0; index < shown; ++index) {
+      const auto& entry = kept.outcome.entries[index];
       auto rendered = drawEntry(kept.widget, entry, settings);
       if (!rendered.image || rendered.image->isEmpty()) {
         outcome.faults.push_back("an entry drew no picture");
@@ -230,6 +266,7 @@ class Server {
         break;
       }
       pixels.push_back(std::move(*shared));
+      pixelBytes += static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
       hostcore::OutcomeEntry drawn{
           entry.date.secondsSince1970, image.pixelWidth(), image.pixelHeight(), settings.scale, rendered.widgetURL, {}};
       for (const auto& link : rendered.links)
@@ -239,14 +276,20 @@ class Server {
     std::vector<int> fds;
     for (const auto& fd : pixels) fds.push_back(fd.get());
     outcome.drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count();
+    std::lock_guard sending(sendMutex_);
+    std::size_t queuedBefore = budget_.queued();
     reply(outcome, fds);
+    budget_.sent(reserved, pixelBytes, queuedBefore);
   }
 
   const hostcore::WidgetExtension& extension_;
   int socket_;
   HostThreads threads_;
+  std::mutex sendMutex_;  // answers with pixels go out in the order the budget sees them
+  ReplyBudget budget_{socket_, kUnreadPixelBytes};
   std::mutex mutex_;
   std::map<int, Kept> kept_;  // GUARDED_BY(mutex_)
+  std::uint64_t uses_ = 0;    // GUARDED_BY(mutex_)
   std::mutex activityMutex_;
   std::condition_variable activity_;
   int busy_ = 0;                                                                           // GUARDED_BY(activityMutex_)

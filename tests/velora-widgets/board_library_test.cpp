@@ -232,4 +232,19 @@ TEST_F(BoardLibrary, TheExtensionProcessEndsWhenIdleAndComesBackForTheNextReload
   EXPECT_EQ(errors().find("Unavailable"), std::string::npos) << errors();
 }
 
+// A parameter far too long to send is refused at once with the reason; the extension process
+// is not stopped as hung for it, and the other widgets are drawn.
+TEST_F(BoardLibrary, AParameterTooLongToSendIsRefusedAtOnceWithTheReason) {
+  setLibraryStatus(3);
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}, {"parameters", {{"slots", std::string(300000, '7')}}}},
+              {{"kind", "Counter"}, {"family", "systemSmall"}}});
+  start(fs::path(BOARD_TEST_EXTENSIONS_DIR) / "BoardTestWidgets.so", {"--timeout", "3"});
+  ASSERT_TRUE(waitFor([&] { return errors().find("Slots systemSmall: ") != std::string::npos; }, 10)) << errors();
+  EXPECT_NE(errors().find("\"slots\" is 300006 bytes long"), std::string::npos) << errors();
+  EXPECT_TRUE(waitFor([&] { return !outcomesOf("Counter").empty(); }, 10)) << errors();
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // past the timeout
+  EXPECT_EQ(errors().find("did not return"), std::string::npos) << errors();
+  EXPECT_EQ(processes().size(), 1u) << errors();
+}
+
 }  // namespace

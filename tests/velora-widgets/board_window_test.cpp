@@ -376,7 +376,8 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
 
 // Everything the board does from its keyboard alone: the first widget has the focus, Enter
 // opens its link, Delete removes the focused widget, Menu opens its menu, Ctrl+N the gallery
-// (whose first Add button has the focus), Ctrl+W closes a window and Ctrl+Q ends the board.
+// (whose first Add button has the focus, and which closes on adding), Ctrl+W closes a window
+// and Ctrl+Q ends the board.
 TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}},
               {{"kind", "Counter"}, {"family", "systemSmall"}},
@@ -417,14 +418,20 @@ TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   key("Return");
   ASSERT_TRUE(waitFor([&] { return stored().empty(); }, 10)) << errors();
 
+  // Adding closes the gallery; Ctrl+W closes it too.
+  auto galleryShown = [&] { return run("xdotool search --onlyvisible --name '^Add Widget$' >/dev/null") == 0; };
   key("ctrl+n");
   ASSERT_TRUE(focusWindow("Add Widget"));
   key("Return");
   ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Slots"}; }, 10)) << errors();
-  key("ctrl+w");
-  EXPECT_TRUE(waitFor([&] { return run("xdotool search --onlyvisible --name '^Add Widget$' >/dev/null") != 0; }, 5));
+  EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
   ASSERT_TRUE(focusWindow("Widgets"));
   EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
+  key("ctrl+n");
+  ASSERT_TRUE(focusWindow("Add Widget"));
+  key("ctrl+w");
+  EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
+  ASSERT_TRUE(focusWindow("Widgets"));
 
   key("ctrl+q");
   int status = -1;

@@ -1,7 +1,7 @@
 // The board's photo picker on a library of 10,000 photos, in a real window under Xvfb (see
-// CMakeLists.txt), driven by keyboard: thumbnails appear in the grid at the top and again after
-// scrolling to the end, a photo at each end is checked, and Done stores them as the library's
-// limited-access selection with status 4. The UI thread's longest stall is printed.
+// CMakeLists.txt): thumbnails appear in the grid at the top and again after scrolling to the end
+// by keyboard, a photo is checked by a click and one at each end by Enter, and Ctrl+Return (Done)
+// stores them as the library's limited-access selection with status 4. The UI thread's longest stall is printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,9 +165,11 @@ TEST_F(PhotoPicker, ScrollsTenThousandPhotosLoadingThumbnailsAndStoresTheChecked
   // The first rows' thumbnails come in.
   EXPECT_TRUE(waitFor([&] { return coloursShown(picker, dir) == 4; }, 15)) << "no thumbnails at the top";
 
-  // The newest photo (focused first) is checked; then through the grid a page at a time, to
-  // its end, where the oldest is checked.
+  // The newest photo (focused first) is checked by Enter, the second by a click; then through
+  // the grid a page at a time, to its end, where the oldest is checked.
   keys(picker, "Return");
+  std::system(
+      ("xdotool mousemove --window " + picker + " 182 140 click 1 mousemove --window " + picker + " 700 40").c_str());
   std::string pages;
   for (int i = 0; i < 60; ++i) pages += " Page_Down";
   keys(picker, pages);
@@ -191,7 +193,7 @@ TEST_F(PhotoPicker, ScrollsTenThousandPhotosLoadingThumbnailsAndStoresTheChecked
   ASSERT_TRUE(chosen.ok());
   std::set<std::string> identifiers;
   for (const auto& asset : *chosen) identifiers.insert(asset.localIdentifier);
-  EXPECT_EQ(identifiers, (std::set<std::string>{identifier(kPhotos - 1), identifier(0)}));
+  EXPECT_EQ(identifiers, (std::set<std::string>{identifier(kPhotos - 1), identifier(kPhotos - 2), identifier(0)}));
   std::printf("%s", said().c_str());
 }
 

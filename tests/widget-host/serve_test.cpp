@@ -6,10 +6,15 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "Drawing.h"
 #include "WidgetExtension.h"
@@ -62,6 +67,37 @@ class Served {
     auto packet = receivePacket(socket_);
     EXPECT_TRUE(packet.ok() && packet->has_value());
     return packet.ok() && packet->has_value() ? std::move(**packet) : hostcore::Packet{};
+  }
+  // Waits (up to 20 s) until the process has used no processor time for half a second.
+  void waitUntilIdle() const {
+    long last = -1;
+    for (int quiet = 0, tries = 0; quiet < 5 && tries < 200; ++tries) {
+      long used = cpuTicks();
+      quiet = used == last ? quiet + 1 : 0;
+      last = used;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  long cpuTicks() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+      if (index == 14) utime = std::stol(field);
+      if (index == 15) {
+        stime = std::stol(field);
+        break;
+      }
+    }
+    return utime + stime;
+  }
+  long residentKB() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
   }
   // Closes our end and gives the process's exit status.
   int closeAndWait() {
@@ -201,6 +237,57 @@ TEST(Serve, RequestsOfTheWrongShapeGetAnErrorAndServingGoesOn) {
     EXPECT_NE(answer.message.value("message", "").find(item.says), std::string::npos) << answer.message.dump();
   }
   EXPECT_EQ(served.ask(request("Counter", "accessoryRectangular", "timeline")).message["op"], "outcome");
+}
+
+// A peer that asks for large drawings and reads none of the answers: what the process has
+// handed over unread (memfds alive in the socket) stays bounded, the answers beyond say why,
+// and the process itself stays small.
+TEST(Serve, APeerThatDoesNotReadMakesTheProcessHoldBoundedMemory) {
+  Served served(kExtensions / "TestWidgets.so");
+  for (int slot = 0; slot < 12; ++slot) {
+    json asked = request("Slots", "systemLarge", "timeline", 8);
+    asked["slot"] = slot;
+    ASSERT_TRUE(sendPacket(served.socket(), asked).ok());
+  }
+  served.waitUntilIdle();
+  long residentKB = served.residentKB();
+  std::size_t heldBytes = 0, refused = 0;
+  for (int answer = 0; answer < 12; ++answer) {
+    auto packet = served.receive();
+    for (const auto& fd : packet.fds) {
+      struct stat info {};
+      ASSERT_EQ(::fstat(fd.get(), &info), 0);
+      heldBytes += static_cast<std::size_t>(info.st_size);
+    }
+    if (packet.message.value("op", "") == "error") {
+      ++refused;
+      EXPECT_NE(packet.message.value("message", "").find("not been read"), std::string::npos) << packet.message.dump();
+    }
+  }
+  EXPECT_GT(refused, 0u);
+  EXPECT_LE(heldBytes, std::size_t{128} << 20) << "pixels handed over unread";
+  EXPECT_LT(residentKB, 250 * 1024) << "resident memory of the serving process";
+  // Once read, answers go out again.
+  EXPECT_EQ(served.ask(request("Slots", "systemLarge", "timeline", 8)).message["op"], "outcome");
+}
+
+// Outcomes are kept for redraws only for the most recently asked slots, so a peer with many
+// slots cannot make the process keep every one; a slot let go is asked anew when it says how.
+TEST(Serve, KeepsTheOutcomesOfTheMostRecentSlotsOnly) {
+  Served served(kExtensions / "TestWidgets.so");
+  for (int slot = 0; slot < 40; ++slot) {
+    json asked = request("Counter", "accessoryInline", "timeline", 1);
+    asked["slot"] = slot;
+    ASSERT_EQ(served.ask(asked).message["op"], "outcome");
+  }
+  EXPECT_EQ(served.ask({{"op", "redraw"}, {"slot", 39}}).message["op"], "outcome");
+  auto dropped = served.ask({{"op", "redraw"}, {"slot", 0}});
+  EXPECT_NE(dropped.message.value("message", "").find("nothing to redraw"), std::string::npos)
+      << dropped.message.dump();
+  json again = request("Counter", "accessoryInline", "timeline", 1);
+  again["op"] = "redraw";
+  again["slot"] = 0;
+  EXPECT_EQ(served.ask(again).message["op"], "outcome");
 }
 
 TEST(ServeProtocol, RefusesPixelsThatAreNotSealedOrTooSmall) {
