@@ -10,13 +10,17 @@
 //                 kernel's zeroing); copy_reused is the memory-bandwidth limit (4 bytes in, 4
 //                 out per pixel into a kept buffer).
 //   LutDecode/*   a 512 x 512 LUT PNG at several zlib levels (ms per decode)
-//   Look/*        a whole metodoFiltroSemplice call at 612 x 612 and its steps
+//   Look/*        a whole metodoFiltroSemplice call at 612 x 612 and its steps. whole_call
+//                 cycles through the 54 looks, as users see them (the filter's bounded cache in
+//                 its real state; until this version it repeated one look);
+//                 whole_call_one_look repeats one look (every call finds its cube cached)
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <fstream>
 
 #include "LUTFilter/CIFilterLut.h"
+#include "LUTFilter/FilterCatalogue.h"
 #include "LUTFilter/LutGeometry.h"
 #include "bench_images.h"
 #include "foundation/Bundle.h"
@@ -215,9 +219,13 @@ struct LookBundle {
   LookBundle() {
     dir = lutbench::scratchDirectory() / "looks.bundle";
     std::filesystem::create_directories(dir);
+    // The 54 looks' files, each the benchmark's LUT: what a call costs depends on the file's
+    // size and form, not on its colours.
     const auto png = imaging::encodePNG(*lutbench::lookLut(), kLevel);
-    std::ofstream(dir / "film3.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    for (int n = 0; n < lutfilter::kLookCount; ++n) {
+      std::ofstream(dir / lutfilter::lookName(n), std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
     foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(dir));
   }
   static constexpr int kLevel = 0;  // as make-assets stores the LUT images
@@ -227,6 +235,19 @@ struct LookBundle {
 void useLookBundle() { static LookBundle bundle; }
 
 void BM_Look_whole_call(benchmark::State& state) {
+  useLookBundle();
+  const imaging::Image photo = lutbench::photo(612, 612);
+  foundation::LogCapture quiet;
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        CIFilterLut::shared()->metodoFiltroSemplice(lutfilter::lookName(n++ % lutfilter::kLookCount), photo));
+    quiet.clear();
+  }
+  reportPerMegapixel(state, 612.0 * 612.0);
+}
+
+void BM_Look_whole_call_one_look(benchmark::State& state) {
   useLookBundle();
   const imaging::Image photo = lutbench::photo(612, 612);
   foundation::LogCapture quiet;
@@ -295,6 +316,7 @@ BENCHMARK(BM_Threaded_fresh_picture)->Apply(threads);
 BENCHMARK(BM_Threaded_copy_reused)->Apply(threads);
 BENCHMARK(BM_LutDecode_png)->Arg(0)->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_whole_call)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Look_whole_call_one_look)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step1_decode_lut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step2_pixel_data)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Look_step3_fill_cube)->Unit(benchmark::kMillisecond);

@@ -5,10 +5,8 @@
 #   2. the shared objects each command-line tool loads for a real command: the dynamic loader's
 #      own list (LD_DEBUG=files: what the program links and what it loads later with dlopen), plus
 #      the loader itself, which is what /proc/PID/maps shows as shared objects;
-#   3. `lut apply` of a new 12 MP photo against `djpeg | cjpeg -quality 90 -sample 1x1` (libjpeg-
-#      turbo's own decode and encode, the same 4:4:4 output as the tool's at quality 90): the two
-#      alternated run by run (each round one hyperfine run of each, the order swapped every
-#      round), each round a new photo for both.
+#   3. `lut apply` of a new 12 MP photo against `djpeg | cjpeg -quality 90 -sample 1x1`, the
+#      runs alternated, a new photo each round (bench/lut/apply_vs_djpeg.sh).
 # The extension process's start is cold_start_bench's (bench/startup/cold_start_bench.cpp); the
 # board's footprint is board_footprint.sh's.
 # usage: bench/startup/startup_goals.sh [BUILD_DIR] [CORE] [RUNS]
@@ -16,7 +14,7 @@ set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 core="${2:-1}"
 runs="${3:-20}"
-for tool in hyperfine djpeg cjpeg vips python3 taskset; do
+for tool in hyperfine vips python3 taskset; do
   command -v "$tool" >/dev/null || { echo "startup_goals: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
 done
 scratch="$(mktemp -d)"
@@ -37,16 +35,14 @@ for result in json.load(open(sys.argv[1]))["results"]:
     print(f"  {result['command']:<26} {result['mean'] * 1000:7.2f} ms  (median {result['median'] * 1000:.2f}, min {result['min'] * 1000:.2f})")
 PY
 
-# The photos: a 4000 x 3000 crop of a photograph, moved a little for each one, so that no two
-# runs read the same picture.
+# Two 4000 x 3000 photos to import and edit.
 source_photo=/usr/share/backgrounds/Dragonfly_by_Bolly.jpg  # 4224 x 3168, from mate-backgrounds
-for i in $(seq 0 $((runs + 2))); do
-  vips crop "$source_photo" "$scratch/crop.v" $((i * 7 % 224)) $((i * 5 % 168)) 4000 3000
-  vips jpegsave "$scratch/crop.v" "$scratch/photo$i.jpg" --Q 92
+mkdir -p "$scratch/import"
+for i in 0 1; do
+  vips crop "$source_photo" "$scratch/crop.v" $((i * 7)) $((i * 5)) 4000 3000
+  vips jpegsave "$scratch/crop.v" "$scratch/import/photo$i.jpg" --Q 92
 done
 rm -f "$scratch/crop.v"
-mkdir -p "$scratch/import"
-cp "$scratch/photo0.jpg" "$scratch/photo1.jpg" "$scratch/import/"
 
 echo
 echo "2. shared objects loaded (goal: 40 for each command-line tool)"
@@ -57,35 +53,12 @@ library="$scratch/library"
 echo "  photo-library import     $(objects "$bin/photo-library" --library "$library" import "$scratch/import")"
 "$bin/photo-library" --library "$library" authorize 3 >/dev/null
 echo "  photo-library list       $(objects "$bin/photo-library" --library "$library" list)"
-echo "  lut apply                $(objects "$bin/lut" apply --quality 90 film7 "$scratch/photo0.jpg" "$scratch/out.jpg")"
-echo "  lut sheet                $(objects "$bin/lut" sheet "$scratch/photo0.jpg" "$scratch/sheet.jpg")"
+echo "  lut apply                $(objects "$bin/lut" apply --quality 90 film7 "$scratch/import/photo0.jpg" "$scratch/out.jpg")"
+echo "  lut sheet                $(objects "$bin/lut" sheet "$scratch/import/photo0.jpg" "$scratch/sheet.jpg")"
 echo "  widget-host list         $(objects "$bin/widget-host" list "$scratch/prefix/lib/velora/extensions/Velora-widget.so")"
 echo "  widget-host render       $(objects "$bin/widget-host" render "$scratch/prefix/lib/velora/extensions/Velora-widget.so" \
   --library "$library" --kind Velora_widget --family systemSmall --out "$scratch/render")"
 
 echo
-echo "3. lut apply of a new 12 MP photo against djpeg | cjpeg -sample 1x1, $runs rounds alternated (goal: 1.25x)"
-ours() { echo "taskset -c $core bash -c '\"$bin/lut\" apply --quality 90 film7 \"$scratch/photo$1.jpg\" \"$scratch/out.jpg\"'"; }
-peer() { echo "taskset -c $core bash -c 'djpeg \"$scratch/photo$1.jpg\" | cjpeg -quality 90 -sample 1x1 > \"$scratch/peer.jpg\"'"; }
-for i in 1 2; do  # warm-up rounds: the programs' files in the page cache, as for a user
-  hyperfine -N --runs 1 "$(ours $((runs + i)))" "$(peer $((runs + i)))" >/dev/null 2>&1
-done
-for i in $(seq 1 "$runs"); do
-  if (( i % 2 )); then
-    hyperfine -N --runs 1 --export-json "$scratch/round$i.json" -n ours "$(ours "$i")" -n peer "$(peer "$i")" >/dev/null 2>&1
-  else
-    hyperfine -N --runs 1 --export-json "$scratch/round$i.json" -n peer "$(peer "$i")" -n ours "$(ours "$i")" >/dev/null 2>&1
-  fi
-done
-python3 - "$scratch" "$runs" <<'PY'
-import json, statistics, sys
-scratch, runs = sys.argv[1], int(sys.argv[2])
-ours, peer = [], []
-for i in range(1, runs + 1):
-    results = {r["command"]: r["times"][0] for r in json.load(open(f"{scratch}/round{i}.json"))["results"]}
-    ours.append(results["ours"]); peer.append(results["peer"])
-ratios = [o / p for o, p in zip(ours, peer)]
-print(f"  lut apply (trilinear)      median {statistics.median(ours) * 1000:6.1f} ms  mean {statistics.mean(ours) * 1000:6.1f} ms")
-print(f"  djpeg | cjpeg -sample 1x1  median {statistics.median(peer) * 1000:6.1f} ms  mean {statistics.mean(peer) * 1000:6.1f} ms")
-print(f"  ratio of medians {statistics.median(ours) / statistics.median(peer):.3f}x, median of the rounds' ratios {statistics.median(ratios):.3f}x")
-PY
+echo "3. lut apply of a new 12 MP photo against djpeg | cjpeg -sample 1x1, alternated (goal: 1.25x)"
+"$(dirname "$0")/../lut/apply_vs_djpeg.sh" "$build" "$core" "$runs"

@@ -12,6 +12,7 @@
 
 #include "capture/CameraPermission.h"
 #include "foundation/Log.h"
+#include "foundation/UserFolders.h"
 #include "gtk/Owned.h"
 
 namespace velora_messages {
@@ -95,15 +96,7 @@ bool ask(const std::string&) {
 }  // namespace
 
 std::filesystem::path cameraAccessFile() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && *config && std::filesystem::path(config).is_absolute()) {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/tmp") / ".config";
-  }
-  return base / "velora" / "camera-access.json";
+  return foundation::userFolder(foundation::UserFolder::config) / "velora" / "camera-access.json";
 }
 
 void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer) {
@@ -114,9 +107,14 @@ void setUpCameraAccess(GtkWindow* parent, std::optional<bool> answer) {
     capture::setPermissionPrompt([granted = *answer](const std::string&) { return granted; });
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(cameraAccessFile().parent_path(), ec);
-  capture::setPermissionStoreFile(cameraAccessFile());
+  // The answer is kept only in a folder of this user's: one another user planted is not obeyed.
+  if (auto folder = foundation::privateUserFolder(foundation::UserFolder::config, "velora"); folder) {
+    capture::setPermissionStoreFile(cameraAccessFile());
+  } else {
+    foundation::Log::diagnostic("velora-messages: camera access is asked each time and not kept: " +
+                                folder.error().message);
+    capture::setPermissionStoreFile(std::nullopt);
+  }
   capture::setPermissionPrompt(ask);
 }
 

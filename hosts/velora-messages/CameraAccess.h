@@ -1,6 +1,7 @@
 #pragma once
 // How velora-messages asks for the camera, as the platform does: once per user, the answer
-// kept in $XDG_CONFIG_HOME/velora/camera-access.json (~/.config when unset). The question is
+// kept in velora/camera-access.json (0600) in the user's config folder (foundation::userFolder:
+// $XDG_CONFIG_HOME, else ~/.config), in a folder only this user owns. The question is
 // a dialog over the window; inside a sandbox it is the desktop's camera portal. The
 // capture framework asks from its own thread; the question is put on the main loop and the
 // framework waits for the person's answer. Main thread, except where said.

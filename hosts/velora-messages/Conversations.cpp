@@ -3,20 +3,20 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "foundation/UserFolders.h"
 
 namespace velora_messages {
 
 std::filesystem::path conversationsRoot() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::filesystem::path base;
-  if (data && *data && std::filesystem::path(data).is_absolute()) {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
-  }
-  return base / "velora" / "conversations";
+  return foundation::userFolder(foundation::UserFolder::data) / "velora" / "conversations";
+}
+
+foundation::Status prepareConversationsRoot() {
+  auto root =
+      foundation::privateUserFolder(foundation::UserFolder::data, std::filesystem::path("velora") / "conversations");
+  if (!root) return root.error();
+  return foundation::okStatus();
 }
 
 std::vector<std::string> conversationNames() {

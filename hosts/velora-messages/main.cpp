@@ -79,5 +79,9 @@ int main(int argc, char** argv) {
     say(started.error().message);
     return 1;
   }
+  if (auto root = velora_messages::prepareConversationsRoot(); !root) {
+    say(root.error().message);
+    return 1;
+  }
   return velora_messages::runApplication(o, argv[0]);
 }

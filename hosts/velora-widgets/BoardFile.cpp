@@ -4,6 +4,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/JsonText.h"
+#include "foundation/UserFolders.h"
 
 namespace board {
 
@@ -110,14 +111,7 @@ Board defaultBoard(const std::vector<OfferedWidget>& offered) {
 }
 
 std::filesystem::path defaultBoardPath() {
-  std::filesystem::path config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-    config = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    config = std::filesystem::path(home) / ".config";
-  else
-    config = std::filesystem::temp_directory_path();
-  return config / "velora" / "board.json";
+  return foundation::userFolder(foundation::UserFolder::config) / "velora" / "board.json";
 }
 
 LoadedBoard loadBoard(const std::filesystem::path& file) {
@@ -152,10 +146,10 @@ LoadedBoard loadBoard(const std::filesystem::path& file) {
 }
 
 foundation::Status saveBoard(const Board& board, const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Error{"cannot make the folder " + file.parent_path().string() + ": " + ec.message()};
-  return foundation::writeFileAtomically(file, foundation::jsonText(toJson(board), 2) + "\n");
+  // The board is the user's alone: its folder is made 0700, the file 0600.
+  if (file.has_parent_path())
+    if (auto made = foundation::makePrivateFolder(file.parent_path(), {}); !made) return made.error();
+  return foundation::writeFileAtomically(file, foundation::jsonText(toJson(board), 2) + "\n", 0600);
 }
 
 }  // namespace board

@@ -59,7 +59,8 @@ foundation::Result<ReadBoard> readBoard(std::string_view text);
 // The board a first start shows: each offered widget once, in its first family.
 Board defaultBoard(const std::vector<OfferedWidget>& offered);
 
-// "$XDG_CONFIG_HOME/velora/board.json" (XDG_CONFIG_HOME defaulting to ~/.config).
+// "velora/board.json" in the user's config folder (foundation::userFolder: $XDG_CONFIG_HOME,
+// else ~/.config). saveBoard makes its folder 0700 and the file 0600: the board is private.
 std::filesystem::path defaultBoardPath();
 
 struct LoadedBoard {

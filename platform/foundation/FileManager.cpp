@@ -1,7 +1,6 @@
 #include "foundation/FileManager.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,45 +11,15 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/UTF8.h"
+#include "foundation/UserFolders.h"
 
 namespace foundation {
 
 namespace {
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// $HOME, else the password database's home of this user; empty when neither is known.
-std::filesystem::path homeDirectory() {
-  std::string home = environment("HOME");
-  if (!home.empty()) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return {};
-}
-
-// An XDG variable holding an absolute path (relative ones are ignored, as the XDG rules say).
-std::optional<std::filesystem::path> xdgDirectory(const char* variable) {
-  std::filesystem::path value = environment(variable);
-  if (!value.empty() && value.is_absolute()) return value;
-  return std::nullopt;
-}
-
 bool isPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos && name.size() <= 255;
-}
-
-// Makes `directory` and any missing parents with mode 0700; existing ones are left as they are.
-Status makePrivateDirectories(const std::filesystem::path& directory) {
-  std::filesystem::path partial;
-  for (const auto& component : directory) {
-    partial /= component;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-      return Error{"cannot create " + partial.string() + ": " + std::strerror(errno)};
-  }
-  return okStatus();
 }
 
 std::string fileName(const URL& url) { return url.path().filename().string(); }
@@ -82,10 +51,9 @@ const std::shared_ptr<NSFileManager>& NSFileManager::defaultManager() {
 
 std::vector<URL> NSFileManager::URLsForDirectory(int directory, int domainMask) const {
   if (directory != NSDocumentDirectory || !(domainMask & NSUserDomainMask)) return {};
-  if (auto documents = xdgDirectory("XDG_DOCUMENTS_DIR")) return {URL::fileURLWithPath(*documents, true)};
-  std::filesystem::path home = homeDirectory();
-  if (home.empty()) return {};
-  return {URL::fileURLWithPath(home / "Documents", true)};
+  std::filesystem::path documents = userFolder(UserFolder::documents);
+  if (documents.empty()) return {};
+  return {URL::fileURLWithPath(documents, true)};
 }
 
 std::optional<URL> NSFileManager::containerURLForSecurityApplicationGroupIdentifier(
@@ -94,29 +62,13 @@ std::optional<URL> NSFileManager::containerURLForSecurityApplicationGroupIdentif
     Log::diagnostic("app groups: \"" + groupIdentifier + "\" is not a valid group identifier");
     return std::nullopt;
   }
-  std::filesystem::path dataHome;
-  if (auto xdg = xdgDirectory("XDG_DATA_HOME")) {
-    dataHome = *xdg;
-  } else {
-    std::filesystem::path home = homeDirectory();
-    if (home.empty()) {
-      Log::diagnostic("app groups: no home directory, so no container for " + groupIdentifier);
-      return std::nullopt;
-    }
-    dataHome = home / ".local" / "share";
-  }
-  std::filesystem::path container = dataHome / "velora" / "app-groups" / groupIdentifier;
-  if (Status made = makePrivateDirectories(container); !made) {
-    Log::diagnostic("app groups: no container for " + groupIdentifier + ": " + made.error().message);
+  auto container =
+      privateUserFolder(UserFolder::data, std::filesystem::path("velora") / "app-groups" / groupIdentifier);
+  if (!container) {
+    Log::diagnostic("app groups: no container for " + groupIdentifier + ": " + container.error().message);
     return std::nullopt;
   }
-  // The container must be this user's own directory, not a link to somewhere else.
-  struct stat info {};
-  if (lstat(container.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-    Log::diagnostic("app groups: " + container.string() + " is not a directory of this user");
-    return std::nullopt;
-  }
-  return URL::fileURLWithPath(container, true);
+  return URL::fileURLWithPath(*container, true);
 }
 
 Status NSFileManager::createDirectoryAtURL(const URL& url, bool withIntermediateDirectories) const {

@@ -2,11 +2,11 @@
 // NSFileManager: the user's standard directories, app-group containers, directory creation,
 // and whole-file UTF-8 text reads and atomic writes on file URLs.
 //
-// Locations follow the XDG base directories, read from the environment on every call (so a
-// test can point them at a temporary home):
-//  - documents: $XDG_DOCUMENTS_DIR, else $HOME/Documents (not created);
-//  - app-group container: $XDG_DATA_HOME/velora/app-groups/<group id>/ ($XDG_DATA_HOME
-//    defaulting to $HOME/.local/share), created on demand, private to the user (0700).
+// Locations are the user's folders (foundation/UserFolders.h), read on every call (so a test
+// can point them at a temporary home):
+//  - documents: the user's documents folder (not created);
+//  - app-group container: velora/app-groups/<group id>/ in the user's data folder, created on
+//    demand, private to the user (0700); a folder on the way that another user owns is refused.
 // Thread-safe; keeps no state. No function throws; failures come back as Errors whose
 // message is the text to show a person (the error's localized description).
 #include <optional>

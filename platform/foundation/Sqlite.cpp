@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "foundation/UserFolders.h"
+
 namespace foundation::sql {
 
 namespace {
@@ -126,6 +128,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
       break;
     case Access::readWriteCreate:
       flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      // SQLite would make the file 0644 less the umask; its WAL and shared-memory files take
+      // the database's mode.
+      if (Status made = createPrivateFile(file); !made) return made.error();
       break;
     case Access::readOnly:
       flags |= SQLITE_OPEN_READONLY;

@@ -75,7 +75,7 @@ class Statement {
 struct OpenOptions {
   enum class Access {
     readWrite,        // the file must exist
-    readWriteCreate,  // a missing file is made
+    readWriteCreate,  // a missing file is made, the user's alone (0600; its journals follow)
     readOnly,         // never writes; a WAL file still needs its shared-memory file
     // Reads a file nobody writes meanwhile without any lock or shared-memory file: for a
     // database on a read-only mount or in a folder this user cannot write.

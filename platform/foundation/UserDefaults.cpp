@@ -12,6 +12,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/Sqlite.h"
+#include "foundation/UserFolders.h"
 
 namespace foundation {
 
@@ -57,24 +58,6 @@ Value decode(const std::string& text) {
   nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded()) return Value::error("the stored value is unreadable");
   return Value::fromJson(json);
-}
-
-std::filesystem::path configHome() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-  if (const char* home = std::getenv("HOME"); home && home[0]) return std::filesystem::path(home) / ".config";
-  return {};
-}
-
-bool makePrivateDirectories(const std::filesystem::path& directory, std::string& why) {
-  std::filesystem::path partial;
-  for (const auto& component : directory) {
-    partial /= component;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      why = "cannot create " + partial.string() + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -184,18 +167,17 @@ std::optional<std::filesystem::path> NSUserDefaults::suiteFile(const std::string
     auto container = NSFileManager::defaultManager()->containerURLForSecurityApplicationGroupIdentifier(suiteName);
     if (!container) return std::nullopt;  // the file manager has said why
     directory = container->path() / "Library" / "Preferences";
-  } else {
-    std::filesystem::path config = configHome();
-    if (config.empty()) {
-      Log::diagnostic("defaults: no home directory for the suite " + suiteName);
+    if (Status made = makePrivateFolder(directory, container->path()); !made) {
+      Log::diagnostic("defaults suite " + suiteName + ": " + made.error().message);
       return std::nullopt;
     }
-    directory = config / "velora" / "defaults";
-  }
-  std::string why;
-  if (!makePrivateDirectories(directory, why)) {
-    Log::diagnostic("defaults suite " + suiteName + ": " + why);
-    return std::nullopt;
+  } else {
+    auto folder = privateUserFolder(UserFolder::config, std::filesystem::path("velora") / "defaults");
+    if (!folder) {
+      Log::diagnostic("defaults suite " + suiteName + ": " + folder.error().message);
+      return std::nullopt;
+    }
+    directory = *folder;
   }
   return directory / (suiteName + ".sqlite");
 }

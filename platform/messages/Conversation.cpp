@@ -6,6 +6,7 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "foundation/UserFolders.h"
 #include "messages/AttachmentFile.h"
 #include "messages/FrameworkQueue.h"
 
@@ -15,11 +16,10 @@ const std::regex kNumbered("^([0-9]{3,})-.+");
 }  // namespace
 
 MSConversation::MSConversation(std::filesystem::path folder) : folder_(std::move(folder)) {
+  // A conversation is the user's alone: its folder is made 0700.
+  if (auto made = foundation::makePrivateFolder(folder_, {}); !made)
+    foundation::Log::diagnostic("messages: cannot make the conversation folder: " + made.error().message);
   std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
-  if (ec)
-    foundation::Log::diagnostic("messages: cannot make the conversation folder " + folder_.string() + ": " +
-                                ec.message());
   localID_ = "local-participant";
   std::vector<std::filesystem::path> existing;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {

@@ -11,7 +11,7 @@ namespace photos {
 
 foundation::Result<ImportLock> ImportLock::take(const std::filesystem::path& folder, Wait wait) {
   std::filesystem::path file = folder / kFileName;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0)
     return foundation::Error{"cannot lock the photo library for import: " + file.string() + ": " +
                              std::strerror(errno)};

@@ -13,6 +13,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Paths.h"
+#include "foundation/UserFolders.h"
 #include "imaging/WorkerPool.h"
 #include "photos/ContentHash.h"
 #include "photos/Decode.h"
@@ -216,9 +217,10 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
 
   std::string name = record.localIdentifier.substr(0, 36);
   fs::path target = library.derivativesFolder() / name.substr(0, 2) / (name + ".jpg");
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) return failed(file, "cannot write the derivative: " + ec.message());
+  // The derivatives show the user's photos: their folders are the user's alone.
+  if (::mkdir(target.parent_path().c_str(), 0700) != 0 && errno != EEXIST)
+    if (auto made = foundation::makePrivateFolder(target.parent_path(), {}); !made)
+      return failed(file, "cannot write the derivative: " + made.error().message);
   if (auto written = writeDerivative(target, derivative->jpeg); !written)
     return failed(file, "cannot write the derivative: " + written.error().message);
   record.derivativePath = target.string();
@@ -232,6 +234,7 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
     albums.push_back(PHAssetCollectionSubtypeSmartAlbumLongExposures);
   if (auto stored = library.storeAsset(record, albums); !stored) {
     // No row points at the derivative: it would only take room.
+    std::error_code ec;
     fs::remove(target, ec);
     return failed(file, "cannot write the index: " + stored.error().message);
   }

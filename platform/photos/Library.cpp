@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/Paths.h"
+#include "foundation/UserFolders.h"
 
 namespace photos {
 
@@ -180,8 +181,10 @@ Result<std::shared_ptr<Library>> Library::open(const fs::path& folder, OpenMode 
       return Error{"not a photo library: " + absolute.string() + " holds no " + kIndexName +
                    " (make one with `photo-library import FOLDER --library DIR`)"};
   } else {
-    fs::create_directories(absolute / kDerivativesName, ec);
-    if (ec) return Error{"cannot create the photo library " + absolute.string() + ": " + ec.message()};
+    // The index and the derivatives show the user's photos: the library is the user's alone
+    // where this makes it (a folder that was there keeps its mode).
+    if (auto made = foundation::makePrivateFolder(absolute / kDerivativesName, {}); !made)
+      return Error{"cannot create the photo library " + absolute.string() + ": " + made.error().message};
   }
   // SQLite writes beside the index (its WAL and shared-memory files), so the folder must be
   // writable as well as the index.

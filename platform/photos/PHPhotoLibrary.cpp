@@ -6,6 +6,7 @@
 
 #include "foundation/HostSettings.h"
 #include "foundation/Log.h"
+#include "foundation/UserFolders.h"
 #include "photos/Library.h"
 
 namespace photos {
@@ -39,14 +40,7 @@ fs::path pathInUse(const State& s) {
 
 fs::path PHPhotoLibrary::defaultLibraryPath() {
   if (const char* env = std::getenv("VELORA_PHOTO_LIBRARY"); env && *env) return env;
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    data = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    data = fs::path(home) / ".local" / "share";
-  else
-    data = ".";
-  return data / "velora" / "Photos Library";
+  return foundation::userFolder(foundation::UserFolder::data) / "velora" / "Photos Library";
 }
 
 void PHPhotoLibrary::setLibraryPath(const fs::path& folder) {

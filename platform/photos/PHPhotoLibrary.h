@@ -3,9 +3,10 @@
 //
 // The library is, in this order: the folder set with setLibraryPath(), else the folder the
 // host set for its extension (foundation::HostSettings; hosts pass --library), else
-// $VELORA_PHOTO_LIBRARY, else "$XDG_DATA_HOME/velora/Photos Library" (XDG_DATA_HOME
-// defaulting to ~/.local/share). A missing folder or one that is no library behaves as an
-// empty library with status 0, and says why once on the diagnostic channel. Thread-safe.
+// $VELORA_PHOTO_LIBRARY, else "velora/Photos Library" in the user's data folder
+// (foundation::userFolder: $XDG_DATA_HOME, else ~/.local/share). A missing folder or one
+// that is no library behaves as an empty library with status 0, and says why once on the
+// diagnostic channel. Thread-safe.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

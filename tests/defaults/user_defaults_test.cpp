@@ -89,6 +89,16 @@ TEST(UserDefaults, SuiteLivesPrivatelyInTheGroupContainer) {
     ASSERT_EQ(stat(directory.c_str(), &info), 0) << directory;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << directory;
   }
+  // The suite's database and its journals are the user's alone, whatever the umask.
+  auto suite = NSUserDefaults::initWithSuiteName(kSuite);
+  ASSERT_TRUE(suite);
+  ASSERT_TRUE(suite->setObject(Value("x"), "key"));
+  for (const char* suffix : {"", "-wal"}) {
+    struct stat info {};
+    std::string name = file->string() + suffix;
+    ASSERT_EQ(stat(name.c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+  }
   for (const char* bad : {"", ".", "..", "a/b", "../group.x"}) {
     LogCapture capture;
     EXPECT_FALSE(NSUserDefaults::initWithSuiteName(bad)) << bad;

@@ -58,6 +58,9 @@ TEST_F(Conversation, EachInsertionKeepsTheFileAsItWasThen) {
   auto attachments = conversation.attachments();
   ASSERT_EQ(attachments.size(), 2u);
   EXPECT_EQ(attachments[0], dir / "chat" / "001-temp.jpg");
+  struct stat folder {};
+  ASSERT_EQ(stat((dir / "chat").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u) << "a conversation is the user's alone";
   EXPECT_EQ(*foundation::readWholeFile(attachments[0], 1 << 20), "first");
   EXPECT_EQ(*foundation::readWholeFile(attachments[1], 1 << 20), "second");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
                                               fixture::plain("good2.jpg", 48, 64, "2026:01:02 10:00:00", 20)});
   ASSERT_EQ(built.summary.imported, 2u);
   fs::path photos = folder / "photos";
+  // The index and the derivatives show the user's photos: theirs alone, whatever the umask.
+  for (const auto& entry : fs::recursive_directory_iterator(built.library->folder())) {
+    struct stat info {};
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << entry.path();
+  }
 
   // A truncated photo: the first half of a real one with detail in it.
   fixture::Photo big = fixture::plain("whole.jpg", 200, 150, "2026:01:03 10:00:00", 30);

@@ -47,6 +47,12 @@ TEST_F(BoardFile, SavesAndLoadsTheSameBoardMakingItsFolder) {
   EXPECT_FALSE(loaded.problem);
   EXPECT_EQ(*loaded.board, board);
   EXPECT_EQ(loaded.board->widgets[1].assignments(), std::vector<std::string>{"parameter=2"});
+  // The board is the user's alone, whatever the umask: its folder 0700, the file 0600.
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(file.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(BoardFile, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
