@@ -2,8 +2,12 @@
 // frames a second (cut to a 540 x 720 portrait picture), in the extension shown expanded at
 // 375 x 600 points on a scale-1 screen.
 //
-// BM_PreviewHostFrame does per new camera frame what velora-messages does: the extension's
-// whole view drawn (Presenter::snapshot) and repacked into the window's Cairo pixels.
+// BM_PreviewHostFrame does per new camera frame what velora-messages does: the camera's frame
+// taken from the preview layer's session and wrapped as a GdkTexture over its own pixels (the
+// rest of the view is drawn again only when something else changes; GTK's renderer then
+// scales the texture into place, on the GPU with its GL renderer, which is not measured here).
+// BM_PreviewWholeView is what the window did before: the whole view drawn and repacked into
+// Cairo pixels for every frame.
 // BM_PreviewConvertOnly is the peer: the same frame drawn alone into the preview's pixels
 // (its preview layer rendered by itself). BM_PreviewLive runs the window's loop for a few
 // seconds of real time (a tick every 1/60 s, a drawing when a new frame came) and reports the
@@ -33,6 +37,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
+#include "gtk/Texture.h"
 #include "messages/Extension.h"
 #include "messages/Presenter.h"
 #include "ui/Device.h"
@@ -103,8 +108,15 @@ struct Setup {
     seen = capture::picturesDelivered();
   }
 
-  // What the window does for a frame: the view drawn, then repacked for Cairo.
+  // What the window does for a new frame: the frame as a texture over its own pixels.
   void drawAsTheWindowDoes() {
+    imaging::Image frame = controller->previewLayer->session()->previewFrame();
+    auto texture = velora_gtk::textureOf(*frame);
+    benchmark::DoNotOptimize(texture.get());
+  }
+
+  // What the window did for a frame before: the whole view drawn, then repacked for Cairo.
+  void drawWholeView() {
     auto image = presenter->snapshot(kScale);
     const int w = image->pixelWidth(), h = image->pixelHeight();
     window.resize(static_cast<std::size_t>(w) * h);
@@ -146,7 +158,25 @@ void BM_PreviewHostFrame(benchmark::State& state) {
     cpu += threadCpuMs() - start;
     ++frames;
   }
-  if (frames) means()["host frame (view drawn and repacked)"] = cpu / frames;
+  if (frames) means()["host frame (the frame as a texture)"] = cpu / frames;
+}
+
+void BM_PreviewWholeView(benchmark::State& state) {
+  auto& s = setup();
+  foundation::LogCapture quiet;
+  std::uint64_t seen = capture::picturesDelivered();
+  double cpu = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.waitForNewFrame(seen);
+    state.ResumeTiming();
+    double start = threadCpuMs();
+    s.drawWholeView();
+    cpu += threadCpuMs() - start;
+    ++frames;
+  }
+  if (frames) means()["whole view drawn and repacked"] = cpu / frames;
 }
 
 void BM_PreviewConvertOnly(benchmark::State& state) {
@@ -200,6 +230,7 @@ void BM_PreviewLive(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PreviewHostFrame)->Unit(benchmark::kMillisecond)->Iterations(90)->UseRealTime();
+BENCHMARK(BM_PreviewWholeView)->Unit(benchmark::kMillisecond)->Iterations(90)->UseRealTime();
 BENCHMARK(BM_PreviewConvertOnly)->Unit(benchmark::kMillisecond)->Iterations(90)->UseRealTime();
 BENCHMARK(BM_PreviewLive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -213,7 +244,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   auto& m = means();
   auto peer = m.find("frame converted alone");
-  auto host = m.find("host frame (view drawn and repacked)");
+  auto host = m.find("host frame (the frame as a texture)");
   if (peer != m.end() && host != m.end() && peer->second > 0)
     std::printf("\nCPU per new frame: the window's %.2f ms over converting alone %.2f ms: %.2fx\n", host->second,
                 peer->second, host->second / peer->second);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Conversations.h"
+#include "ExtensionView.h"
 #include "foundation/Log.h"
 #include "messages/ConversationPage.h"
 
@@ -17,6 +18,7 @@ G_DEFINE_FINAL_TYPE(VeloraConversationWindow, velora_conversation_window, ADW_TY
 
 static void velora_conversation_window_class_init(VeloraConversationWindowClass* type) {
   auto* widgets = GTK_WIDGET_CLASS(type);
+  g_type_ensure(velora_messages::extensionViewType());  // named by the template
   gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Messages/ConversationWindow.ui");
   for (const char* child :
        {"title", "conversations", "new_conversation", "expanded", "transcript_area", "transcript_scroller",
@@ -60,7 +62,7 @@ ConversationWindow::ConversationWindow(AdwApplication* app,
   expanded_ = child<GtkWidget>(window, "expanded");
   conversations_ = child<GtkDropDown>(window, "conversations");
   title_ = child<AdwWindowTitle>(window, "title");
-  area_ = std::make_unique<ExtensionArea>(GTK_DRAWING_AREA(area_widget_), GTK_WIDGET(window), std::move(controller));
+  area_ = std::make_unique<ExtensionArea>(area_widget_, GTK_WIDGET(window), std::move(controller));
   transcript_ = std::make_unique<Transcript>(child<GtkListView>(window, "transcript"),
                                              child<GtkScrolledWindow>(window, "transcript_scroller"),
                                              child<GtkWidget>(window, "empty_transcript"), window);

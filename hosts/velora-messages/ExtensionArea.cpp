@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "capture/CameraFeed.h"
@@ -12,9 +13,11 @@
 #include "foundation/Clock.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
+#include "gtk/Texture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
 #include "ui/Device.h"
+#include "ui/Graphics.h"
 #include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/ViewSearch.h"
@@ -74,10 +77,10 @@ std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIVie
 constexpr const char* kShutterAction = "myButtonScattaACTION:";
 }  // namespace
 
-ExtensionArea::ExtensionArea(GtkDrawingArea* picture, GtkWidget* window,
+ExtensionArea::ExtensionArea(GtkWidget* picture, GtkWidget* window,
                              std::shared_ptr<messages::MSMessagesAppViewController> controller)
     : picture_(picture), window_(window), controller_(std::move(controller)), touches_(controller_->view()) {
-  GtkWidget* widget = GTK_WIDGET(picture_);
+  GtkWidget* widget = picture_;
   GtkGesture* drag = gtk_gesture_drag_new();
   g_signal_connect(drag, "drag-begin", G_CALLBACK(&ExtensionArea::onDragBegin), this);
   g_signal_connect(drag, "drag-update", G_CALLBACK(&ExtensionArea::onDragUpdate), this);
@@ -91,7 +94,6 @@ ExtensionArea::ExtensionArea(GtkDrawingArea* picture, GtkWidget* window,
   g_signal_connect(scroll, "scroll", G_CALLBACK(&ExtensionArea::onScroll), this);
   gtk_widget_add_controller(widget, scroll);
 
-  gtk_drawing_area_set_draw_func(picture_, &ExtensionArea::onDraw, this, nullptr);
   tickID_ = gtk_widget_add_tick_callback(widget, &ExtensionArea::onTick, this, nullptr);
 }
 
@@ -132,9 +134,7 @@ gboolean ExtensionArea::onScroll(GtkEventControllerScroll* scroll, double dx, do
 }
 
 ExtensionArea::~ExtensionArea() {
-  gtk_widget_remove_tick_callback(GTK_WIDGET(picture_), tickID_);
-  gtk_drawing_area_set_draw_func(picture_, nullptr, nullptr, nullptr);
-  if (surface_) cairo_surface_destroy(surface_);
+  gtk_widget_remove_tick_callback(picture_, tickID_);
   if (presenter_) presenter_->dismiss();
 }
 
@@ -172,7 +172,7 @@ void ExtensionArea::tick() {
   bool changed = false;
 
   // The area's size is the extension's; the window's shape its orientation.
-  GtkWidget* widget = GTK_WIDGET(picture_);
+  GtkWidget* widget = picture_;
   int w = gtk_widget_get_width(widget), h = gtk_widget_get_height(widget);
   int scale = gtk_widget_get_scale_factor(widget);
   // The extension's own request for a style has been carried out by the presenter already.
@@ -219,49 +219,131 @@ bool ExtensionArea::needsDrawing() const {
   Motion motion;
   findMotion(*controller_->view()->layer(), foundation::Clock::now().secondsSince1970, motion);
   if (motion.animating) return true;
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(picture_));
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(picture_);
   return motion.camera && clock && gdk_frame_clock_get_frame_time(clock) - lastDrawn_ >= kSceneFrameMicroseconds;
 }
 
-void ExtensionArea::draw() {
-  dirty_ = false;
-  pictures_ = capture::picturesDelivered();
-  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(picture_)))
-    lastDrawn_ = gdk_frame_clock_get_frame_time(clock);
-  ui::UIScreen::mainScreen().setScale(scale_);
-  imaging::Image image = presenter_->snapshot(scale_);
-  if (!image || image->isEmpty()) return;
-  // Cairo's pixels are native-endian ARGB: each premultiplied RGBA pixel is repacked.
-  const int pw = image->pixelWidth(), ph = image->pixelHeight();
-  if (!surface_ || cairo_image_surface_get_width(surface_) != pw || cairo_image_surface_get_height(surface_) != ph) {
-    if (surface_) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+// The extension's view, or a part of it (split at the preview), at the monitor's scale.
+imaging::Image ExtensionArea::render(const ui::CALayer* splitAt, ui::RenderSplit::Part part) const {
+  const auto& root = controller_->view();
+  ui::CGRect b = root->bounds();
+  const bool whole = !splitAt || part == ui::RenderSplit::Part::below;
+  std::optional<ui::RenderSplit> split;
+  if (splitAt) split.emplace(splitAt, part);
+  ui::UIGraphicsBeginImageContextWithOptions(ui::CGSize{b.width, b.height}, whole, scale_);
+  if (ui::CGContext* context = ui::UIGraphicsGetCurrentContext()) {
+    if (whole) context->fill(ui::UIColor::whiteColor());
+    root->layer()->renderInContext(*context);
   }
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
-  for (int y = 0; y < ph; ++y) {
-    const std::uint8_t* src = image->pixels()->row(y);
-    auto* dst = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < pw; ++x, src += 4)
-      dst[x] = (std::uint32_t(src[3]) << 24) | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | src[2];
-  }
-  cairo_surface_mark_dirty(surface_);
-  cairo_surface_set_device_scale(surface_, scale_, scale_);
-  gtk_widget_queue_draw(GTK_WIDGET(picture_));
+  imaging::Image image = ui::UIGraphicsGetImageFromCurrentImageContext();
+  ui::UIGraphicsEndImageContext();
+  return image;
 }
 
-void ExtensionArea::onDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
-  auto* area = static_cast<ExtensionArea*>(self);
-  if (!area->surface_) return;
-  cairo_set_source_surface(cr, area->surface_, 0, 0);
-  cairo_paint(cr);
+std::optional<ExtensionArea::Preview> ExtensionArea::findPreview() const {
+  const ui::CALayer* root = controller_->view()->layer().get();
+  std::function<const capture::AVCaptureVideoPreviewLayer*(const ui::CALayer&)> find =
+      [&](const ui::CALayer& layer) -> const capture::AVCaptureVideoPreviewLayer* {
+    if (layer.isHidden()) return nullptr;
+    if (auto* preview = dynamic_cast<const capture::AVCaptureVideoPreviewLayer*>(&layer)) return preview;
+    for (const auto& sub : layer.sublayers())
+      if (auto* found = find(*sub)) return found;
+    return nullptr;
+  };
+  const capture::AVCaptureVideoPreviewLayer* preview = find(*root);
+  if (!preview || !preview->session()) return std::nullopt;
+  // Its bounds in the root's coordinates, through translations only; a turn, a scale, a
+  // rounded clip or a see-through superlayer is drawn by the whole view instead.
+  ui::CGRect b = preview->bounds();
+  double x0 = 0, y0 = 0, x1 = b.width, y1 = b.height;  // in the layer's bounds, from its origin
+  double dx = 0, dy = 0;
+  for (const ui::CALayer* layer = preview; layer; layer = layer->superlayer().get()) {
+    auto t = layer->affineTransform();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || layer->presentationOpacity() < 1) return std::nullopt;
+    ui::CGRect lb = layer->bounds();
+    if (layer->masksToBounds() && layer != preview) {
+      if (layer->cornerRadius() > 0) return std::nullopt;
+      x0 = std::max(x0, lb.x - dx);
+      y0 = std::max(y0, lb.y - dy);
+      x1 = std::min(x1, lb.x + lb.width - dx);
+      y1 = std::min(y1, lb.y + lb.height - dy);
+    }
+    if (layer == root) {
+      dx -= lb.x;
+      dy -= lb.y;
+      break;
+    }
+    // A point of its bounds in its superlayer's coordinates.
+    dx += layer->position().x + t.tx - lb.width / 2 - lb.x;
+    dy += layer->position().y + t.ty - lb.height / 2 - lb.y;
+    if (!layer->superlayer()) return std::nullopt;  // not under the root
+  }
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  Preview found;
+  found.layer = preview;
+  found.bounds = GRAPHENE_RECT_INIT(float(b.x + dx), float(b.y + dy), float(b.width), float(b.height));
+  found.visible = GRAPHENE_RECT_INIT(float(x0 + b.x + dx), float(y0 + b.y + dy), float(x1 - x0), float(y1 - y0));
+  return found;
+}
+
+// The camera's picture and where it goes in the preview, as the preview layer draws it.
+velora_gtk::Owned<GdkTexture> ExtensionArea::previewFrame(const Preview& preview, graphene_rect_t& box) const {
+  imaging::Image frame = preview.layer->session()->previewFrame();
+  if (!frame || frame->isEmpty()) return {};
+  const double fw = frame->pixelWidth(), fh = frame->pixelHeight();
+  const graphene_rect_t& b = preview.bounds;
+  const std::string& gravity = preview.layer->videoGravity();
+  double w = b.size.width, h = b.size.height;
+  if (gravity != capture::AVLayerVideoGravityResize) {
+    double scale =
+        gravity == capture::AVLayerVideoGravityResizeAspectFill ? std::max(w / fw, h / fh) : std::min(w / fw, h / fh);
+    w = fw * scale;
+    h = fh * scale;
+  }
+  box = GRAPHENE_RECT_INIT(float(b.origin.x + (b.size.width - w) / 2), float(b.origin.y + (b.size.height - h) / 2),
+                           float(w), float(h));
+  return velora_gtk::textureOf(*frame);
+}
+
+void ExtensionArea::draw() {
+  // Only a new camera frame since the last drawing: the frame alone is replaced.
+  const bool frameOnly = !dirty_ && preview_ && capture::picturesDelivered() != pictures_ && !animating();
+  dirty_ = false;
+  pictures_ = capture::picturesDelivered();
+  if (GdkFrameClock* clock = gtk_widget_get_frame_clock(picture_)) lastDrawn_ = gdk_frame_clock_get_frame_time(clock);
+  if (frameOnly) {
+    graphene_rect_t box{};
+    auto frame = previewFrame(*preview_, box);
+    setExtensionFrame(picture_, std::move(frame), box);
+    return;
+  }
+  ui::UIScreen::mainScreen().setScale(scale_);
+  preview_ = findPreview();
+  ExtensionPicture picture;
+  if (!preview_) {
+    imaging::Image whole = render(nullptr, ui::RenderSplit::Part::below);
+    if (!whole || whole->isEmpty()) return;
+    picture.below = velora_gtk::textureOf(*whole);
+  } else {
+    picture.below = velora_gtk::textureOf(*render(preview_->layer, ui::RenderSplit::Part::below));
+    picture.above = velora_gtk::textureOf(*render(preview_->layer, ui::RenderSplit::Part::above));
+    picture.hasPreview = true;
+    picture.previewBox = preview_->visible;
+    picture.frame = previewFrame(*preview_, picture.frameBox);
+  }
+  setExtensionPicture(picture_, std::move(picture));
+}
+
+bool ExtensionArea::animating() const {
+  Motion motion;
+  findMotion(*controller_->view()->layer(), foundation::Clock::now().secondsSince1970, motion);
+  return motion.animating;
 }
 
 void ExtensionArea::writeLayoutReport() {
   if (layoutReport_.empty()) return;
   graphene_point_t origin{0, 0}, inWindow{};
-  if (!gtk_widget_compute_point(GTK_WIDGET(picture_), window_, &origin, &inWindow)) return;
+  if (!gtk_widget_compute_point(picture_, window_, &origin, &inWindow)) return;
   // The window's own drawing (a shadow, a border) may surround its widgets on its surface.
   double sx = 0, sy = 0;
   gtk_native_get_surface_transform(GTK_NATIVE(window_), &sx, &sy);

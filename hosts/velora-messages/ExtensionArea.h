@@ -1,6 +1,9 @@
 #pragma once
 // The extension's area of the conversation window: the extension's view drawn by the view
-// toolkit into a drawing area at the monitor's scale, on the window's frame clock; the
+// toolkit at the monitor's scale into an ExtensionView, on the window's frame clock. The
+// camera preview is drawn by GTK from the camera's frame as it comes (a texture over the
+// frame's own pixels): a new frame replaces that texture alone, and the rest of the view is
+// drawn again only when something else changed; the
 // pointer's and fingers' events turned into the toolkit's touches; the area's size becoming
 // the extension's size (and the window's shape its interface orientation). The main queue
 // of the platform runs on the window's main loop (a MainQueueSource the program holds), which
@@ -12,10 +15,15 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "ExtensionView.h"
+#include "capture/VideoPreviewLayer.h"
+#include "gtk/Owned.h"
 #include "messages/Conversation.h"
 #include "messages/MessagesAppViewController.h"
 #include "messages/Presenter.h"
+#include "ui/Layer.h"
 #include "ui/TouchTracker.h"
 
 namespace velora_messages {
@@ -23,7 +31,7 @@ namespace velora_messages {
 class ExtensionArea {
  public:
   // Draws into `area` (held by the window); `window` gives the orientation.
-  ExtensionArea(GtkDrawingArea* area, GtkWidget* window, std::shared_ptr<messages::MSMessagesAppViewController> c);
+  ExtensionArea(GtkWidget* area, GtkWidget* window, std::shared_ptr<messages::MSMessagesAppViewController> c);
   ~ExtensionArea();
   ExtensionArea(const ExtensionArea&) = delete;
   ExtensionArea& operator=(const ExtensionArea&) = delete;
@@ -57,20 +65,30 @@ class ExtensionArea {
 
  private:
   static gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self);
-  static void onDraw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self);
   static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer self);
   static void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer self);
   static void onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer self);
   static void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer self);
   static void onMotion(GtkEventControllerMotion*, double x, double y, gpointer self);
   static gboolean onScroll(GtkEventControllerScroll* scroll, double dx, double dy, gpointer self);
+  // The camera preview the view shows, when GTK can draw it in the view's place: a visible
+  // preview layer reached through translations only.
+  struct Preview {
+    const capture::AVCaptureVideoPreviewLayer* layer = nullptr;
+    graphene_rect_t bounds{};   // its bounds in the view, in points
+    graphene_rect_t visible{};  // what its superlayers' clips leave of them
+  };
   void tick();
   bool needsDrawing() const;
+  bool animating() const;
   void draw();
+  std::optional<Preview> findPreview() const;
+  imaging::Image render(const ui::CALayer* splitAt, ui::RenderSplit::Part part) const;
+  velora_gtk::Owned<GdkTexture> previewFrame(const Preview& preview, graphene_rect_t& box) const;
   void writeLayoutReport();
 
-  GtkDrawingArea* picture_;
-  cairo_surface_t* surface_ = nullptr;  // the last drawing, in the monitor's pixels
+  GtkWidget* picture_;              // an ExtensionView, held by the window
+  std::optional<Preview> preview_;  // as found at the last whole drawing
   GtkWidget* window_;
   std::shared_ptr<messages::MSMessagesAppViewController> controller_;
   std::shared_ptr<messages::MSConversation> conversation_;

@@ -11,6 +11,20 @@
 #include "ui/Graphics.h"
 
 namespace ui {
+namespace {
+// The split of the rendering under way (RenderSplit); set and cleared on the main thread
+// around a rendering, read by the threads that draw its bands.
+const CALayer* gSplitAt = nullptr;
+RenderSplit::Part gSplitPart = RenderSplit::Part::below;
+// Whether this thread's traversal has passed the split layer; reset as each traversal starts.
+thread_local bool tPassedSplit = false;
+}  // namespace
+
+RenderSplit::RenderSplit(const CALayer* at, Part part) {
+  gSplitAt = at;
+  gSplitPart = part;
+}
+RenderSplit::~RenderSplit() { gSplitAt = nullptr; }
 
 CALayer::~CALayer() {
   for (auto& sub : sublayers_) sub->superlayer_.reset();
@@ -114,6 +128,16 @@ void CALayer::drawInContext(cairo_t*) const {}
 void CALayer::renderContent(cairo_t* cr) const {
   double alpha = presentationOpacity();
   if (hidden_ || alpha <= 0) return;
+  // Split: below stops at the split layer; above draws nothing of its own until past it.
+  bool ownContent = true;
+  if (gSplitAt) {
+    if (this == gSplitAt) {
+      tPassedSplit = true;
+      return;
+    }
+    if (tPassedSplit && gSplitPart == RenderSplit::Part::below) return;
+    ownContent = tPassedSplit || gSplitPart == RenderSplit::Part::below;
+  }
   bool group = alpha < 1;
   if (group) cairo_push_group(cr);
   cairo_save(cr);
@@ -121,15 +145,17 @@ void CALayer::renderContent(cairo_t* cr) const {
     addRoundedRect(cr, bounds_, cornerRadius_);
     cairo_clip(cr);
   }
-  if (background_ && !background_->isClear()) {
+  if (ownContent && background_ && !background_->isClear()) {
     setSourceColor(cr, *background_);
     addRoundedRect(cr, bounds_, cornerRadius_);
     cairo_fill(cr);
   }
-  cairo_save(cr);
-  drawInContext(cr);
-  if (delegate_) delegate_->drawLayerInContext(const_cast<CALayer&>(*this), cr);
-  cairo_restore(cr);
+  if (ownContent) {
+    cairo_save(cr);
+    drawInContext(cr);
+    if (delegate_) delegate_->drawLayerInContext(const_cast<CALayer&>(*this), cr);
+    cairo_restore(cr);
+  }
   for (const auto& sub : sublayers_) sub->renderInSuperlayer(cr);
   cairo_restore(cr);
   if (group) {
@@ -197,12 +223,14 @@ void CALayer::renderInContext(CGContext& context) const {
                          std::max(y1, y2) >= context.pixelHeight();
   if (unclipped) {
     context.drawing_->canvas.drawInBands(matrix, [&](cairo_t* band) {
+      tPassedSplit = false;
       cairo_translate(band, -bounds_.x, -bounds_.y);
       renderContent(band);
     });
     return;
   }
   cairo_save(cr);
+  tPassedSplit = false;
   cairo_translate(cr, -bounds_.x, -bounds_.y);
   renderContent(cr);
   cairo_restore(cr);

@@ -127,6 +127,25 @@ class CALayer : public foundation::Object {
   CALayerDelegate* delegate_ = nullptr;
 };
 
+// A rendering split at one layer, for a host that shows that layer's content by itself (a
+// camera's frame as a texture of its own) and the rest of the tree over and under it:
+//  - below: what is drawn before `at` in drawing order; `at`, its sublayers and everything
+//    drawn after them are left out;
+//  - above: what is drawn after `at`'s sublayers; everything drawn before it, `at` and its
+//    sublayers are left out (its superlayers' clips and transforms still apply).
+// Drawn over each other, below, `at` alone and above give the whole tree, when the
+// superlayers of `at` are opaque groups (opacity 1, which the host checks). While a split
+// lives, every rendering on every thread is split so: make one around a rendering on the main
+// thread, and keep it until the rendering has returned.
+class RenderSplit {
+ public:
+  enum class Part { below, above };
+  RenderSplit(const CALayer* at, Part part);
+  ~RenderSplit();
+  RenderSplit(const RenderSplit&) = delete;
+  RenderSplit& operator=(const RenderSplit&) = delete;
+};
+
 // A rounded-rectangle path in `cr` (plain rectangle for radius 0).
 void addRoundedRect(cairo_t* cr, const CGRect& rect, double radius);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Drawing.h"
 #include "ui/Graphics.h"
@@ -84,6 +85,53 @@ TEST(Render, BandedRenderingMatchesTheTree) {
   }
   EXPECT_LE(at(*big, 600, 0).g, 10);
   EXPECT_GE(at(*big, 600, 2999).g, 230);
+}
+
+// A rendering split at one layer: below, that layer's own picture and above, drawn over each
+// other, are the whole tree; neither part draws the layer.
+TEST(Render, ASplitRenderingComposesToTheWholeTree) {
+  auto root = filledView(CGRect{0, 0, 60, 60}, UIColor{1, 1, 1, 1});
+  root->addSubview(filledView(CGRect{0, 0, 40, 40}, UIColor{1, 0, 0, 1}));
+  auto group = std::make_shared<UIView>();  // no background of its own
+  group->setFrame(CGRect{10, 10, 40, 40});
+  auto split = filledView(CGRect{5, 5, 20, 20}, UIColor{0, 0, 1, 1});  // at (15, 15) in the root
+  group->addSubview(split);
+  group->addSubview(filledView(CGRect{15, 15, 20, 20}, UIColor{0, 1, 0, 1}));
+  root->addSubview(group);
+  auto veil = filledView(CGRect{30, 0, 30, 60}, UIColor{1, 1, 0, 1});
+  veil->setAlpha(0.5);
+  root->addSubview(veil);
+
+  auto whole = render(root, 1);
+  imaging::Image below, above;
+  {
+    RenderSplit cut(split->layer().get(), RenderSplit::Part::below);
+    below = render(root, 1);
+  }
+  {
+    RenderSplit cut(split->layer().get(), RenderSplit::Part::above);
+    above = render(root, 1);
+  }
+  EXPECT_EQ(at(*below, 20, 20), (RGBA{255, 0, 0, 255}));  // the red under the split layer
+  EXPECT_EQ(at(*above, 20, 20).a, 0);                     // nothing over it there
+  EXPECT_EQ(at(*above, 5, 5).a, 0);                       // nor what was drawn before it
+  auto over = [](RGBA top, RGBA bottom) {
+    auto mix = [&](int t, int b) { return t + (b * (255 - top.a) + 127) / 255; };
+    return RGBA{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)};
+  };
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      RGBA composed = at(*below, x, y);
+      if (x >= 15 && x < 35 && y >= 15 && y < 35) composed = RGBA{0, 0, 255, 255};
+      composed = over(at(*above, x, y), composed);
+      RGBA expected = at(*whole, x, y);
+      ASSERT_LE(std::abs(composed.r - expected.r) + std::abs(composed.g - expected.g) +
+                    std::abs(composed.b - expected.b) + std::abs(composed.a - expected.a),
+                4)
+          << "at " << x << ", " << y;
+    }
+  // Once the split is gone, renderings are whole again.
+  EXPECT_EQ(at(*render(root, 1), 20, 20), (RGBA{0, 0, 255, 255}));
 }
 
 }  // namespace
