@@ -3,6 +3,8 @@
 // names is shown under its look at full size, and a copy can be saved. With --save it writes
 // the copy and ends, without a window; otherwise it is the desktop application
 // (OpenerApplication.h), and a link given to a later start opens in the running one.
+#include <glib.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -11,6 +13,7 @@
 #include "OpenerApplication.h"
 #include "WidgetExtension.h"
 #include "foundation/Log.h"
+#include "gtk/GLibLog.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -46,11 +49,13 @@ int saveWithoutWindow(const std::string& uri, const opener::ApplicationOptions& 
 int main(int argc, char** argv) {
   CLI::App app{"Opens a Velora link (Velora://ID_LOOK_INDEX): the photo it names, under its look, at full size."};
   std::string uri, library, module, save;
-  bool service = false;
+  bool service = false, verbose = false;
   app.add_option("URI", uri, "the link, as a widget opens it");
   app.add_option("--library", library, "the photo library folder (default: the one the widgets read)");
   app.add_option("--module", module, "the widget extension module whose link parser is used (default: installed)");
   app.add_option("--save", save, "write the copy to this JPEG file and end, without a window");
+  app.add_flag("--verbose", verbose,
+               "write the extension's log and the program's info lines on standard error (as G_MESSAGES_DEBUG=all)");
   app.add_flag("--gapplication-service", service, "started by D-Bus activation: wait for links")->group("");
   CLI11_PARSE(app, argc, argv);
   if (uri.empty() && !service) {
@@ -67,6 +72,12 @@ int main(int argc, char** argv) {
   options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
   if (!save.empty()) return uri.empty() ? 2 : saveWithoutWindow(uri, options, save);
 
+  // The desktop application's lines, and the extension's, go through GLib's log (the journal
+  // from the desktop, standard error from a terminal), never to standard output.
+  foundation::Log::setSink(
+      [](const foundation::LogRecord& record) { velora_gtk::sendToGLibLog("velora-open", record); });
+  velora_gtk::setVerboseLog(verbose);
+  g_log_writer_default_set_use_stderr(TRUE);  // GLib writes info and debug lines to standard output by default
   // GApplication reads the rest: the link, handed to `open` here or in the running instance.
   std::string argument = service ? "--gapplication-service" : uri;
   char* arguments[] = {argv[0], argument.data(), nullptr};

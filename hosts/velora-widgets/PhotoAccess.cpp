@@ -32,6 +32,8 @@ void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answ
   adw_message_dialog_add_responses(ADW_MESSAGE_DIALOG(dialog), "deny", "Don’t Allow", "select", "Select Photos…",
                                    "full", "Allow Full Access", nullptr);
   adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "full", ADW_RESPONSE_SUGGESTED);
+  adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "full");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Photo Access");
   adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "deny");
   auto* prompt = new Prompt{folder, std::move(answered)};
   g_signal_connect_data(

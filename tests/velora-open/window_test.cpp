@@ -87,7 +87,8 @@ class VeloraOpenWindow : public PhotoFixture {
     PhotoFixture::TearDown();
   }
 
-  // velora-open on `link`, its standard error in dir/<name>.err.
+  // velora-open on `link`, its standard output in dir/<name>.out, its standard error in
+  // dir/<name>.err.
   pid_t start(const std::string& link, const std::string& name) {
     std::vector<std::string> args = {
         VELORA_OPEN, "--module", VELORA_WIDGET_MODULE, "--library", (dir / "library").string(), link};
@@ -96,7 +97,7 @@ class VeloraOpenWindow : public PhotoFixture {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir / (name + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir / (name + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, VELORA_OPEN, &actions, nullptr, argv.data(), environ), 0);
@@ -116,8 +117,8 @@ class VeloraOpenWindow : public PhotoFixture {
         seconds);
     return status;
   }
-  std::string errors(const std::string& name) {
-    std::ifstream in(dir / (name + ".err"));
+  std::string errors(const std::string& name, const char* stream = ".err") {
+    std::ifstream in(dir / (name + stream));
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -180,6 +181,10 @@ TEST_F(VeloraOpenWindow, KeyboardAloneShowsTheShortcutsSavesACopyAndClosesTheWin
   keys(photo, "ctrl+w");
   EXPECT_EQ(ended(opener), 0) << errors("first");
   EXPECT_NE(errors("first").find("Saved a copy as " + copy.string()), std::string::npos) << errors("first");
+  // Its log and the extension's go through GLib's log: nothing on standard output, and the
+  // extension's lines only when debug output is asked for.
+  EXPECT_EQ(errors("first", ".out"), "");
+  EXPECT_EQ(errors("first").find("metodoPulisciURL"), std::string::npos) << errors("first");
 }
 
 TEST_F(VeloraOpenWindow, ASecondLinkOpensInTheRunningOpenerAndCtrlQEndsIt) {

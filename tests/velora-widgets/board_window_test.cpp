@@ -140,8 +140,10 @@ class BoardWindow : public ::testing::Test {
   fs::path boardFile() const { return dir / "config" / "velora" / "board.json"; }
 
   void start(const fs::path& module, std::vector<std::string> extra = {}) {
-    std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library",
-                                          (dir / "library").string()};
+    startWith(module, dir / "library", std::move(extra));
+  }
+  void startWith(const fs::path& module, const fs::path& library, std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library", library.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=1",
                                             "XDG_CONFIG_HOME=" + (dir / "config").string(),
@@ -438,6 +440,67 @@ TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   ASSERT_TRUE(waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10)) << errors();
   pid = 0;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A 4000 x 3000 photo (large enough for the main widget) of one grey.
+void writePhoto(const fs::path& file, std::uint8_t grey) {
+  auto pixels = std::make_shared<imaging::PixelBuffer>(4000, 3000);
+  for (std::size_t i = 0; i < pixels->bytes.size(); ++i) pixels->bytes[i] = (i % 4 == 3) ? 255 : grey;
+  auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(pixels), 0.8);
+  ASSERT_TRUE(jpeg.ok());
+  ASSERT_TRUE(foundation::writeFileAtomically(file, std::span<const std::uint8_t>(*jpeg)).ok());
+}
+
+std::int64_t imagesIn(const fs::path& library) {
+  auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
+  return opened ? (*opened)->countAssets(photos::PHAssetMediaTypeImage, false) : -1;
+}
+
+// A new user's first start: no library yet. The board makes an empty one, so the extension
+// starts and every widget draws its real state; it asks for access ("Allow Full Access" by
+// Enter), offers to import the Pictures folder (Ctrl+Shift+O here), and then watches that
+// folder, so a photo added later arrives by itself.
+TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
+  fs::path library = dir / "new" / "Photos Library";
+  fs::path pictures = dir / "Pictures";
+  fs::create_directories(pictures);
+  writePhoto(pictures / "first.jpg", 90);
+  writePhoto(pictures / "second.jpg", 160);
+  std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+  startWith(VELORA_WIDGET_MODULE, library, {});
+  const char* kinds[] = {"Velora_widget", "PredictiveFilters", "Lockscreen"};
+  ASSERT_TRUE(waitFor(
+      [&] {
+        std::string log = errors();
+        for (const char* kind : kinds)
+          if (log.find(std::string("first pixels of ") + kind) == std::string::npos) return false;
+        return true;
+      },
+      20))
+      << errors();
+  EXPECT_TRUE(fs::exists(library / "Library.sqlite")) << errors();
+  EXPECT_EQ(errors().find("stopped"), std::string::npos) << errors();
+
+  auto focusWindow = [&](const std::string& title) {
+    return run("xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync") == 0;
+  };
+  ASSERT_TRUE(focusWindow("Photo Access"));
+  run("xdotool key Return");
+  ASSERT_TRUE(waitFor(
+      [&] {
+        auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
+        return opened && (*opened)->authorizationStatus() == 3;
+      },
+      10))
+      << errors();
+
+  ASSERT_TRUE(focusWindow("Widgets"));
+  run("xdotool key ctrl+shift+o");
+  ASSERT_TRUE(waitFor([&] { return imagesIn(library) == 2; }, 30)) << errors();
+  ASSERT_TRUE(waitFor([&] { return errors().find("Imported 2 photos") != std::string::npos; }, 10)) << errors();
+  writePhoto(pictures / "later.jpg", 220);
+  EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 3; }, 20)) << errors();
+  EXPECT_TRUE(alive());
 }
 
 }  // namespace
