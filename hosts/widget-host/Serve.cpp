@@ -66,7 +66,8 @@ hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
                            : declared.kind == Kind::number  ? "number"
                            : declared.kind == Kind::boolean ? "boolean"
                                                             : "string";
-        kind.parameters.push_back({declared.name, type, intent->valueForParameter(declared.name).toJson()});
+        kind.parameters.push_back({declared.name, type, intent->valueForParameter(declared.name).toJson(),
+                                   declared.title, declared.minimum, declared.maximum});
       }
     }
     list.widgets.push_back(std::move(kind));
