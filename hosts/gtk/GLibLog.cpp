@@ -27,6 +27,9 @@ void sendToGLibLog(const char* domain, const foundation::LogRecord& record) {
   g_log_structured_array(level, fields, G_N_ELEMENTS(fields));
 }
 
-void setVerboseLog(bool on) { g_log_set_debug_enabled(on); }
+void setVerboseLog(bool on) {
+  g_log_writer_default_set_use_stderr(TRUE);
+  g_log_set_debug_enabled(on);
+}
 
 }  // namespace velora_gtk

@@ -17,7 +17,9 @@ namespace velora_gtk {
 //   foundation::Log::setSink([](const foundation::LogRecord& r) { sendToGLibLog("velora-open", r); });
 void sendToGLibLog(const char* domain, const foundation::LogRecord& record);
 
-// Turns on writing of the info and debug lines (a program's --verbose).
+// Sets how GLib's default writer writes, from a program's main: every line on standard error
+// (or the journal), none on standard output; with `on` (a program's --verbose), the info and
+// debug lines too.
 void setVerboseLog(bool on);
 
 }  // namespace velora_gtk

@@ -39,7 +39,8 @@ struct Running {
   int status = 0;
 };
 
-void say(const std::string& text) { foundation::Log::diagnostic("velora-messages: " + text); }
+// GLib names the program with each message.
+void say(const std::string& text) { foundation::Log::diagnostic(text); }
 
 messages::MSMessagesAppPresentationStyle startStyle(const ApplicationOptions& options) {
   return options.expanded ? messages::MSMessagesAppPresentationStyleExpanded

@@ -17,7 +17,8 @@
 #include "imaging/Start.h"
 
 namespace {
-void say(const std::string& text) { foundation::Log::diagnostic("velora-messages: " + text); }
+// GLib names the program with each message.
+void say(const std::string& text) { foundation::Log::diagnostic(text); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   o.module = hostcore::extensionModule("Velora-Camera-Message", o.module, argv[0]);
   // What the program and the platform say goes through GLib's log (the journal from the
   // desktop, standard error from a terminal), never standard output.
+  foundation::Log::setSink(
+      [](const foundation::LogRecord& record) { velora_gtk::sendToGLibLog("velora-messages", record); });
   velora_gtk::setVerboseLog(verbose);
 
   if (!conversation.empty() || cli.count("conversation")) {

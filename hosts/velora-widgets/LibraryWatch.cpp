@@ -6,14 +6,11 @@
 
 namespace board {
 
-namespace {
-// How long a burst of writes to the index may go on before the library is read.
-constexpr double kSettleSeconds = 0.25;
-
-// What the widgets can tell apart in a library.
-struct Signature {
+// What the widgets can tell apart in a library (of external linkage: the watch's shared state
+// holds one).
+struct LibrarySignature {
   photos::LibraryStats stats;
-  bool operator==(const Signature& other) const {
+  bool operator==(const LibrarySignature& other) const {
     const auto& a = stats;
     const auto& b = other.stats;
     return a.images == b.images && a.videos == b.videos && a.selfPortraits == b.selfPortraits &&
@@ -23,12 +20,16 @@ struct Signature {
   }
 };
 
-std::optional<Signature> readSignature(const std::filesystem::path& folder) {
+namespace {
+// How long a burst of writes to the index may go on before the library is read.
+constexpr double kSettleSeconds = 0.25;
+
+std::optional<LibrarySignature> readSignature(const std::filesystem::path& folder) {
   auto library = photos::Library::open(folder, photos::Library::OpenMode::existingUnchecked);
   if (!library) return std::nullopt;
   auto stats = (*library)->stats();
   if (!stats) return std::nullopt;
-  return Signature{*stats};
+  return LibrarySignature{*stats};
 }
 
 bool isIndex(GFile* file) {
@@ -42,9 +43,9 @@ bool isIndex(GFile* file) {
 struct LibraryWatch::Shared {
   LibraryWatch* watch = nullptr;  // null once the watch is gone
   bool reading = false;
-  bool again = false;             // a change came while reading
-  bool primed = false;            // the first reading, the state changes are told against, is in
-  std::optional<Signature> last;  // what the last reading found (none: no library to read)
+  bool again = false;                    // a change came while reading
+  bool primed = false;                   // the first reading, the state changes are told against, is in
+  std::optional<LibrarySignature> last;  // what the last reading found (none: no library to read)
 };
 
 namespace {
@@ -52,7 +53,7 @@ namespace {
 struct Reading {
   std::shared_ptr<LibraryWatch::Shared> shared;
   std::filesystem::path folder;
-  std::optional<Signature> signature;
+  std::optional<LibrarySignature> signature;
 };
 }  // namespace
 

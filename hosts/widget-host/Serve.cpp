@@ -66,7 +66,8 @@ hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
                            : declared.kind == Kind::number  ? "number"
                            : declared.kind == Kind::boolean ? "boolean"
                                                             : "string";
-        kind.parameters.push_back({declared.name, type, intent->valueForParameter(declared.name).toJson()});
+        kind.parameters.push_back({declared.name, type, intent->valueForParameter(declared.name).toJson(),
+                                   declared.title, declared.minimum, declared.maximum});
       }
     }
     list.widgets.push_back(std::move(kind));
@@ -83,7 +84,26 @@ std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::Time
 class Server {
  public:
   Server(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options)
-      : extension_(extension), socket_(socket), threads_(options.threads) {}
+      : extension_(extension),
+        socket_(socket),
+        threads_(options.threads),
+        speed_(options.speed),
+        clockStart_(Clock::now().secondsSince1970) {}
+
+  // A set clock: moves it to where it is at this moment, at `speed` from its start (never back).
+  void advanceClock() {
+    if (!Clock::isManual()) return;
+    std::lock_guard lock(clockMutex_);
+    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
+    double now = clockStart_ + real * speed_;
+    if (now > Clock::now().secondsSince1970) Clock::set(foundation::Date{now});
+  }
+  // When a set clock reaches `clockSeconds`, in real time.
+  std::chrono::steady_clock::time_point realTimeOf(double clockSeconds) const {
+    double real = std::max(0.0, (clockSeconds - clockStart_) / speed_);
+    return realStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(std::min(real, 3.0e8)));
+  }
 
   // Ends the process (status 0) once nothing has been asked or worked on for `seconds` of real
   // time. Runs on a thread of its own; sleeps until the next moment it could end.
@@ -112,6 +132,7 @@ class Server {
       }
       if (!*packet) endNow(0);
       touch(0);
+      advanceClock();  // what the request reads of the clock is its time now
       const json& message = (*packet)->message;
       if ((*packet)->refused) {
         refuse(hostcore::slotOf(message), *(*packet)->refused);
@@ -285,7 +306,11 @@ class Server {
   const hostcore::WidgetExtension& extension_;
   int socket_;
   HostThreads threads_;
-  std::mutex sendMutex_;  // answers with pixels go out in the order the budget sees them
+  const double speed_;
+  const double clockStart_;  // a set clock's start
+  const std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
+  std::mutex clockMutex_;  // one setter of the clock at a time
+  std::mutex sendMutex_;   // answers with pixels go out in the order the budget sees them
   ReplyBudget budget_{socket_, kUnreadPixelBytes};
   std::mutex mutex_;
   std::map<int, Kept> kept_;  // GUARDED_BY(mutex_)
@@ -308,14 +333,15 @@ void serveWidgets(const hostcore::WidgetExtension& extension, int socket, const 
     // Sleeps until a task is ready or a delayed one falls due; the reader ends the process.
     for (;;) dispatch::MainLoop::runFor(365.0 * 24 * 3600);
   }
-  // A simulated clock: advanced in ticks of real time, firing what fell due.
-  auto started = std::chrono::steady_clock::now();
-  const foundation::Date start = Clock::now();
+  // A set clock moving at `speed`: set afresh whenever something may read it (a request comes
+  // in, see Server) and when the next delayed task of any queue falls due, slept for in real
+  // time.
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(options.tick));
-    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    Clock::set(start.addingSeconds(real * options.speed));
+    server->advanceClock();
     dispatch::MainLoop::runUntilIdle();
+    auto wakeAt = std::chrono::steady_clock::time_point::max();
+    if (auto due = dispatch::MainLoop::nextDue()) wakeAt = server->realTimeOf(*due);
+    dispatch::MainLoop::waitForWork(wakeAt);
   }
 }
 

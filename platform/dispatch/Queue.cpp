@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <limits>
@@ -55,6 +56,9 @@ struct Queue::State {
 namespace {
 
 thread_local Queue::State* tCurrent = nullptr;
+// Delayed tasks scheduled on any queue so far; GUARDED_BY the main queue's mutex, which
+// waitForWork sleeps on.
+std::uint64_t gScheduled = 0;
 
 // The host's wake-up call for the main queue (MainLoop::setWakeUp). Calls hold the mutex, so
 // that a callback replaced is never called again once setWakeUp has returned.
@@ -251,6 +255,11 @@ void Queue::after(double seconds, Task task) {
     state_->wake.notify_all();
   }
   if (state_->isMain) wakeHost();
+  // A main thread waiting for work learns of the new due time.
+  auto& main = *Queue::main()->state_;
+  std::lock_guard lock(main.mutex);
+  ++gScheduled;
+  main.wake.notify_all();
 }
 
 std::size_t Queue::pending() const {
@@ -322,6 +331,16 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
 }
 
 void MainLoop::runFor(double seconds) { runUntil(nullptr, seconds); }
+
+std::optional<double> MainLoop::nextDue() { return registry().earliestDue(); }
+
+void MainLoop::waitForWork(std::chrono::steady_clock::time_point deadline) {
+  bindMain();
+  auto& state = *Queue::main()->state_;
+  std::unique_lock lock(state.mutex);
+  const std::uint64_t scheduled = gScheduled;
+  state.wake.wait_until(lock, deadline, [&] { return !state.ready.empty() || gScheduled != scheduled; });
+}
 
 void MainLoop::setWakeUp(std::function<void()> call) {
   registry();  // so that a change of the clock reaches the host too

@@ -8,6 +8,7 @@
 //    is stepped to or past its due time, and only then; on the system clock, in real time.
 //    Tasks that fall due at the same time run in the order they were scheduled.
 // All members are thread-safe.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -81,6 +82,13 @@ class MainLoop {
   // Seconds of clock time until the main queue's earliest task is due: 0 when one is ready
   // or due now, nullopt when it has none. Thread-safe.
   static std::optional<double> secondsUntilDue();
+
+  // The earliest due time (clock seconds since 1970) of a delayed task on any queue.
+  static std::optional<double> nextDue();
+  // Sleeps, running nothing, until the main queue has a task ready, any queue schedules a
+  // delayed task, or `deadline` (real time) passes; never moves the clock. A host that waits
+  // for work this way and runs the main queue when woken polls nothing.
+  static void waitForWork(std::chrono::steady_clock::time_point deadline);
 };
 
 }  // namespace dispatch

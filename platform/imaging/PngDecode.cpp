@@ -93,23 +93,13 @@ bool readRows(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
-void premultiply(std::uint8_t* p, std::size_t pixels) {
-  for (std::size_t i = 0; i < pixels; ++i, p += 4) {
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    p[0] = premultipliedChannel(p[0], a);
-    p[1] = premultipliedChannel(p[1], a);
-    p[2] = premultipliedChannel(p[2], a);
-  }
-}
-
 // A non-interlaced picture a row at a time into the reducer, premultiplied as it comes.
 bool readRowsInto(png_structp png, png_infop info, AreaReducer& reducer, PixelSize size, bool hasAlpha) {
   if (setjmp(png_jmpbuf(png))) return false;
   for (int y = 0; y < size.height; ++y) {
     std::uint8_t* row = reducer.nextRow();
     png_read_row(png, row, nullptr);
-    if (hasAlpha) premultiply(row, static_cast<std::size_t>(size.width));
+    if (hasAlpha) premultiplyPixels(row, static_cast<std::size_t>(size.width));
     reducer.rowWritten();
   }
   png_read_end(png, info);
@@ -152,7 +142,7 @@ std::optional<Result<Image>> decode(Input& input, const std::string& what, Decod
   for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = whole->row(static_cast<int>(y));
   if (!readRows(structs.png, structs.info, rows.data()))
     return Result<Image>(Error{what + ": cannot decode: " + failure.message});
-  if (header.hasAlpha) premultiply(whole->bytes.data(), whole->bytes.size() / 4);
+  if (header.hasAlpha) premultiplyPixels(whole->bytes.data(), whole->bytes.size() / 4);
   if (whole != pixels) {
     AreaReducer reducer(stored, *pixels);
     for (int y = 0; y < stored.height; ++y) {

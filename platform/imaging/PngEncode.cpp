@@ -15,13 +15,13 @@ struct Output {
   char failure[256] = "libpng gave no reason";
 };
 
-void onError(png_structp png, png_const_charp message) {
+void onWriteError(png_structp png, png_const_charp message) {
   auto* output = static_cast<Output*>(png_get_error_ptr(png));
   std::snprintf(output->failure, sizeof output->failure, "%s", message ? message : "libpng error");
   png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWriteWarning(png_structp, png_const_charp) {}
 
 void append(png_structp png, png_bytep data, png_size_t length) {
   auto* output = static_cast<Output*>(png_get_io_ptr(png));
@@ -51,7 +51,7 @@ bool write(png_structp png, png_infop info, const std::uint8_t* samples, int wid
 foundation::Result<std::vector<std::uint8_t>> encodePngSamples(const std::uint8_t* samples, int width, int height,
                                                                int bands, int compression) {
   Output output;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, onError, onWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, onWriteError, onWriteWarning);
   if (!png) return foundation::Error{"cannot encode PNG: libpng cannot start"};
   png_infop info = png_create_info_struct(png);
   if (!info) {

@@ -32,16 +32,6 @@ std::optional<WebPBitstreamFeatures> plainFeatures(std::span<const std::uint8_t>
   return features;
 }
 
-void premultiply(std::uint8_t* p, std::size_t pixels) {
-  for (std::size_t i = 0; i < pixels; ++i, p += 4) {
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    p[0] = premultipliedChannel(p[0], a);
-    p[1] = premultipliedChannel(p[1], a);
-    p[2] = premultipliedChannel(p[2], a);
-  }
-}
-
 }  // namespace
 
 std::optional<Result<ImageHeader>> readPlainWebpHeader(std::span<const std::uint8_t> bytes, const std::string&) {
@@ -64,7 +54,7 @@ std::optional<Result<Image>> decodePlainWebp(std::span<const std::uint8_t> bytes
   const int stride = stored.width * 4;
   if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), whole->bytes.data(), whole->bytes.size(), stride))
     return Result<Image>(Error{what + ": cannot decode: libwebp refused the picture data"});
-  if (features->has_alpha) premultiply(whole->bytes.data(), whole->bytes.size() / 4);
+  if (features->has_alpha) premultiplyPixels(whole->bytes.data(), whole->bytes.size() / 4);
   if (target == stored) return Result<Image>(UIImage::withPixels(std::move(whole), validScale(options.scale)));
   auto pixels = std::make_shared<PixelBuffer>(target.width, target.height);
   AreaReducer reducer(stored, *pixels);

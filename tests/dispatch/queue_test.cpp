@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -166,6 +168,44 @@ TEST_F(QueueOnSetClock, TheHostIsWokenAndToldWhenMainQueueWorkIsDue) {
   main->async([] {});
   EXPECT_EQ(wakes.load(), 4);
   MainLoop::runUntilIdle();
+}
+
+// A main thread waiting for work wakes for a task handed to the main queue and for a delayed
+// task scheduled anywhere (so it can sleep until that one's due time), else at its deadline;
+// it neither runs the work nor moves the clock.
+TEST_F(QueueOnSetClock, WaitForWorkWakesForNewWorkAndAtItsDeadline) {
+  using Steady = std::chrono::steady_clock;
+  MainLoop::bindToCurrentThread();
+  MainLoop::runUntilIdle();
+  const Date start = Clock::now();
+  auto serial = Queue::serial("scheduler");
+  struct Case {
+    const char* what;
+    std::function<void()> work;
+    bool wakes;
+  } cases[] = {
+      {"a main-queue task", [] { Queue::main()->async([] {}); }, true},
+      {"a delayed task on a serial queue", [&] { serial->after(60, [] {}); }, true},
+      {"nothing", [] {}, false},
+  };
+  for (const auto& c : cases) {
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      c.work();
+    });
+    auto began = Steady::now();
+    MainLoop::waitForWork(began + std::chrono::milliseconds(800));
+    double waited = std::chrono::duration<double>(Steady::now() - began).count();
+    other.join();
+    if (c.wakes)
+      EXPECT_LT(waited, 0.6) << c.what;
+    else
+      EXPECT_GE(waited, 0.79) << c.what;
+    MainLoop::runUntilIdle();
+  }
+  EXPECT_EQ(Clock::now(), start);
+  ASSERT_TRUE(MainLoop::nextDue().has_value());
+  EXPECT_DOUBLE_EQ(*MainLoop::nextDue(), start.secondsSince1970 + 60);
 }
 
 }  // namespace

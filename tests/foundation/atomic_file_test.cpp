@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/FileModes.h"
 #include "foundation/AtomicFile.h"
 
 using namespace foundation;
@@ -25,11 +26,7 @@ class AtomicFile : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-unsigned modeOf(const std::filesystem::path& file) {
-  struct stat info {};
-  EXPECT_EQ(lstat(file.c_str(), &info), 0) << file;
-  return info.st_mode & 07777;
-}
+using testfiles::modeOf;
 
 // The process's umask, read without changing it.
 unsigned currentUmask() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/FileModes.h"
 #include "foundation/UserFolders.h"
 
 using namespace foundation;
@@ -32,11 +33,7 @@ class UserFolders : public ::testing::Test {
   fs::path root_;
 };
 
-unsigned modeOf(const fs::path& path) {
-  struct stat info {};
-  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using testfiles::modeOf;
 
 TEST_F(UserFolders, AbsoluteXdgVariablesCountAndRelativeOnesAreIgnored) {
   EXPECT_EQ(userFolder(UserFolder::data), root_ / "data");

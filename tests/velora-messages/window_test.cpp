@@ -46,15 +46,18 @@ std::string output(const std::string& command) {
   return out;
 }
 
-// Starts `args`; with `errors`, its standard error goes to that file.
+// Starts `args`; with `errors`, its standard error goes to that file, its standard output to
+// that file with ".out" added.
 pid_t spawn(const std::vector<std::string>& args, const std::string& errors = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!errors.empty())
+  if (!errors.empty()) {
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, (errors + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
   int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -199,13 +202,9 @@ class Window {
   // Keys pressed in the window, as xdotool names them ("space", "ctrl+q").
   void key(const std::string& keys) { xdotool("key --window " + window_ + " " + keys); }
   const fs::path& dir() const { return dir_; }
-  // The lines the program wrote on standard error so far.
-  std::vector<std::string> errorLines() const {
-    std::vector<std::string> lines;
-    std::ifstream in(dir_ / "stderr.log");
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  // The lines the program wrote on standard error, and on standard output, so far.
+  std::vector<std::string> errorLines() const { return lines(dir_ / "stderr.log"); }
+  std::vector<std::string> outputLines() const { return lines(dir_ / "stderr.log.out"); }
   ~Window() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -264,6 +263,12 @@ class Window {
 
  private:
   static void xdotool(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
+  static std::vector<std::string> lines(const fs::path& file) {
+    std::vector<std::string> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
   std::string name_;
   fs::path dir_;
   pid_t pid_ = -1;
@@ -538,6 +543,29 @@ TEST_F(VeloraMessages, ACameraThatCannotStartSaysWhyOnceInTheWindow) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.find("nosuchelement") != std::string::npos; }),
             1);
+}
+
+// The program's and the extension's lines go to GLib's log, never to standard output; the
+// extension's own log shows with --verbose.
+TEST_F(VeloraMessages, LogLinesGoThroughGLibAndTheExtensionsOnlyWhenVerbose) {
+  auto mentions = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  for (bool verbose : {false, true}) {
+    std::vector<std::string> options = {"--camera", "gst:nosuchelement", "--camera-access", "grant", "--expanded"};
+    if (verbose) options.push_back("--verbose");
+    Window w(options);
+    w.layout("expanded");
+    EXPECT_TRUE(eventually([&] { return mentions(w.errorLines(), "nosuchelement"); }, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto errors = w.errorLines();
+    // The camera's problem is a message of the program's GLib domain.
+    EXPECT_TRUE(mentions(errors, "velora-messages-Message")) << verbose;
+    // The extension's system-log line about its language, at its start.
+    EXPECT_EQ(mentions(errors, "Lingua"), verbose);
+    EXPECT_TRUE(w.outputLines().empty()) << w.outputLines().front();
+  }
 }
 
 // The conversation's page lists every picture as it arrives.
