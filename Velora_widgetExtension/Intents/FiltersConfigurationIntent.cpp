@@ -11,7 +11,8 @@ std::shared_ptr<FiltersConfigurationIntent> FiltersConfigurationIntent::initWith
 }
 
 std::vector<intents::INIntentParameter> FiltersConfigurationIntent::parameterDeclarations() const {
-  return {{kParameterKey, foundation::Value::Kind::integer}};
+  // The layouts hold up to four slots (a two-by-two grid); fewer than one shows nothing.
+  return {{kParameterKey, foundation::Value::Kind::integer, "Number of Filters", 1, 4}};
 }
 
 std::optional<foundation::NSNumber> FiltersConfigurationIntent::parameter() const {

@@ -167,8 +167,13 @@ json encodeWidgets(const WidgetList& list) {
   json widgets = json::array();
   for (const auto& widget : list.widgets) {
     json parameters = json::array();
-    for (const auto& parameter : widget.parameters)
-      parameters.push_back({{"name", parameter.name}, {"kind", parameter.kind}, {"default", parameter.initial}});
+    for (const auto& parameter : widget.parameters) {
+      json item = {{"name", parameter.name}, {"kind", parameter.kind}, {"default", parameter.initial}};
+      if (!parameter.title.empty()) item["title"] = parameter.title;
+      if (parameter.minimum) item["minimum"] = *parameter.minimum;
+      if (parameter.maximum) item["maximum"] = *parameter.maximum;
+      parameters.push_back(item);
+    }
     widgets.push_back({{"kind", widget.kind},
                        {"displayName", widget.displayName},
                        {"description", widget.description},
@@ -194,8 +199,15 @@ WidgetList decodeWidgets(Fields& message) {
     for (std::size_t p = 0; p < parameters.size(); ++p) {
       Fields parameter(parameters[p], item.where("parameters") + "[" + std::to_string(p) + "].", item.sharedProblem());
       const json* initial = parameter.raw("default");
-      widget.parameters.push_back(
-          {parameter.text("name", "", true), parameter.text("kind", "string"), initial ? *initial : json()});
+      IntentParameter read{parameter.text("name", "", true),
+                           parameter.text("kind", "string"),
+                           initial ? *initial : json(),
+                           parameter.text("title"),
+                           std::nullopt,
+                           std::nullopt};
+      if (parameter.raw("minimum")) read.minimum = parameter.number("minimum");
+      if (parameter.raw("maximum")) read.maximum = parameter.number("maximum");
+      widget.parameters.push_back(std::move(read));
     }
     list.widgets.push_back(std::move(widget));
   }

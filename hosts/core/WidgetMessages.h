@@ -69,6 +69,8 @@ struct IntentParameter {
   std::string name;
   std::string kind;  // "integer", "number", "boolean", "string"
   nlohmann::json initial;
+  std::string title;                       // what the edit form shows; empty: the name
+  std::optional<double> minimum, maximum;  // the range a number is offered in, when declared
   bool operator==(const IntentParameter&) const = default;
 };
 struct WidgetKind {

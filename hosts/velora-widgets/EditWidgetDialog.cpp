@@ -42,7 +42,9 @@ void showEditWidget(GtkWindow* parent, const WidgetKind& kind, const nlohmann::j
         current.is_object() && current.contains(parameter.name) ? current[parameter.name] : parameter.initial;
     GtkWidget* field;
     if (parameter.kind == "integer" || parameter.kind == "number") {
-      field = gtk_spin_button_new_with_range(0, 1000, parameter.kind == "integer" ? 1 : 0.1);
+      // The range the intent declares; without one, any count a person would type.
+      field = gtk_spin_button_new_with_range(parameter.minimum.value_or(0), parameter.maximum.value_or(1000),
+                                             parameter.kind == "integer" ? 1 : 0.1);
       gtk_spin_button_set_value(GTK_SPIN_BUTTON(field), value.is_number() ? value.get<double>() : 0);
     } else if (parameter.kind == "boolean") {
       field = gtk_switch_new();
@@ -54,7 +56,8 @@ void showEditWidget(GtkWindow* parent, const WidgetKind& kind, const nlohmann::j
     gtk_widget_set_valign(field, GTK_ALIGN_CENTER);
     gtk_widget_set_name(field, ("parameter-" + parameter.name).c_str());
     GtkWidget* row = adw_action_row_new();
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), parameter.name.c_str());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
+                                  parameter.title.empty() ? parameter.name.c_str() : parameter.title.c_str());
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), field);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
     form->fields.push_back(field);

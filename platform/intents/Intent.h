@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct INIntentParameter {
   std::string name;
   // The kind the value must have; integer and number both accept any number.
   foundation::Value::Kind kind = foundation::Value::Kind::number;
+  // What an edit sheet shows for it (empty: the name), and the range it offers for a number
+  // (none: the sheet's own).
+  std::string title;
+  std::optional<double> minimum, maximum;
 };
 
 class INIntent : public foundation::Object {

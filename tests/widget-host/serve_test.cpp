@@ -146,6 +146,10 @@ TEST(Serve, ListsTheBundleWithTheIntentsParameters) {
   EXPECT_EQ(widgets[0]["kind"], "Slots");
   EXPECT_EQ(widgets[0]["intent"], "SlotsIntent");
   ASSERT_FALSE(widgets[0]["parameters"].empty());
+  // What an edit form shows for it: the intent's own title and range.
+  EXPECT_EQ(widgets[0]["parameters"][0]["title"], "Slots");
+  EXPECT_EQ(widgets[0]["parameters"][0]["minimum"], 1);
+  EXPECT_EQ(widgets[0]["parameters"][0]["maximum"], 5);
   EXPECT_EQ(widgets[1]["kind"], "Counter");
   EXPECT_TRUE(widgets[1]["parameters"].empty());
   EXPECT_EQ(served.closeAndWait(), 0);  // the process ends with its peer

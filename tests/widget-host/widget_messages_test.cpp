@@ -36,7 +36,7 @@ TEST(WidgetMessages, EveryReplyDecodesToItself) {
                    "The photo of the hour",
                    {"systemSmall", "systemLarge"},
                    "Intent",
-                   {{"parameter", "integer", 4}, {"title", "string", "x"}}},
+                   {{"parameter", "integer", 4, "Number of Filters", 1, 4}, {"title", "string", "x", "", {}, {}}}},
                   {"Counter", "", "", {}, std::nullopt, {}}}},
       outcome,
       Outcome{0, "placeholder", {}, 0, ReloadPolicy{true, 0}, 0, 0, 0, {}},

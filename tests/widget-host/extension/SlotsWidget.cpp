@@ -12,7 +12,7 @@ std::shared_ptr<SlotsIntent> SlotsIntent::initWithCoder(const intents::NSCoder& 
 }
 
 std::vector<intents::INIntentParameter> SlotsIntent::parameterDeclarations() const {
-  return {{"slots", foundation::Value::Kind::integer}};
+  return {{"slots", foundation::Value::Kind::integer, "Slots", 1, 5}};
 }
 
 int SlotsIntent::slots() const {
