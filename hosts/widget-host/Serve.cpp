@@ -225,8 +225,9 @@ class Server {
       Kept kept{widget, family, widget.definition().request(kind, intent, context), 0};
       kept.nextReload = widgets::nextReloadDate(kept.outcome, Clock::now()).secondsSince1970;
       for (const auto& fault : kept.outcome.faults) Log::diagnostic("fault: " + widget.kind() + ": " + fault);
+      // Kept before it is answered, so a redraw sent on the answer finds it.
+      keep(request.slot, kept);
       draw(request, kept);
-      keep(request.slot, std::move(kept));
     });
   }
 
