@@ -118,9 +118,15 @@ struct NSUserDefaults::Store {
   Result<Value> read(const std::string& key) {
     VELORA_TRY(auto statement, db->prepare("SELECT value FROM defaults WHERE key = ?1"));
     statement.bind(1, std::string_view(key));
-    if (statement.step()) return decode(statement.text(0));
-    if (statement.failure() != sql::Failure::none) return Error{statement.error()};
-    return Value();
+    switch (statement.step()) {
+      case sql::Statement::Step::row:
+        return decode(statement.text(0));
+      case sql::Statement::Step::done:
+        return Value();
+      case sql::Statement::Step::failed:
+        break;
+    }
+    return Error{statement.error()};
   }
 
   // REQUIRES: mutex held. A null value removes the key.

@@ -70,15 +70,16 @@ class Library {
   // Why this library is open for reading only; empty when it can be written.
   const std::string& readOnlyReason() const { return readOnlyReason_; }
 
+  // Reads fail with an Error (a damaged or unreadable index); "not there" is an empty value.
   // The stored authorization status (0 until set); any stored integer comes back as it is.
-  int authorizationStatus();
+  foundation::Result<int> authorizationStatus();
   foundation::Status setAuthorizationStatus(int status);
 
   foundation::Result<std::vector<AssetRecord>> assets(const AssetQuery& query);
-  std::int64_t countAssets(std::optional<int> mediaType, bool onlyLimitedSelection);
-  std::optional<AssetRecord> asset(const std::string& localIdentifier);
+  foundation::Result<std::int64_t> countAssets(std::optional<int> mediaType, bool onlyLimitedSelection);
+  foundation::Result<std::optional<AssetRecord>> asset(const std::string& localIdentifier);
   // The smart-album subtypes the asset belongs to, in ascending order.
-  std::vector<int> albumsOf(const std::string& localIdentifier);
+  foundation::Result<std::vector<int>> albumsOf(const std::string& localIdentifier);
   foundation::Result<LibraryStats> stats();
 
   // Album membership by hand; removing keeps a mark so a later import does not put it back.
@@ -86,7 +87,7 @@ class Library {
   foundation::Status setLimitedSelection(const std::string& localIdentifier, bool selected);
 
   // Import support. The asset last indexed from `path`, if any.
-  std::optional<AssetRecord> assetAtPath(const std::string& path);
+  foundation::Result<std::optional<AssetRecord>> assetAtPath(const std::string& path);
   // Adds or updates one asset and its classified albums in one transaction. A hand-made
   // removal from an album wins over the classification.
   foundation::Status storeAsset(const AssetRecord& record, const std::vector<int>& albums);
@@ -116,6 +117,8 @@ class Library {
   foundation::Status writable() const;
   // The error of a failed statement, naming a damaged index as such.
   foundation::Error failed(const std::string& what, const foundation::sql::Statement& statement) const;
+  // The one row `statement` selects, none when it selects nothing. REQUIRES: mutex_ held.
+  foundation::Result<std::optional<AssetRecord>> oneRecord(foundation::sql::Statement& statement) const;
   AssetRecord readRecord(const foundation::sql::Statement& statement) const;
 
   std::filesystem::path folder_;

@@ -78,7 +78,13 @@ std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
 
 PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() {
   auto library = currentLibrary();
-  return static_cast<PHAuthorizationStatus>(library ? library->authorizationStatus() : 0);
+  if (!library) return static_cast<PHAuthorizationStatus>(0);
+  auto status = library->authorizationStatus();
+  if (!status) {
+    foundation::Log::diagnostic("photos: " + status.error().message);
+    return static_cast<PHAuthorizationStatus>(0);
+  }
+  return static_cast<PHAuthorizationStatus>(*status);
 }
 
 std::uint64_t PHPhotoLibrary::fetchCount() {
