@@ -20,13 +20,6 @@ struct ExtensionPicture {
   velora_gtk::Owned<GdkTexture> above;
 };
 
-// A rectangle in points (graphene's initialiser macro is C only).
-inline graphene_rect_t rectangle(double x, double y, double width, double height) {
-  graphene_rect_t r;
-  graphene_rect_init(&r, float(x), float(y), float(width), float(height));
-  return r;
-}
-
 // A new extension view widget (a floating reference, as GTK's constructors give).
 GtkWidget* extensionViewNew();
 // The type, for templates that name VeloraExtensionView.
