@@ -75,12 +75,6 @@ hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
   return list;
 }
 
-std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::TimelineReloadPolicy>& policy) {
-  if (!policy) return std::nullopt;
-  bool atEnd = policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
-  return hostcore::ReloadPolicy{atEnd, atEnd ? 0 : policy->date().secondsSince1970};
-}
-
 class Server {
  public:
   Server(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options)

@@ -202,6 +202,9 @@ TEST_F(BoardLibrary, PhotosImportedFromOutsideReachEveryWidget) {
   EXPECT_FALSE(showsAPhoto("Velora_widget")) << errors();  // an empty library has none to show
   ASSERT_EQ(photoLibrary("import " + (dir / "photos").string()), 0);
   expectEveryWidgetRedrawnWithPhotos(before);
+  // The extension's own log (its choice of photos) goes to GLib's log, not the board's output.
+  EXPECT_EQ(slurp(dir / "stdout").find("Array of Asset"), std::string::npos) << slurp(dir / "stdout");
+  EXPECT_EQ(errors().find("Array of Asset"), std::string::npos) << "written without G_MESSAGES_DEBUG";
 }
 
 TEST_F(BoardLibrary, AccessAllowedFromOutsideReachesEveryWidget) {
