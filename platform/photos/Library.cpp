@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/Paths.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 
 namespace photos {
@@ -238,7 +239,7 @@ Error Library::failed(const std::string& what, const foundation::sql::Statement&
 // The index's pages and their links, checked as it opens, so a damaged file is an error
 // instead of garbled or missing rows.
 Status Library::checkStructure() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   auto statement = connection_->prepare("PRAGMA quick_check(1)");
   std::string result;
   if (statement && statement->step() == Step::row) result = statement->text(0);
@@ -249,7 +250,7 @@ Status Library::checkStructure() {
 }
 
 Status Library::migrate() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   std::int64_t version = connection_->userVersion();
   if (version == kSchemaVersion) return foundation::okStatus();
   if (version > kSchemaVersion)
@@ -287,7 +288,7 @@ Status Library::migrate() {
 }
 
 Result<int> Library::authorizationStatus() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(auto statement, connection_->prepare("SELECT value FROM settings WHERE key = 'authorization_status'"));
   switch (statement.step()) {
     case Step::row:
@@ -301,7 +302,7 @@ Result<int> Library::authorizationStatus() {
 }
 
 Status Library::setAuthorizationStatus(int status) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   VELORA_TRY(auto statement, connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
                                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
@@ -359,7 +360,7 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
                                : " ORDER BY a.creation_date ASC, a.local_identifier DESC";
   if (query.limit > 0) sqlText += " LIMIT :limit";
 
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   ++fetches_;
   VELORA_TRY(auto statement, connection_->prepare(sqlText));
   int index = 1;
@@ -388,7 +389,7 @@ Result<std::int64_t> Library::countAssets(std::optional<int> mediaType, bool onl
     if (onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
     if (mediaType) sqlText += " WHERE a.media_type = ?";
   }
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   ++fetches_;
   VELORA_TRY(auto statement, connection_->prepare(sqlText));
   if (mediaType) statement.bind(1, static_cast<std::int64_t>(*mediaType));
@@ -397,7 +398,7 @@ Result<std::int64_t> Library::countAssets(std::optional<int> mediaType, bool onl
 }
 
 Result<std::optional<AssetRecord>> Library::asset(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(auto statement,
              connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?"));
   statement.bind(1, std::string_view(localIdentifier));
@@ -405,7 +406,7 @@ Result<std::optional<AssetRecord>> Library::asset(const std::string& localIdenti
 }
 
 Result<std::vector<int>> Library::albumsOf(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   std::vector<int> albums;
   VELORA_TRY(auto statement,
              connection_->prepare(
@@ -419,11 +420,12 @@ Result<std::vector<int>> Library::albumsOf(const std::string& localIdentifier) {
 
 Result<LibraryStats> Library::stats() {
   LibraryStats stats;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
+  foundation::sql::Connection& connection = *connection_;
   std::optional<Error> error;
   auto scalar = [&](const char* text) -> std::int64_t {
     if (error) return 0;
-    auto statement = connection_->prepare(text);
+    auto statement = connection.prepare(text);
     if (!statement) {
       error = Error{"cannot read the photo library's counts: " + statement.error().message};
       return 0;
@@ -446,7 +448,7 @@ Result<LibraryStats> Library::stats() {
 }
 
 Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, bool member) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   {
     VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
@@ -465,7 +467,7 @@ Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, 
 }
 
 Status Library::setLimitedSelection(const std::string& localIdentifier, bool selected) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   if (selected) {
     {
@@ -488,7 +490,7 @@ Status Library::setLimitedSelection(const std::string& localIdentifier, bool sel
 Result<std::optional<AssetRecord>> Library::assetAtPath(const std::string& path) {
   fs::path stored = path;
   if (foundation::isInside(stored, folder_)) stored = stored.lexically_relative(folder_);
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(auto statement,
              connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.original_path = ?"));
   statement.bindBlob(1, stored.string());
@@ -502,7 +504,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   std::string derivative;
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
@@ -555,7 +557,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
 }
 
 Status Library::removeAsset(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   // Album memberships and the limited-access mark go with the row (ON DELETE CASCADE).
   VELORA_TRY(auto statement, connection_->prepare("DELETE FROM assets WHERE local_identifier = ?"));
@@ -567,7 +569,7 @@ Library::CheckReport Library::check(const std::function<bool(const std::string& 
   CheckReport report;
   std::vector<AssetRecord> records;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     auto integrity = connection_->prepare("PRAGMA integrity_check(100)");
     if (!integrity) {
       report.problems.push_back("the index cannot be checked: " + integrity.error().message);

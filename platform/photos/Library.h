@@ -24,6 +24,7 @@
 
 #include "foundation/Result.h"
 #include "foundation/Sqlite.h"
+#include "foundation/ThreadAnnotations.h"
 #include "photos/AssetRecord.h"
 
 namespace photos {
@@ -113,19 +114,20 @@ class Library {
           std::string readOnlyReason);
   foundation::Status migrate();
   foundation::Status checkStructure();
-  // REQUIRES: mutex_ held. An error saying why nothing can be written, or ok.
-  foundation::Status writable() const;
+  // An error saying why nothing can be written, or ok.
+  foundation::Status writable() const REQUIRES(mutex_);
   // The error of a failed statement, naming a damaged index as such.
   foundation::Error failed(const std::string& what, const foundation::sql::Statement& statement) const;
-  // The one row `statement` selects, none when it selects nothing. REQUIRES: mutex_ held.
-  foundation::Result<std::optional<AssetRecord>> oneRecord(foundation::sql::Statement& statement) const;
+  // The one row `statement` selects, none when it selects nothing.
+  foundation::Result<std::optional<AssetRecord>> oneRecord(foundation::sql::Statement& statement) const
+      REQUIRES(mutex_);
   AssetRecord readRecord(const foundation::sql::Statement& statement) const;
 
   std::filesystem::path folder_;
   std::string folderText_;
   std::string readOnlyReason_;
-  std::mutex mutex_;
-  std::unique_ptr<foundation::sql::Connection> connection_;  // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  std::unique_ptr<foundation::sql::Connection> connection_ GUARDED_BY(mutex_);
   std::atomic<std::uint64_t> fetches_{0};
 };
 
