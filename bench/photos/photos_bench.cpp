@@ -247,7 +247,7 @@ void FetchNewest1000(benchmark::State& state) {
   fs::path folder = scratch() / "index-100000";
   auto library = photos::Library::open(folder, photos::Library::OpenMode::create);
   if (!library) return state.SkipWithError(library.error().message.c_str());
-  if ((*library)->countAssets(std::nullopt, false) < 100000) {
+  if ((*library)->countAssets(std::nullopt, false).value() < 100000) {
     for (int i = 0; i < 100000; ++i) {
       photos::AssetRecord record;
       char id[64];

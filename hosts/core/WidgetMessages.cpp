@@ -346,10 +346,50 @@ std::optional<int> slotOf(const json& message) {
   return static_cast<int>(slot);
 }
 
+namespace {
+std::string iso(double seconds) { return foundation::Date{seconds}.iso8601(); }
+
 json reportPolicy(const std::optional<ReloadPolicy>& policy) {
   if (!policy) return nullptr;
   if (policy->atEnd) return {{"kind", "atEnd"}};
-  return {{"kind", "after"}, {"date", foundation::Date{policy->date}.iso8601()}};
+  return {{"kind", "after"}, {"date", iso(policy->date)}};
+}
+}  // namespace
+
+json encodeReport(const OutcomeReport& report) {
+  json entries = json::array();
+  for (const auto& entry : report.entries) {
+    json links = json::array();
+    for (const auto& link : entry.links)
+      links.push_back({{"url", link.url},
+                       {"frame", {{"x", link.x}, {"y", link.y}, {"width", link.width}, {"height", link.height}}}});
+    json relevance = nullptr;
+    if (entry.relevance) relevance = {{"score", entry.relevance->first}, {"duration", entry.relevance->second}};
+    entries.push_back({{"date", iso(entry.date)},
+                       {"relevance", relevance},
+                       {"image", entry.image},
+                       {"pixelWidth", entry.pixelWidth},
+                       {"pixelHeight", entry.pixelHeight},
+                       {"widgetURL", optionalText(entry.widgetURL)},
+                       {"links", links}});
+  }
+  return {{"kind", report.kind},       {"family", report.family},
+          {"request", report.request}, {"size", {{"width", report.width}, {"height", report.height}}},
+          {"scale", report.scale},     {"appearance", report.dark ? "dark" : "light"},
+          {"seconds", report.seconds}, {"completionCalls", report.completionCalls},
+          {"faults", report.faults},   {"policy", reportPolicy(report.policy)},
+          {"entries", entries}};
+}
+
+json encodeReport(const RunReport& report) {
+  return {{"kind", report.kind},
+          {"family", report.family},
+          {"requestedAt", iso(report.requestedAt)},
+          {"entries", report.entries},
+          {"policy", optionalText(report.policy)},
+          {"seconds", report.seconds},
+          {"faults", report.faults},
+          {"nextReload", iso(report.nextReload)}};
 }
 
 }  // namespace hostcore

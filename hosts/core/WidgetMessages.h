@@ -138,7 +138,39 @@ foundation::Result<ProcessReply> decodeReply(const nlohmann::json& message);
 // could not be decoded).
 std::optional<int> slotOf(const nlohmann::json& message);
 
-// A policy in the command line's reports: {"kind":"after","date":ISO} or {"kind":"atEnd"}.
-nlohmann::json reportPolicy(const std::optional<ReloadPolicy>& policy);
+// The command line's reports of the same outcomes, for people and scripts: widget-host
+// render's report.json and run's run.json. Dates are ISO 8601 text there, link areas
+// {url, frame:{x, y, width, height}}, and a policy {"kind":"after","date":ISO} or
+// {"kind":"atEnd"} (in run.json, its description).
+struct ReportEntry {
+  double date = 0;
+  std::optional<std::pair<double, double>> relevance;  // score, duration
+  std::string image;                                   // the PNG's file name
+  int pixelWidth = 0, pixelHeight = 0;
+  std::optional<std::string> widgetURL;
+  std::vector<LinkArea> links;
+};
+struct OutcomeReport {
+  std::string kind, family, request;
+  double width = 0, height = 0;  // the family's size in points
+  double scale = 1;
+  bool dark = false;
+  double seconds = 0;
+  int completionCalls = 0;
+  std::vector<std::string> faults;
+  std::optional<ReloadPolicy> policy;
+  std::vector<ReportEntry> entries;
+};
+struct RunReport {
+  std::string kind, family;
+  double requestedAt = 0;
+  std::size_t entries = 0;
+  std::optional<std::string> policy;  // its description
+  double seconds = 0;
+  std::vector<std::string> faults;
+  double nextReload = 0;
+};
+nlohmann::json encodeReport(const OutcomeReport& report);
+nlohmann::json encodeReport(const RunReport& report);
 
 }  // namespace hostcore

@@ -72,8 +72,15 @@ foundation::Result<std::optional<Packet>> receivePacket(int socket) {
   }
   if (received == 0 && packet.fds.empty()) return std::optional<Packet>();
   if (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) return Error{"a message from the peer was cut short"};
-  // Values nested deeper than the bound are dropped as they are read (the parser itself keeps
-  // no stack of its own), so a deep message costs neither stack nor much memory.
+  VELORA_TRY(auto message, parseMessage(std::string_view(text.data(), static_cast<std::size_t>(received))));
+  packet.message = std::move(message.message);
+  packet.refused = std::move(message.refused);
+  return std::optional<Packet>(std::move(packet));
+}
+
+foundation::Result<Packet> parseMessage(std::string_view text) {
+  // Values nested deeper than the bound are dropped as they are read (the parser keeps no
+  // stack of calls), so a deep message costs neither stack nor much memory.
   bool tooDeep = false;
   auto bounded = [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
     bool opens =
@@ -81,11 +88,12 @@ foundation::Result<std::optional<Packet>> receivePacket(int socket) {
     if (opens && depth >= kMaxMessageDepth) tooDeep = true;
     return depth <= kMaxMessageDepth;
   };
-  packet.message = nlohmann::json::parse(text.begin(), text.begin() + received, bounded, false);
+  Packet packet;
+  packet.message = nlohmann::json::parse(text.begin(), text.end(), bounded, false);
   if (!packet.message.is_object()) return Error{"the peer sent a message that is no JSON object"};
   if (tooDeep)
     packet.refused = "the message nests arrays or objects deeper than " + std::to_string(kMaxMessageDepth) + " levels";
-  return std::optional<Packet>(std::move(packet));
+  return packet;
 }
 
 foundation::Result<UniqueFd> sharePixels(const std::uint8_t* rgba, int width, int height) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Process.h"
@@ -36,6 +37,10 @@ foundation::Status sendPacket(int socket, const nlohmann::json& message, std::sp
 // Waits for one packet; none when the peer closed its end. Errors: the socket failed, or a
 // packet was cut short or is no JSON object.
 foundation::Result<std::optional<Packet>> receivePacket(int socket);
+
+// The message of one packet's text (no descriptors): a JSON object, its values nested deeper
+// than kMaxMessageDepth dropped and the message marked `refused`. Errors: not a JSON object.
+foundation::Result<Packet> parseMessage(std::string_view text);
 
 // A sealed memfd holding `height` rows of `width` pixels converted from premultiplied RGBA8.
 foundation::Result<UniqueFd> sharePixels(const std::uint8_t* rgba, int width, int height);

@@ -3,29 +3,31 @@
 #include <optional>
 #include <string>
 
+#include "dispatch/Queue.h"
 #include "gtk/Owned.h"
 #include "imaging/Codecs.h"
 
 namespace velora_gtk {
 namespace {
 
+// One load: made on the caller's thread, decoded on the decoding thread, delivered back.
 struct Job {
   PictureRequest request;
   PictureDone done;
-  std::optional<foundation::Result<imaging::Image>> picture;  // written by the worker
+  Owned<GCancellable> cancellable;
+  GMainContext* context;  // the caller's, referenced
+  std::optional<foundation::Result<imaging::Image>> picture;
+  ~Job() { g_main_context_unref(context); }
 };
 
-void decodeOnWorker(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
-  auto* job = static_cast<Job*>(data);
-  if (!g_cancellable_is_cancelled(cancellable)) job->picture = decodePicture(job->request);
-  g_task_return_boolean(task, TRUE);
+// Pictures are decoded one at a time, on one thread of their own: a screenful of thumbnails
+// is a few milliseconds each, and one thread keeps one allocator arena, not one per thread.
+dispatch::Queue& decodingQueue() {
+  static std::shared_ptr<dispatch::Queue> queue = dispatch::Queue::serial("picture decoding");
+  return *queue;
 }
 
-void deliver(GObject*, GAsyncResult* result, gpointer data) {
-  auto* job = static_cast<Job*>(data);
-  if (g_cancellable_is_cancelled(g_task_get_cancellable(G_TASK(result))) || !job->picture) return;
-  job->done(std::move(*job->picture));
-}
+bool cancelled(const Job& job) { return job.cancellable && g_cancellable_is_cancelled(job.cancellable.get()); }
 
 }  // namespace
 
@@ -44,11 +46,24 @@ foundation::Result<imaging::Image> decodePicture(const PictureRequest& request) 
 }
 
 void loadPicture(PictureRequest request, GCancellable* cancellable, PictureDone done) {
-  auto* job = new Job{std::move(request), std::move(done), std::nullopt};
-  // The task (and with it the job) lives until the result has been delivered.
-  auto task = Owned<GTask>::adopt(g_task_new(nullptr, cancellable, &deliver, job));
-  g_task_set_task_data(task.get(), job, [](gpointer data) { delete static_cast<Job*>(data); });
-  g_task_run_in_thread(task.get(), &decodeOnWorker);
+  auto* job = new Job{std::move(request), std::move(done), Owned<GCancellable>::ref(cancellable),
+                      g_main_context_ref_thread_default(), std::nullopt};
+  decodingQueue().async([job] {
+    if (!cancelled(*job)) job->picture = decodePicture(job->request);
+    // Always through the caller's loop (an invoke would run here when no thread runs it).
+    GSource* delivery = g_idle_source_new();
+    g_source_set_priority(delivery, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        delivery,
+        [](gpointer data) -> gboolean {
+          auto* j = static_cast<Job*>(data);
+          if (!cancelled(*j) && j->picture) j->done(std::move(*j->picture));
+          return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<Job*>(data); });
+    g_source_attach(delivery, job->context);
+    g_source_unref(delivery);
+  });
 }
 
 }  // namespace velora_gtk

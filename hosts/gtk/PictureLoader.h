@@ -1,6 +1,7 @@
 #pragma once
-// Pictures from files for the screen, decoded through imaging on a worker thread and handed
-// back on the UI thread: never a decode on the UI thread, never a picture larger than asked.
+// Pictures from files for the screen, decoded through imaging on a thread of their own (one
+// picture at a time, in the order asked) and handed back on the UI thread: never a decode on
+// the UI thread, never a picture larger than asked.
 //
 //   loadPicture({file, 320, 320}, cancellable, [row](foundation::Result<imaging::Image> picture) {
 //     if (picture) gtk_picture_set_paintable(row, GDK_PAINTABLE(textureOf(**picture).get()));

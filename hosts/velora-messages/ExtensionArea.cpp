@@ -13,6 +13,7 @@
 #include "foundation/Clock.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
+#include "gtk/Rect.h"
 #include "gtk/Texture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Control.h"
@@ -281,8 +282,8 @@ std::optional<ExtensionArea::Preview> ExtensionArea::findPreview() const {
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
   Preview found;
   found.layer = preview;
-  found.bounds = GRAPHENE_RECT_INIT(float(b.x + dx), float(b.y + dy), float(b.width), float(b.height));
-  found.visible = GRAPHENE_RECT_INIT(float(x0 + b.x + dx), float(y0 + b.y + dy), float(x1 - x0), float(y1 - y0));
+  found.bounds = velora_gtk::rect(float(b.x + dx), float(b.y + dy), float(b.width), float(b.height));
+  found.visible = velora_gtk::rect(float(x0 + b.x + dx), float(y0 + b.y + dy), float(x1 - x0), float(y1 - y0));
   return found;
 }
 
@@ -300,8 +301,8 @@ velora_gtk::Owned<GdkTexture> ExtensionArea::previewFrame(const Preview& preview
     w = fw * scale;
     h = fh * scale;
   }
-  box = GRAPHENE_RECT_INIT(float(b.origin.x + (b.size.width - w) / 2), float(b.origin.y + (b.size.height - h) / 2),
-                           float(w), float(h));
+  box = velora_gtk::rect(float(b.origin.x + (b.size.width - w) / 2), float(b.origin.y + (b.size.height - h) / 2),
+                         float(w), float(h));
   return velora_gtk::textureOf(*frame);
 }
 

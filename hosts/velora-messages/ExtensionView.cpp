@@ -1,5 +1,7 @@
 #include "ExtensionView.h"
 
+#include "gtk/Rect.h"
+
 G_DECLARE_FINAL_TYPE(VeloraExtensionView, velora_extension_view, VELORA, EXTENSION_VIEW, GtkWidget)
 struct _VeloraExtensionView {
   GtkWidget parent;
@@ -10,7 +12,7 @@ G_DEFINE_FINAL_TYPE(VeloraExtensionView, velora_extension_view, GTK_TYPE_WIDGET)
 static void velora_extension_view_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   const auto& p = *VELORA_EXTENSION_VIEW(widget)->picture;
   const graphene_rect_t all =
-      GRAPHENE_RECT_INIT(0, 0, float(gtk_widget_get_width(widget)), float(gtk_widget_get_height(widget)));
+      velora_gtk::rect(0, 0, float(gtk_widget_get_width(widget)), float(gtk_widget_get_height(widget)));
   if (p.below) gtk_snapshot_append_texture(snapshot, p.below.get(), &all);
   if (!p.hasPreview) return;
   gtk_snapshot_push_clip(snapshot, &p.previewBox);

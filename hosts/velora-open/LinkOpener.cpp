@@ -41,7 +41,7 @@ foundation::Result<OpenedPhoto> openLink(const std::string& uri, const std::file
                                          const std::filesystem::path& bundle) {
   VELORA_TRY(auto link, parseLink(uri));
   VELORA_TRY(auto opened, photos::Library::open(library, photos::Library::OpenMode::existing));
-  auto asset = opened->asset(link.localIdentifier);
+  VELORA_TRY(auto asset, opened->asset(link.localIdentifier));
   if (!asset) return Error{"The photo “" + link.localIdentifier + "” is not in the library " + library.string()};
   if (link.filter.empty()) return Error{"The link names no look for the photo “" + link.localIdentifier + "”"};
   std::error_code ec;

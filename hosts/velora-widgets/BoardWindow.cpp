@@ -16,11 +16,11 @@
 #include "FamilyNames.h"
 #include "FolderImport.h"
 #include "LibraryState.h"
-#include "OffThread.h"
 #include "PhotoAccess.h"
 #include "Timers.h"
 #include "WidgetTile.h"
 #include "foundation/Log.h"
+#include "gtk/Background.h"
 #include "gtk/Owned.h"
 #include "widgets/Family.h"
 #include "widgets/ReloadDate.h"
@@ -185,7 +185,7 @@ class BoardState {
   // The library's state, read (and on a first start made) on a worker; then `then` on the UI
   // thread, after the notes above the widgets follow it.
   void readLibrary(std::function<void()> then = {}) {
-    runOffThread<LibraryState>(
+    velora_gtk::runInBackground(
         closing_.get(), [folder = options_.library] { return readLibraryState(folder); },
         [this, then = std::move(then)](LibraryState state) {
           if (!state.problem.empty()) showMessage(state.problem);

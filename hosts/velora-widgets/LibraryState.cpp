@@ -16,8 +16,15 @@ LibraryState readLibraryState(const std::filesystem::path& folder) {
     state.problem = "The photo library " + folder.string() + " could not be opened: " + library.error().message;
     return state;
   }
-  state.status = (*library)->authorizationStatus();
-  state.images = (*library)->countAssets(photos::PHAssetMediaTypeImage, false);
+  auto status = (*library)->authorizationStatus();
+  auto images = (*library)->countAssets(photos::PHAssetMediaTypeImage, false);
+  if (!status || !images) {
+    state.problem = "The photo library " + folder.string() +
+                    " could not be read: " + (!status ? status.error().message : images.error().message);
+    return state;
+  }
+  state.status = *status;
+  state.images = *images;
   return state;
 }
 

@@ -3,8 +3,8 @@
 #include <adwaita.h>
 
 #include "LibraryState.h"
-#include "OffThread.h"
 #include "PhotoPickerDialog.h"
+#include "gtk/Background.h"
 #include "photos/Library.h"
 
 namespace board {
@@ -43,7 +43,7 @@ void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answ
         if (choice == "select")
           pickPhotos(gtk_window_get_transient_for(GTK_WINDOW(shown)), asked->folder, asked->answered);
         else
-          runOffThread<std::string>(
+          velora_gtk::runInBackground(
               nullptr, [folder = asked->folder, status = choice == "full" ? 3 : 2] { return store(folder, status); },
               asked->answered);
       }),

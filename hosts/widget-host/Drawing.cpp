@@ -50,45 +50,41 @@ foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetCon
   return drawn;
 }
 
-namespace {
-nlohmann::json rectJson(const imaging::Rect& rect) {
-  return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
+std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::TimelineReloadPolicy>& policy) {
+  if (!policy) return std::nullopt;
+  bool atEnd = policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
+  return hostcore::ReloadPolicy{atEnd, atEnd ? 0 : policy->date().secondsSince1970};
 }
-}  // namespace
 
 nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const widgets::RequestOutcome& outcome,
                            const DrawSettings& settings, const std::vector<DrawnEntry>& drawn) {
   const auto& metrics = widgets::metrics(settings.family);
-  nlohmann::json entries = nlohmann::json::array();
+  hostcore::OutcomeReport report{widget.kind(),
+                                 std::string(metrics.name),
+                                 std::string(widgets::requestName(outcome.request)),
+                                 metrics.size.width,
+                                 metrics.size.height,
+                                 settings.scale,
+                                 settings.appearance == views::Appearance::dark,
+                                 outcome.seconds,
+                                 outcome.completionCalls,
+                                 outcome.faults,
+                                 policyOf(outcome.policy),
+                                 {}};
   for (const auto& item : drawn) {
-    nlohmann::json links = nlohmann::json::array();
-    for (const auto& link : item.rendered.links) links.push_back({{"url", link.url}, {"frame", rectJson(link.frame)}});
-    nlohmann::json relevance = nullptr;
-    if (item.relevance) relevance = {{"score", item.relevance->score}, {"duration", item.relevance->duration}};
-    entries.push_back({{"date", item.date.iso8601()},
-                       {"relevance", relevance},
-                       {"image", item.file},
-                       {"pixelWidth", item.pixelWidth},
-                       {"pixelHeight", item.pixelHeight},
-                       {"widgetURL", item.rendered.widgetURL ? nlohmann::json(*item.rendered.widgetURL) : nullptr},
-                       {"links", links}});
+    hostcore::ReportEntry entry{item.date.secondsSince1970,
+                                std::nullopt,
+                                item.file,
+                                item.pixelWidth,
+                                item.pixelHeight,
+                                item.rendered.widgetURL,
+                                {}};
+    if (item.relevance) entry.relevance = std::pair{item.relevance->score, item.relevance->duration};
+    for (const auto& link : item.rendered.links)
+      entry.links.push_back({link.url, link.frame.x, link.frame.y, link.frame.width, link.frame.height});
+    report.entries.push_back(std::move(entry));
   }
-  std::optional<hostcore::ReloadPolicy> policy;
-  if (outcome.policy) {
-    bool atEnd = outcome.policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
-    policy = hostcore::ReloadPolicy{atEnd, atEnd ? 0 : outcome.policy->date().secondsSince1970};
-  }
-  return {{"kind", widget.kind()},
-          {"family", std::string(metrics.name)},
-          {"request", std::string(widgets::requestName(outcome.request))},
-          {"size", {{"width", metrics.size.width}, {"height", metrics.size.height}}},
-          {"scale", settings.scale},
-          {"appearance", settings.appearance == views::Appearance::dark ? "dark" : "light"},
-          {"seconds", outcome.seconds},
-          {"completionCalls", outcome.completionCalls},
-          {"faults", outcome.faults},
-          {"policy", hostcore::reportPolicy(policy)},
-          {"entries", entries}};
+  return hostcore::encodeReport(report);
 }
 
 foundation::Status prepareOutputFolder(const std::filesystem::path& folder) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "WidgetMessages.h"
 #include "foundation/Result.h"
 #include "views/Render.h"
 #include "widgets/Configuration.h"
@@ -43,6 +44,10 @@ foundation::Result<std::vector<DrawnEntry>> drawOutcome(const widgets::WidgetCon
                                                         const DrawSettings& settings,
                                                         const std::filesystem::path& folder, const std::string& stem);
 
+// A timeline's reload policy as the widget process's messages and the reports carry it.
+std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::TimelineReloadPolicy>& policy);
+
+// report.json of a drawn outcome (hostcore::OutcomeReport).
 nlohmann::json outcomeJson(const widgets::WidgetConfiguration& widget, const widgets::RequestOutcome& outcome,
                            const DrawSettings& settings, const std::vector<DrawnEntry>& drawn);
 

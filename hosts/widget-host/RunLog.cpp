@@ -2,21 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "WidgetMessages.h"
 #include "foundation/JsonText.h"
 
 namespace widgethost {
 
 namespace {
 nlohmann::json recordJson(const RunRecord& record) {
-  nlohmann::json policy = record.policy ? nlohmann::json(record.policy->description()) : nullptr;
-  return {{"kind", record.kind},
-          {"family", std::string(widgets::familyName(record.family))},
-          {"requestedAt", record.requestedAt.iso8601()},
-          {"entries", record.entries},
-          {"policy", policy},
-          {"seconds", record.seconds},
-          {"faults", record.faults},
-          {"nextReload", record.nextReload.iso8601()}};
+  return hostcore::encodeReport(hostcore::RunReport{
+      record.kind, std::string(widgets::familyName(record.family)), record.requestedAt.secondsSince1970, record.entries,
+      record.policy ? std::optional(record.policy->description()) : std::nullopt, record.seconds, record.faults,
+      record.nextReload.secondsSince1970});
 }
 
 }  // namespace

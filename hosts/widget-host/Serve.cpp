@@ -75,12 +75,6 @@ hostcore::WidgetList widgetList(const hostcore::WidgetExtension& extension) {
   return list;
 }
 
-std::optional<hostcore::ReloadPolicy> policyOf(const std::optional<widgets::TimelineReloadPolicy>& policy) {
-  if (!policy) return std::nullopt;
-  bool atEnd = policy->kind() == widgets::TimelineReloadPolicy::Kind::atEnd;
-  return hostcore::ReloadPolicy{atEnd, atEnd ? 0 : policy->date().secondsSince1970};
-}
-
 class Server {
  public:
   Server(const hostcore::WidgetExtension& extension, int socket, const ServeOptions& options)
@@ -225,8 +219,9 @@ class Server {
       Kept kept{widget, family, widget.definition().request(kind, intent, context), 0};
       kept.nextReload = widgets::nextReloadDate(kept.outcome, Clock::now()).secondsSince1970;
       for (const auto& fault : kept.outcome.faults) Log::diagnostic("fault: " + widget.kind() + ": " + fault);
+      // Kept before it is answered, so a redraw sent on the answer finds it.
+      keep(request.slot, kept);
       draw(request, kept);
-      keep(request.slot, std::move(kept));
     });
   }
 

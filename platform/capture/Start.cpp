@@ -7,17 +7,19 @@
 #include <optional>
 #include <string>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace capture {
 namespace {
 
-std::mutex gMutex;
-std::optional<foundation::Status> gResult;  // GUARDED_BY(gMutex)
+foundation::Mutex gMutex;
+std::optional<foundation::Status> gResult GUARDED_BY(gMutex);
 std::atomic<bool> gRunning{false};
 
 }  // namespace
 
 foundation::Status start() {
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   if (gResult) return *gResult;
   GError* error = nullptr;
   if (gst_init_check(nullptr, nullptr, &error)) {
@@ -33,7 +35,7 @@ foundation::Status start() {
 
 foundation::Status checkStarted() {
   if (gRunning.load(std::memory_order_acquire)) return foundation::okStatus();
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   if (gResult) return *gResult;
   return foundation::Error{"the camera stack was not started (a program calls capture::start() from its main)"};
 }

@@ -6,14 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace foundation {
 namespace {
 
 struct ClockState {
-  std::mutex mutex;
-  std::optional<Date> manual;                          // GUARDED_BY(mutex)
-  std::map<std::uint64_t, Clock::Observer> observers;  // GUARDED_BY(mutex)
-  std::uint64_t nextToken = 1;                         // GUARDED_BY(mutex)
+  Mutex mutex;
+  std::optional<Date> manual GUARDED_BY(mutex);
+  std::map<std::uint64_t, Clock::Observer> observers GUARDED_BY(mutex);
+  std::uint64_t nextToken GUARDED_BY(mutex) = 1;
 };
 
 ClockState& state() {
@@ -29,7 +31,7 @@ Date systemNow() {
 void notifyObservers() {
   std::vector<Clock::Observer> copy;
   {
-    std::lock_guard lock(state().mutex);
+    MutexLock lock(state().mutex);
     for (auto& [token, observer] : state().observers) copy.push_back(observer);
   }
   for (auto& observer : copy) observer();
@@ -38,13 +40,13 @@ void notifyObservers() {
 }  // namespace
 
 Date Clock::now() {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   return state().manual ? *state().manual : systemNow();
 }
 
 void Clock::set(Date date) {
   {
-    std::lock_guard lock(state().mutex);
+    MutexLock lock(state().mutex);
     state().manual = date;
   }
   notifyObservers();
@@ -52,7 +54,7 @@ void Clock::set(Date date) {
 
 void Clock::step(double seconds) {
   {
-    std::lock_guard lock(state().mutex);
+    MutexLock lock(state().mutex);
     Date base = state().manual ? *state().manual : systemNow();
     state().manual = base.addingSeconds(seconds);
   }
@@ -61,26 +63,26 @@ void Clock::step(double seconds) {
 
 void Clock::useSystem() {
   {
-    std::lock_guard lock(state().mutex);
+    MutexLock lock(state().mutex);
     state().manual.reset();
   }
   notifyObservers();
 }
 
 bool Clock::isManual() {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   return state().manual.has_value();
 }
 
 std::uint64_t Clock::addObserver(Observer observer) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   std::uint64_t token = state().nextToken++;
   state().observers.emplace(token, std::move(observer));
   return token;
 }
 
 void Clock::removeObserver(std::uint64_t token) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   state().observers.erase(token);
 }
 

@@ -2,13 +2,15 @@
 
 #include <mutex>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace foundation {
 
 namespace {
 
 struct Settings {
-  std::mutex mutex;
-  std::filesystem::path photoLibraryFolder;  // GUARDED_BY(mutex)
+  Mutex mutex;
+  std::filesystem::path photoLibraryFolder GUARDED_BY(mutex);
 };
 
 Settings& settings() {
@@ -19,12 +21,12 @@ Settings& settings() {
 }  // namespace
 
 void HostSettings::setPhotoLibraryFolder(const std::filesystem::path& folder) {
-  std::lock_guard lock(settings().mutex);
+  MutexLock lock(settings().mutex);
   settings().photoLibraryFolder = folder;
 }
 
 std::filesystem::path HostSettings::photoLibraryFolder() {
-  std::lock_guard lock(settings().mutex);
+  MutexLock lock(settings().mutex);
   return settings().photoLibraryFolder;
 }
 

@@ -7,22 +7,24 @@
 #include <cstdio>
 #include <mutex>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace foundation {
 
 struct LogCapture::Store {
-  mutable std::mutex mutex;
-  std::vector<LogRecord> records;  // GUARDED_BY(mutex)
+  mutable Mutex mutex;
+  std::vector<LogRecord> records GUARDED_BY(mutex);
 };
 
 namespace {
 
 struct LogState {
-  std::mutex mutex;
-  std::vector<std::shared_ptr<LogCapture::Store>> captures;  // GUARDED_BY(mutex)
-  std::string systemName = "velora";                         // GUARDED_BY(mutex)
-  bool syslogOpen = false;                                   // GUARDED_BY(mutex)
-  bool echoSystem = false;                                   // GUARDED_BY(mutex)
-  Log::Sink sink;                                            // GUARDED_BY(mutex)
+  Mutex mutex;
+  std::vector<std::shared_ptr<LogCapture::Store>> captures GUARDED_BY(mutex);
+  std::string systemName GUARDED_BY(mutex) = "velora";
+  bool syslogOpen GUARDED_BY(mutex) = false;
+  bool echoSystem GUARDED_BY(mutex) = false;
+  Log::Sink sink GUARDED_BY(mutex);
 };
 
 LogState& state() {
@@ -32,10 +34,10 @@ LogState& state() {
 
 void emit(LogChannel channel, std::string text) {
   LogState& s = state();
-  std::lock_guard lock(s.mutex);
+  MutexLock lock(s.mutex);
   if (!s.captures.empty()) {
     auto& store = *s.captures.back();
-    std::lock_guard storeLock(store.mutex);
+    MutexLock storeLock(store.mutex);
     store.records.push_back({channel, std::move(text)});
     return;
   }
@@ -89,7 +91,7 @@ void Log::diagnosticf(const char* format, ...) {
 }
 
 void Log::setSystemLogName(std::string name) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   if (state().syslogOpen) {
     closelog();
     state().syslogOpen = false;
@@ -98,12 +100,12 @@ void Log::setSystemLogName(std::string name) {
 }
 
 void Log::setEchoSystemLog(bool on) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   state().echoSystem = on;
 }
 
 void Log::setSink(Sink sink) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   state().sink = std::move(sink);
 }
 
@@ -184,12 +186,12 @@ void NSLog(std::string_view format, std::initializer_list<LogArgument> arguments
 }
 
 LogCapture::LogCapture() : store_(std::make_shared<Store>()) {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   state().captures.push_back(store_);
 }
 
 LogCapture::~LogCapture() {
-  std::lock_guard lock(state().mutex);
+  MutexLock lock(state().mutex);
   auto& captures = state().captures;
   for (auto it = captures.begin(); it != captures.end(); ++it) {
     if (*it == store_) {
@@ -200,12 +202,12 @@ LogCapture::~LogCapture() {
 }
 
 std::vector<LogRecord> LogCapture::records() const {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   return store_->records;
 }
 
 std::vector<std::string> LogCapture::lines(LogChannel channel) const {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   std::vector<std::string> out;
   for (auto& record : store_->records)
     if (record.channel == channel) out.push_back(record.text);
@@ -213,7 +215,7 @@ std::vector<std::string> LogCapture::lines(LogChannel channel) const {
 }
 
 std::size_t LogCapture::count(LogChannel channel, std::string_view text) const {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   std::size_t n = 0;
   for (auto& record : store_->records)
     if (record.channel == channel && record.text == text) ++n;
@@ -221,7 +223,7 @@ std::size_t LogCapture::count(LogChannel channel, std::string_view text) const {
 }
 
 void LogCapture::clear() {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   store_->records.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/Random.h"
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace foundation {
 
 Random& Random::shared() {
@@ -14,14 +16,14 @@ Random::Random() {
 }
 
 void Random::seed(std::uint64_t value) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   engine_.seed(value);
 }
 
 std::uint64_t Random::below(std::uint64_t bound) {
   if (bound == 0) return 0;
   std::uniform_int_distribution<std::uint64_t> distribution(0, bound - 1);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return distribution(engine_);
 }
 

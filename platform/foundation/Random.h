@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace foundation {
 
 class Random {
@@ -35,8 +37,8 @@ class Random {
 
  private:
   Random();
-  std::mutex mutex_;
-  std::mt19937_64 engine_;  // GUARDED_BY(mutex_)
+  Mutex mutex_;
+  std::mt19937_64 engine_ GUARDED_BY(mutex_);
 };
 
 }  // namespace foundation

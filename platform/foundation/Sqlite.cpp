@@ -83,22 +83,22 @@ Statement& Statement::bindNull(int index) {
   return *this;
 }
 
-bool Statement::step() {
+Statement::Step Statement::step() {
   int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) {
-    error_ = sqlite3_errmsg(db_);
-    failure_ = failureOf(rc);
-  }
-  return false;
+  if (rc == SQLITE_ROW) return Step::row;
+  if (rc == SQLITE_DONE) return Step::done;
+  error_ = sqlite3_errmsg(db_);
+  failure_ = failureOf(rc);
+  return Step::failed;
 }
 
 Status Statement::run() {
   error_.clear();
   failure_ = Failure::none;
-  while (step()) {
+  Step last;
+  while ((last = step()) == Step::row) {
   }
-  if (failure_ != Failure::none) return Error{error_};
+  if (last == Step::failed) return Error{error_};
   return okStatus();
 }
 
@@ -193,9 +193,15 @@ Status Connection::exec(std::string_view sql) {
 
 Result<std::int64_t> Connection::integer(std::string_view sql) {
   VELORA_TRY(auto statement, prepare(sql));
-  std::int64_t value = statement.step() ? statement.integer(0) : 0;
-  if (statement.failure() != Failure::none) return Error{statement.error()};
-  return value;
+  switch (statement.step()) {
+    case Statement::Step::row:
+      return statement.integer(0);
+    case Statement::Step::done:
+      return std::int64_t{0};
+    case Statement::Step::failed:
+      break;
+  }
+  return Error{statement.error()};
 }
 
 std::int64_t Connection::userVersion() {

@@ -46,9 +46,13 @@ class Statement {
   Statement& bindBlob(int index, std::string_view bytes);
   Statement& bindNull(int index);
 
-  // One step: true while a row is available; false when done. Errors end in false and set
-  // error() and failure().
-  bool step();
+  enum class Step {
+    row,    // a row is available
+    done,   // no more rows
+    failed  // error() and failure() say why
+  };
+  // One step. A caller tells the end from a failure by the result, never by an empty read.
+  [[nodiscard]] Step step();
   // Runs to completion; the error (constraint, busy, ...) when it fails.
   Status run();
   void reset();

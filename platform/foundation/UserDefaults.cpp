@@ -12,6 +12,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/Sqlite.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 
 namespace foundation {
@@ -66,20 +67,22 @@ Value decode(const std::string& text) {
 struct NSUserDefaults::Store {
   std::string name;  // empty for the standard defaults
   bool persistent = false;
-  std::mutex mutex;
-  std::unique_ptr<sql::Connection> db;  // GUARDED_BY(mutex)
+  Mutex mutex;
+  std::unique_ptr<sql::Connection> db GUARDED_BY(mutex);
 
   std::string label() const { return name.empty() ? "standard defaults" : "defaults suite " + name; }
 
   // Brings a new or older file to the current format; refuses a newer one. The format is
   // checked before anything is written, so a file this code cannot read stays as it was.
-  Status prepareSchema() {
-    auto version = db->retryWhileBusy([&] { return db->integer("PRAGMA user_version"); });
+  Status prepareSchema() REQUIRES(mutex) {
+    sql::Connection& connection = *db;  // what the retried steps below run on
+    auto version = connection.retryWhileBusy([&] { return connection.integer("PRAGMA user_version"); });
     if (!version) return version.error();
     if (*version > kFormat) return newerFormat(*version);
     if (persistent) {
       // WAL lets readers and one writer work at once; FULL makes each commit durable.
-      if (Status wal = db->retryWhileBusy([&] { return db->exec("PRAGMA journal_mode = WAL"); }); !wal) return wal;
+      if (Status wal = connection.retryWhileBusy([&] { return connection.exec("PRAGMA journal_mode = WAL"); }); !wal)
+        return wal;
       if (Status sync = db->exec("PRAGMA synchronous = FULL"); !sync) return sync;
     }
     if (*version < kFormat) {
@@ -94,7 +97,8 @@ struct NSUserDefaults::Store {
       VELORA_TRY(transaction.commit());
     }
     // Reading the table proves the file is a suite, not merely a database.
-    if (auto rows = db->retryWhileBusy([&] { return db->integer("SELECT count(*) FROM defaults"); }); !rows)
+    if (auto rows = connection.retryWhileBusy([&] { return connection.integer("SELECT count(*) FROM defaults"); });
+        !rows)
       return rows.error();
     return okStatus();
   }
@@ -104,6 +108,7 @@ struct NSUserDefaults::Store {
   }
 
   Status open(const std::optional<std::filesystem::path>& file) {
+    MutexLock lock(mutex);  // no other thread has the store yet; the analysis sees it held
     sql::OpenOptions options;
     options.access = sql::OpenOptions::Access::readWriteCreate;
     options.followSymlinks = false;
@@ -114,17 +119,23 @@ struct NSUserDefaults::Store {
     return prepareSchema();
   }
 
-  // REQUIRES: mutex held. Null when absent; error Value when unreadable.
-  Result<Value> read(const std::string& key) {
+  // Null when absent; error Value when unreadable.
+  Result<Value> read(const std::string& key) REQUIRES(mutex) {
     VELORA_TRY(auto statement, db->prepare("SELECT value FROM defaults WHERE key = ?1"));
     statement.bind(1, std::string_view(key));
-    if (statement.step()) return decode(statement.text(0));
-    if (statement.failure() != sql::Failure::none) return Error{statement.error()};
-    return Value();
+    switch (statement.step()) {
+      case sql::Statement::Step::row:
+        return decode(statement.text(0));
+      case sql::Statement::Step::done:
+        return Value();
+      case sql::Statement::Step::failed:
+        break;
+    }
+    return Error{statement.error()};
   }
 
-  // REQUIRES: mutex held. A null value removes the key.
-  Status write(const std::string& key, const Value& value) {
+  // A null value removes the key.
+  Status write(const std::string& key, const Value& value) REQUIRES(mutex) {
     if (value.isNull()) {
       VELORA_TRY(auto statement, db->prepare("DELETE FROM defaults WHERE key = ?1"));
       statement.bind(1, std::string_view(key));
@@ -197,7 +208,7 @@ std::shared_ptr<NSUserDefaults> NSUserDefaults::initWithSuiteName(const std::str
 }
 
 Value NSUserDefaults::valueForKey(const std::string& key) const {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   auto value = store_->read(key);
   if (!value) {
     store_->failed("read", key, value.error());
@@ -220,7 +231,7 @@ std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) 
 }
 
 Status NSUserDefaults::setObject(const Value& value, const std::string& key) {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   if (Status written = store_->write(key, value); !written) return store_->failed("write", key, written.error());
   return okStatus();
 }
@@ -230,7 +241,7 @@ Status NSUserDefaults::removeObjectForKey(const std::string& key) { return setOb
 bool NSUserDefaults::synchronize() const { return store_->persistent; }
 
 Result<NSUserDefaults::Update> NSUserDefaults::update(const std::string& key, const Updater& updater) {
-  std::lock_guard lock(store_->mutex);
+  MutexLock lock(store_->mutex);
   // BEGIN IMMEDIATE takes the write lock before the read, so no other process can write the
   // key between this read and this write.
   sql::Transaction transaction(*store_->db);

@@ -1,10 +1,11 @@
 #pragma once
 // The codecs that need libvips: HEIF and TIFF, what the direct JPEG, PNG and WebP paths leave
 // (CMYK JPEGs, PNGs with a profile or 16-bit samples, WebPs with a profile or EXIF), colour
-// profiles lcms2 cannot use as RGB, metadata blocks, and every encoder but JPEG's. They live in a
-// module of their own, libvelora_imaging_vips.so beside the image library, which is loaded with
-// libvips and libvips' optional codec modules (HEIF among them) the first time a picture needs
-// them: a program that reads JPEG, PNG and WebP and writes JPEG never loads libvips.
+// profiles lcms2 cannot use as RGB, metadata blocks, and the encoders of TIFF, WebP and PNG with
+// metadata. They live in a module of their own, libvelora_imaging_vips.so beside the image
+// library, which is loaded with libvips and libvips' optional codec modules (HEIF among them)
+// the first time a picture needs them: a program that reads JPEG, PNG and WebP and writes JPEG
+// and PNG never loads libvips.
 // Internal to the image library.
 #include <cstdint>
 #include <filesystem>

@@ -6,15 +6,15 @@
 //   - the size of the shared worker pool (WorkerPool::shared());
 //   - the photo metadata reader (exiv2): its XMP parser and the depth namespaces, its
 //     HEIF/AVIF support, its log output; set here, on the calling thread;
-//   - libvips, for the formats that need it (HEIF, TIFF, encoders but JPEG's, see
-//     HeavyCodecs.h): its operation cache, its threads per operation and its warning output.
-//     libvips and its optional codec modules are loaded when the first picture needs them,
+//   - libvips, for the pictures that need it (HEIF, TIFF, see HeavyCodecs.h): its operation
+//     cache, its threads per operation and its warning output. libvips and its optional codec
+//     modules are loaded when the first picture needs them,
 //     once, on the thread that meets it (the others wait), or here with heavyCodecsNow. As it
 //     starts, libvips records its installation folder in the environment variable VIPSHOME (the
 //     value it would find again); a program that wants every environment change made before its
 //     threads start asks for heavyCodecsNow.
-// JPEG (libjpeg-turbo), plain PNG (libpng) and WebP (libwebp) are read, and JPEG written,
-// without libvips.
+// JPEG (libjpeg-turbo), plain PNG (libpng) and still WebP (libwebp) are read, and JPEG and
+// PNG written, without libvips.
 #include <cstddef>
 
 #include "foundation/Result.h"

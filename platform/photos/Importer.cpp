@@ -161,7 +161,9 @@ ImportEvent importVideo(Library& library, const fs::path& file, AssetRecord reco
   record.localIdentifier = *identifier;
   Claim claim(record.localIdentifier);
   if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
-  if (auto existing = library.asset(record.localIdentifier)) return alreadyHeld(library, *existing, record, file);
+  auto existing = library.asset(record.localIdentifier);
+  if (!existing) return failed(file, existing.error().message);
+  if (*existing) return alreadyHeld(library, **existing, record, file);
   auto info = readVideoInfo(file);
   if (!info) return skipped(file, info.error().message);
   record.mediaType = PHAssetMediaTypeVideo;
@@ -199,9 +201,10 @@ ImportEvent importImage(Library& library, const fs::path& file, AssetRecord reco
   Claim claim(record.localIdentifier);
   if (!claim.held()) return known(file, record.localIdentifier, "same content as another file of this import");
   // An asset of this file whose derivative was let go (by an update of the library) has it made again.
-  if (auto existing = library.asset(record.localIdentifier);
-      existing && !(existing->originalPath == record.originalPath && existing->derivativePath.empty()))
-    return alreadyHeld(library, *existing, record, file);
+  auto existing = library.asset(record.localIdentifier);
+  if (!existing) return failed(file, existing.error().message);
+  if (*existing && !((*existing)->originalPath == record.originalPath && (*existing)->derivativePath.empty()))
+    return alreadyHeld(library, **existing, record, file);
 
   auto derivative = makeDerivative(data, kDerivativeLongSide);
   if (!derivative) return skipped(file, "truncated or corrupt picture (" + derivative.error().message + ")");
@@ -357,7 +360,9 @@ ImportEvent importFile(Library& library, const fs::path& file, const ImportOptio
   record.fileModified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   record.creationDate = foundation::Date{static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9};
 
-  if (auto existing = library.assetAtPath(record.originalPath);
+  auto indexed = library.assetAtPath(record.originalPath);
+  if (!indexed) return failed(file, indexed.error().message);
+  if (const auto& existing = *indexed;
       existing && existing->fileSize == record.fileSize && existing->fileModified == record.fileModified &&
       !(existing->mediaType == PHAssetMediaTypeImage && existing->derivativePath.empty()))
     return known(file, existing->localIdentifier, "indexed before");

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/Paths.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 
 namespace photos {
@@ -113,6 +114,7 @@ Library::Library(fs::path folder, std::unique_ptr<foundation::sql::Connection> c
 namespace {
 
 using Access = foundation::sql::OpenOptions::Access;
+using Step = foundation::sql::Statement::Step;
 
 // Why this process cannot write `path`; empty when it can.
 std::string unwritable(const fs::path& path) {
@@ -237,10 +239,10 @@ Error Library::failed(const std::string& what, const foundation::sql::Statement&
 // The index's pages and their links, checked as it opens, so a damaged file is an error
 // instead of garbled or missing rows.
 Status Library::checkStructure() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   auto statement = connection_->prepare("PRAGMA quick_check(1)");
   std::string result;
-  if (statement && statement->step()) result = statement->text(0);
+  if (statement && statement->step() == Step::row) result = statement->text(0);
   if (statement && result == "ok") return foundation::okStatus();
   std::string why = !statement ? statement.error().message : !result.empty() ? result : statement->error();
   return Error{"the photo library index " + (folder_ / kIndexName).string() + " is damaged (" + why +
@@ -248,7 +250,7 @@ Status Library::checkStructure() {
 }
 
 Status Library::migrate() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   std::int64_t version = connection_->userVersion();
   if (version == kSchemaVersion) return foundation::okStatus();
   if (version > kSchemaVersion)
@@ -285,20 +287,39 @@ Status Library::migrate() {
   return transaction.commit();
 }
 
-int Library::authorizationStatus() {
-  std::lock_guard lock(mutex_);
-  auto statement = connection_->prepare("SELECT value FROM settings WHERE key = 'authorization_status'");
-  if (!statement || !statement->step()) return 0;
-  return static_cast<int>(statement->integer(0));
+Result<int> Library::authorizationStatus() {
+  foundation::MutexLock lock(mutex_);
+  VELORA_TRY(auto statement, connection_->prepare("SELECT value FROM settings WHERE key = 'authorization_status'"));
+  switch (statement.step()) {
+    case Step::row:
+      return static_cast<int>(statement.integer(0));
+    case Step::done:
+      return 0;
+    case Step::failed:
+      break;
+  }
+  return failed("cannot read the photo library's authorization", statement);
 }
 
 Status Library::setAuthorizationStatus(int status) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   VELORA_TRY(auto statement, connection_->prepare("INSERT INTO settings(key, value) VALUES('authorization_status', ?) "
                                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   statement.bind(1, static_cast<std::int64_t>(status));
   return statement.run();
+}
+
+Result<std::optional<AssetRecord>> Library::oneRecord(foundation::sql::Statement& statement) const {
+  switch (statement.step()) {
+    case Step::row:
+      return std::optional<AssetRecord>(readRecord(statement));
+    case Step::done:
+      return std::optional<AssetRecord>();
+    case Step::failed:
+      break;
+  }
+  return failed("cannot read the photo library", statement);
 }
 
 AssetRecord Library::readRecord(const foundation::sql::Statement& statement) const {
@@ -339,7 +360,7 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
                                : " ORDER BY a.creation_date ASC, a.local_identifier DESC";
   if (query.limit > 0) sqlText += " LIMIT :limit";
 
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   ++fetches_;
   VELORA_TRY(auto statement, connection_->prepare(sqlText));
   int index = 1;
@@ -349,72 +370,69 @@ Result<std::vector<AssetRecord>> Library::assets(const AssetQuery& query) {
     for (const auto& identifier : *query.localIdentifiers) statement.bind(index++, std::string_view(identifier));
   if (query.limit > 0) statement.bind(index++, static_cast<std::int64_t>(query.limit));
   std::vector<AssetRecord> records;
-  while (statement.step()) {
+  Step step;
+  while ((step = statement.step()) == Step::row) {
     records.push_back(readRecord(statement));
     if (!isWellFormedIdentifier(records.back().localIdentifier))
       return Error{"photo library fetch failed: the index " + (folder_ / kIndexName).string() +
                    " is damaged (an asset's identifier is garbled); `photo-library check` tells more"};
   }
-  if (statement.failure() != foundation::sql::Failure::none) return failed("photo library fetch failed", statement);
+  if (step == Step::failed) return failed("photo library fetch failed", statement);
   return records;
 }
 
-std::int64_t Library::countAssets(std::optional<int> mediaType, bool onlyLimitedSelection) {
-  if (mediaType && !onlyLimitedSelection) {
-    std::lock_guard lock(mutex_);
-    ++fetches_;
-    auto statement = connection_->prepare("SELECT n FROM asset_counts WHERE media_type = ?");
-    if (!statement) return 0;
-    statement->bind(1, static_cast<std::int64_t>(*mediaType));
-    return statement->step() ? statement->integer(0) : 0;
-  }
+Result<std::int64_t> Library::countAssets(std::optional<int> mediaType, bool onlyLimitedSelection) {
   std::string sqlText = "SELECT count(*) FROM assets a";
-  if (onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
-  if (mediaType) sqlText += " WHERE a.media_type = ?";
-  std::lock_guard lock(mutex_);
+  if (mediaType && !onlyLimitedSelection) {
+    sqlText = "SELECT coalesce(max(n), 0) FROM asset_counts WHERE media_type = ?";
+  } else {
+    if (onlyLimitedSelection) sqlText += " JOIN limited_selection l ON l.local_identifier = a.local_identifier";
+    if (mediaType) sqlText += " WHERE a.media_type = ?";
+  }
+  foundation::MutexLock lock(mutex_);
   ++fetches_;
-  auto statement = connection_->prepare(sqlText);
-  if (!statement) return 0;
-  if (mediaType) statement->bind(1, static_cast<std::int64_t>(*mediaType));
-  return statement->step() ? statement->integer(0) : 0;
+  VELORA_TRY(auto statement, connection_->prepare(sqlText));
+  if (mediaType) statement.bind(1, static_cast<std::int64_t>(*mediaType));
+  if (statement.step() == Step::row) return statement.integer(0);
+  return failed("cannot count the photo library's assets", statement);
 }
 
-std::optional<AssetRecord> Library::asset(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
-  auto statement =
-      connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?");
-  if (!statement) return std::nullopt;
-  statement->bind(1, std::string_view(localIdentifier));
-  if (!statement->step()) return std::nullopt;
-  return readRecord(*statement);
+Result<std::optional<AssetRecord>> Library::asset(const std::string& localIdentifier) {
+  foundation::MutexLock lock(mutex_);
+  VELORA_TRY(auto statement,
+             connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.local_identifier = ?"));
+  statement.bind(1, std::string_view(localIdentifier));
+  return oneRecord(statement);
 }
 
-std::vector<int> Library::albumsOf(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
+Result<std::vector<int>> Library::albumsOf(const std::string& localIdentifier) {
+  foundation::MutexLock lock(mutex_);
   std::vector<int> albums;
-  auto statement = connection_->prepare(
-      "SELECT subtype FROM album_members WHERE local_identifier = ? AND member = 1 ORDER BY subtype");
-  if (!statement) return albums;
-  statement->bind(1, std::string_view(localIdentifier));
-  while (statement->step()) albums.push_back(static_cast<int>(statement->integer(0)));
+  VELORA_TRY(auto statement,
+             connection_->prepare(
+                 "SELECT subtype FROM album_members WHERE local_identifier = ? AND member = 1 ORDER BY subtype"));
+  statement.bind(1, std::string_view(localIdentifier));
+  Step step;
+  while ((step = statement.step()) == Step::row) albums.push_back(static_cast<int>(statement.integer(0)));
+  if (step == Step::failed) return failed("cannot read the albums of " + localIdentifier, statement);
   return albums;
 }
 
 Result<LibraryStats> Library::stats() {
   LibraryStats stats;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
+  foundation::sql::Connection& connection = *connection_;
   std::optional<Error> error;
   auto scalar = [&](const char* text) -> std::int64_t {
     if (error) return 0;
-    auto statement = connection_->prepare(text);
+    auto statement = connection.prepare(text);
     if (!statement) {
       error = Error{"cannot read the photo library's counts: " + statement.error().message};
       return 0;
     }
-    std::int64_t value = statement->step() ? statement->integer(0) : 0;
-    if (statement->failure() != foundation::sql::Failure::none)
-      error = failed("cannot read the photo library's counts", *statement);
-    return value;
+    if (statement->step() == Step::row) return statement->integer(0);
+    error = failed("cannot read the photo library's counts", *statement);
+    return 0;
   };
   stats.authorizationStatus =
       static_cast<int>(scalar("SELECT coalesce(max(value), 0) FROM settings WHERE key = 'authorization_status'"));
@@ -430,12 +448,14 @@ Result<LibraryStats> Library::stats() {
 }
 
 Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, bool member) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   {
     VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
     known.bind(1, std::string_view(localIdentifier));
-    if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
+    if (Step step = known.step(); step != Step::row)
+      return step == Step::failed ? failed("cannot look up " + localIdentifier, known)
+                                  : Error{"no asset " + localIdentifier + " in the library"};
   }
   VELORA_TRY(auto statement,
              connection_->prepare(
@@ -447,13 +467,15 @@ Status Library::setAlbumMember(int subtype, const std::string& localIdentifier, 
 }
 
 Status Library::setLimitedSelection(const std::string& localIdentifier, bool selected) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   if (selected) {
     {
       VELORA_TRY(auto known, connection_->prepare("SELECT 1 FROM assets WHERE local_identifier = ?"));
       known.bind(1, std::string_view(localIdentifier));
-      if (!known.step()) return Error{"no asset " + localIdentifier + " in the library"};
+      if (Step step = known.step(); step != Step::row)
+        return step == Step::failed ? failed("cannot look up " + localIdentifier, known)
+                                    : Error{"no asset " + localIdentifier + " in the library"};
     }
     VELORA_TRY(auto statement,
                connection_->prepare("INSERT OR IGNORE INTO limited_selection(local_identifier) VALUES(?)"));
@@ -465,15 +487,14 @@ Status Library::setLimitedSelection(const std::string& localIdentifier, bool sel
   return statement.run();
 }
 
-std::optional<AssetRecord> Library::assetAtPath(const std::string& path) {
+Result<std::optional<AssetRecord>> Library::assetAtPath(const std::string& path) {
   fs::path stored = path;
   if (foundation::isInside(stored, folder_)) stored = stored.lexically_relative(folder_);
-  std::lock_guard lock(mutex_);
-  auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.original_path = ?");
-  if (!statement) return std::nullopt;
-  statement->bindBlob(1, stored.string());
-  if (!statement->step()) return std::nullopt;
-  return readRecord(*statement);
+  foundation::MutexLock lock(mutex_);
+  VELORA_TRY(auto statement,
+             connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a WHERE a.original_path = ?"));
+  statement.bindBlob(1, stored.string());
+  return oneRecord(statement);
 }
 
 Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& albums) {
@@ -483,7 +504,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
   std::string derivative;
   if (!record.derivativePath.empty()) derivative = fs::path(record.derivativePath).lexically_relative(folder_).string();
 
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   foundation::sql::Transaction transaction(*connection_);
   if (!transaction.began()) return Error{"cannot write the photo library index: " + transaction.error()};
@@ -536,7 +557,7 @@ Status Library::storeAsset(const AssetRecord& record, const std::vector<int>& al
 }
 
 Status Library::removeAsset(const std::string& localIdentifier) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   VELORA_TRY(writable());
   // Album memberships and the limited-access mark go with the row (ON DELETE CASCADE).
   VELORA_TRY(auto statement, connection_->prepare("DELETE FROM assets WHERE local_identifier = ?"));
@@ -548,24 +569,24 @@ Library::CheckReport Library::check(const std::function<bool(const std::string& 
   CheckReport report;
   std::vector<AssetRecord> records;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     auto integrity = connection_->prepare("PRAGMA integrity_check(100)");
     if (!integrity) {
       report.problems.push_back("the index cannot be checked: " + integrity.error().message);
     } else {
-      while (integrity->step())
+      Step step;
+      while ((step = integrity->step()) == Step::row)
         if (std::string line = integrity->text(0); line != "ok") report.problems.push_back("index: " + line);
-      if (integrity->failure() != foundation::sql::Failure::none)
-        report.problems.push_back("index: " + integrity->error());
+      if (step == Step::failed) report.problems.push_back("index: " + integrity->error());
     }
     auto statement = connection_->prepare(std::string("SELECT ") + kColumns + " FROM assets a");
     if (!statement) {
       report.problems.push_back("the assets cannot be read: " + statement.error().message);
       return report;
     }
-    while (statement->step()) records.push_back(readRecord(*statement));
-    if (statement->failure() != foundation::sql::Failure::none)
-      report.problems.push_back("the assets cannot be read whole: " + statement->error());
+    Step step;
+    while ((step = statement->step()) == Step::row) records.push_back(readRecord(*statement));
+    if (step == Step::failed) report.problems.push_back("the assets cannot be read whole: " + statement->error());
   }
   for (const AssetRecord& record : records) {
     ++report.assetsChecked;

@@ -24,6 +24,7 @@
 
 #include "foundation/Result.h"
 #include "foundation/Sqlite.h"
+#include "foundation/ThreadAnnotations.h"
 #include "photos/AssetRecord.h"
 
 namespace photos {
@@ -70,15 +71,16 @@ class Library {
   // Why this library is open for reading only; empty when it can be written.
   const std::string& readOnlyReason() const { return readOnlyReason_; }
 
+  // Reads fail with an Error (a damaged or unreadable index); "not there" is an empty value.
   // The stored authorization status (0 until set); any stored integer comes back as it is.
-  int authorizationStatus();
+  foundation::Result<int> authorizationStatus();
   foundation::Status setAuthorizationStatus(int status);
 
   foundation::Result<std::vector<AssetRecord>> assets(const AssetQuery& query);
-  std::int64_t countAssets(std::optional<int> mediaType, bool onlyLimitedSelection);
-  std::optional<AssetRecord> asset(const std::string& localIdentifier);
+  foundation::Result<std::int64_t> countAssets(std::optional<int> mediaType, bool onlyLimitedSelection);
+  foundation::Result<std::optional<AssetRecord>> asset(const std::string& localIdentifier);
   // The smart-album subtypes the asset belongs to, in ascending order.
-  std::vector<int> albumsOf(const std::string& localIdentifier);
+  foundation::Result<std::vector<int>> albumsOf(const std::string& localIdentifier);
   foundation::Result<LibraryStats> stats();
 
   // Album membership by hand; removing keeps a mark so a later import does not put it back.
@@ -86,7 +88,7 @@ class Library {
   foundation::Status setLimitedSelection(const std::string& localIdentifier, bool selected);
 
   // Import support. The asset last indexed from `path`, if any.
-  std::optional<AssetRecord> assetAtPath(const std::string& path);
+  foundation::Result<std::optional<AssetRecord>> assetAtPath(const std::string& path);
   // Adds or updates one asset and its classified albums in one transaction. A hand-made
   // removal from an album wins over the classification.
   foundation::Status storeAsset(const AssetRecord& record, const std::vector<int>& albums);
@@ -112,17 +114,20 @@ class Library {
           std::string readOnlyReason);
   foundation::Status migrate();
   foundation::Status checkStructure();
-  // REQUIRES: mutex_ held. An error saying why nothing can be written, or ok.
-  foundation::Status writable() const;
+  // An error saying why nothing can be written, or ok.
+  foundation::Status writable() const REQUIRES(mutex_);
   // The error of a failed statement, naming a damaged index as such.
   foundation::Error failed(const std::string& what, const foundation::sql::Statement& statement) const;
+  // The one row `statement` selects, none when it selects nothing.
+  foundation::Result<std::optional<AssetRecord>> oneRecord(foundation::sql::Statement& statement) const
+      REQUIRES(mutex_);
   AssetRecord readRecord(const foundation::sql::Statement& statement) const;
 
   std::filesystem::path folder_;
   std::string folderText_;
   std::string readOnlyReason_;
-  std::mutex mutex_;
-  std::unique_ptr<foundation::sql::Connection> connection_;  // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  std::unique_ptr<foundation::sql::Connection> connection_ GUARDED_BY(mutex_);
   std::atomic<std::uint64_t> fetches_{0};
 };
 

@@ -54,7 +54,12 @@ bool applyOptions(const PHFetchOptions& options, AssetQuery& query) {
 std::shared_ptr<Library> libraryFor(AssetQuery& query) {
   auto library = PHPhotoLibrary::currentLibrary();
   if (!library) return nullptr;
-  int status = library->authorizationStatus();
+  auto read = library->authorizationStatus();
+  if (!read) {
+    foundation::Log::diagnostic("photos: " + read.error().message);
+    return nullptr;
+  }
+  int status = *read;
   if (status == PHAuthorizationStatusLimited)
     query.onlyLimitedSelection = true;
   else if (status != PHAuthorizationStatusAuthorized)
@@ -102,8 +107,12 @@ std::size_t PHAsset::countAssetsWithMediaType(int mediaType, const PHFetchOption
   if (!applyOptions(options, query)) return 0;
   auto library = libraryFor(query);
   if (!library) return 0;
-  const auto counted = static_cast<std::size_t>(
-      std::max<std::int64_t>(0, library->countAssets(query.mediaType, query.onlyLimitedSelection)));
+  auto count = library->countAssets(query.mediaType, query.onlyLimitedSelection);
+  if (!count) {
+    foundation::Log::diagnostic("photos: " + count.error().message);
+    return 0;
+  }
+  const auto counted = static_cast<std::size_t>(std::max<std::int64_t>(0, *count));
   return query.limit > 0 ? std::min(counted, query.limit) : counted;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/Log.h"
 #include "photos/Library.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -43,8 +44,9 @@ PHFetchResult<PHAssetCollection> PHAssetCollection::fetchAssetCollectionsWithTyp
   if (type != PHAssetCollectionTypeSmartAlbum || !isKnownSmartAlbum(subtype)) return {};
   auto library = PHPhotoLibrary::currentLibrary();
   if (!library) return {};
-  int status = library->authorizationStatus();
-  if (status != 3 && status != 4) return {};
+  auto status = library->authorizationStatus();
+  if (!status) foundation::Log::diagnostic("photos: " + status.error().message);
+  if (!status || (*status != 3 && *status != 4)) return {};
   return PHFetchResult<PHAssetCollection>({std::make_shared<PHAssetCollection>(type, subtype)});
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/HostSettings.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 #include "photos/Library.h"
 
@@ -16,12 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct State {
-  std::mutex mutex;
-  fs::path chosen;                   // GUARDED_BY(mutex); empty: the host or the environment decides
-  fs::path openPath;                 // GUARDED_BY(mutex)
-  std::shared_ptr<Library> library;  // GUARDED_BY(mutex)
-  bool triedOpen = false;            // GUARDED_BY(mutex)
-  std::set<std::string> reported;    // GUARDED_BY(mutex): folders already diagnosed
+  foundation::Mutex mutex;
+  fs::path chosen GUARDED_BY(mutex);  //; empty: the host or the environment decides
+  fs::path openPath GUARDED_BY(mutex);
+  std::shared_ptr<Library> library GUARDED_BY(mutex);
+  bool triedOpen GUARDED_BY(mutex) = false;
+  std::set<std::string> reported GUARDED_BY(mutex);  // folders already diagnosed
 };
 
 State& state() {
@@ -29,8 +30,7 @@ State& state() {
   return instance;
 }
 
-// REQUIRES: s.mutex held.
-fs::path pathInUse(const State& s) {
+fs::path pathInUse(const State& s) REQUIRES(s.mutex) {
   if (!s.chosen.empty()) return s.chosen;
   if (fs::path fromHost = foundation::HostSettings::photoLibraryFolder(); !fromHost.empty()) return fromHost;
   return PHPhotoLibrary::defaultLibraryPath();
@@ -45,7 +45,7 @@ fs::path PHPhotoLibrary::defaultLibraryPath() {
 
 void PHPhotoLibrary::setLibraryPath(const fs::path& folder) {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
+  foundation::MutexLock lock(s.mutex);
   s.chosen = folder;
   s.library.reset();
   s.triedOpen = false;
@@ -53,13 +53,13 @@ void PHPhotoLibrary::setLibraryPath(const fs::path& folder) {
 
 fs::path PHPhotoLibrary::libraryPath() {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
+  foundation::MutexLock lock(s.mutex);
   return pathInUse(s);
 }
 
 std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
+  foundation::MutexLock lock(s.mutex);
   fs::path path = pathInUse(s);
   // A library that could not be opened is looked for again next time: an import may make it.
   if (s.triedOpen && path == s.openPath && s.library) return s.library;
@@ -78,7 +78,13 @@ std::shared_ptr<Library> PHPhotoLibrary::currentLibrary() {
 
 PHAuthorizationStatus PHPhotoLibrary::authorizationStatus() {
   auto library = currentLibrary();
-  return static_cast<PHAuthorizationStatus>(library ? library->authorizationStatus() : 0);
+  if (!library) return static_cast<PHAuthorizationStatus>(0);
+  auto status = library->authorizationStatus();
+  if (!status) {
+    foundation::Log::diagnostic("photos: " + status.error().message);
+    return static_cast<PHAuthorizationStatus>(0);
+  }
+  return static_cast<PHAuthorizationStatus>(*status);
 }
 
 std::uint64_t PHPhotoLibrary::fetchCount() {

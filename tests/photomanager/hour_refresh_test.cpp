@@ -34,6 +34,7 @@ class HourRefresh : public ::testing::Test {
     for (int i = 0; i < 3; ++i)
       largeIds.insert(
           library->library->assetAtPath((folder->path() / ("photos/large" + std::to_string(i) + ".jpg")).string())
+              .value()
               ->localIdentifier);
   }
   static void TearDownTestSuite() {
@@ -221,7 +222,7 @@ TEST_F(SmallLibraries, OnlySmallPhotosStillShowOneAtRandom) {
     picked.insert(manager->myIdentifierPhotoSelected);
   }
   EXPECT_GT(picked.size(), 1u);
-  for (const auto& id : picked) EXPECT_TRUE(built.library->asset(id)) << id;
+  for (const auto& id : picked) EXPECT_TRUE(built.library->asset(id).value()) << id;
 }
 
 TEST_F(SmallLibraries, AnEmptyOrClosedLibraryLeavesNoPhoto) {

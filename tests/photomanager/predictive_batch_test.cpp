@@ -48,7 +48,7 @@ TEST_F(PredictiveBatch, ThreeImagesWithOneLargeLoadThatOne) {
                                               fixture::plain("b.jpg", 2999, 2999, "2026:10:02 10:00:00", 20),
                                               fixture::plain("c.jpg", 300, 200, "2026:10:03 10:00:00", 30)});
   CurrentLibrary current(built.library);
-  auto largeId = built.library->assetAtPath((folder.path() / "photos/large.jpg").string())->localIdentifier;
+  auto largeId = built.library->assetAtPath((folder.path() / "photos/large.jpg").string()).value()->localIdentifier;
   auto manager = std::make_shared<mySinglePhotoManagerWidget>();
   foundation::LogCapture capture;
   manager->metodoPredictiveBatch();

@@ -43,8 +43,12 @@ class ImageManagerTest : public ::testing::Test {
     built = fixture::buildLibrary(folder, {fixture::plain("wide.jpg", 3000, 2000, "2026:01:01 10:00:00", 90),
                                            fixture::plain("small.jpg", 200, 100, "2026:01:02 10:00:00", 30), turned});
     PHPhotoLibrary::setLibraryPath(built.library->folder());
-    wide = built.library->asset(built.library->assetAtPath((folder / "photos/wide.jpg").string())->localIdentifier);
-    small = built.library->asset(built.library->assetAtPath((folder / "photos/small.jpg").string())->localIdentifier);
+    wide =
+        built.library->asset(built.library->assetAtPath((folder / "photos/wide.jpg").string()).value()->localIdentifier)
+            .value();
+    small = built.library
+                ->asset(built.library->assetAtPath((folder / "photos/small.jpg").string()).value()->localIdentifier)
+                .value();
     ASSERT_TRUE(wide && small);
   }
   void TearDown() override { PHPhotoLibrary::setLibraryPath({}); }
@@ -73,7 +77,7 @@ TEST_F(ImageManagerTest, AspectFitSizesAndTheMaximumSize) {
     EXPECT_EQ(delivery.image->pixelHeight(), c.height) << c.name;
   }
   // Pictures come upright, at every size.
-  auto turned = built.library->assetAtPath((folder / "photos/turned.jpg").string());
+  auto turned = built.library->assetAtPath((folder / "photos/turned.jpg").string()).value();
   ASSERT_TRUE(turned);
   for (imaging::Size size : {imaging::Size{50, 50}, PHImageManagerMaximumSize}) {
     auto upright = request(PHAsset(*turned), size, 2);

@@ -79,7 +79,8 @@ TEST(ImportStress, ManyImportsInARowAllFinishCleanly) {
       auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
       if (!opened)
         failures[static_cast<std::size_t>(run)] = opened.error().message;
-      else if (auto count = (*opened)->countAssets(std::nullopt, false); count != static_cast<std::int64_t>(expected))
+      else if (auto count = (*opened)->countAssets(std::nullopt, false).value();
+               count != static_cast<std::int64_t>(expected))
         failures[static_cast<std::size_t>(run)] = fmt::format("{} of {} photos in", count, expected);
       std::error_code ec;
       fs::remove_all(library, ec);

@@ -96,10 +96,10 @@ TEST(Import, BadFilesAreSkippedWithTheirReasonAndNothingIsLost) {
   EXPECT_EQ(summary->failed, root ? 0u : 1u);
   EXPECT_EQ(summary->alreadyKnown, 2u);
   EXPECT_EQ(summary->imported, root ? 3u : 2u);  // good3, café (and locked.jpg for root)
-  EXPECT_EQ(built.library->countAssets(1, false), root ? 5 : 4);
-  EXPECT_TRUE(built.library->assetAtPath((photos / "caf\xe9.jpg").string()));
-  EXPECT_TRUE(built.library->assetAtPath((photos / "good1.jpg").string()));
-  EXPECT_TRUE(built.library->assetAtPath((photos / "sub/deeper/good3.jpg").string()));
+  EXPECT_EQ(built.library->countAssets(1, false).value(), root ? 5 : 4);
+  EXPECT_TRUE(built.library->assetAtPath((photos / "caf\xe9.jpg").string()).value());
+  EXPECT_TRUE(built.library->assetAtPath((photos / "good1.jpg").string()).value());
+  EXPECT_TRUE(built.library->assetAtPath((photos / "sub/deeper/good3.jpg").string()).value());
 }
 
 TEST(Import, HeicPhotosFromAPhoneGoIn) {
@@ -111,7 +111,7 @@ TEST(Import, HeicPhotosFromAPhoneGoIn) {
   EXPECT_EQ(built.summary.imported, 2u);
   EXPECT_EQ(built.summary.skipped, 0u) << (built.summary.skippedFiles.empty() ? ""
                                                                               : built.summary.skippedFiles[0].reason);
-  auto asset = built.library->assetAtPath((folder / "photos/IMG_0001.heic").string());
+  auto asset = built.library->assetAtPath((folder / "photos/IMG_0001.heic").string()).value();
   ASSERT_TRUE(asset);
   EXPECT_EQ(asset->pixelWidth, 80);
   EXPECT_EQ(asset->pixelHeight, 60);
@@ -125,11 +125,11 @@ TEST(Import, APhonesHeicIsDatedAndClassifiedFromItsOwnMetadata) {
   auto built = fixture::buildLibrary(folder, {});
   ASSERT_EQ(built.summary.imported, 1u) << (built.summary.skippedFiles.empty() ? ""
                                                                                : built.summary.skippedFiles[0].reason);
-  auto asset = built.library->assetAtPath((folder / "photos/IMG_0002.HEIC").string());
+  auto asset = built.library->assetAtPath((folder / "photos/IMG_0002.HEIC").string()).value();
   ASSERT_TRUE(asset);
   ASSERT_TRUE(asset->creationDate);
   EXPECT_EQ(asset->creationDate->iso8601(), "2025-07-14T07:30:00.000Z");
-  EXPECT_EQ(built.library->albumsOf(asset->localIdentifier),
+  EXPECT_EQ(built.library->albumsOf(asset->localIdentifier).value(),
             (std::vector<int>{PHAssetCollectionSubtypeSmartAlbumSelfPortraits,
                               PHAssetCollectionSubtypeSmartAlbumDepthEffect}));
 }
@@ -137,7 +137,7 @@ TEST(Import, APhonesHeicIsDatedAndClassifiedFromItsOwnMetadata) {
 TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
   TempFolder folder;
   auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 64, 48, "2026:01:01 10:00:00", 10)});
-  auto before = built.library->assetAtPath((folder / "photos/a.jpg").string());
+  auto before = built.library->assetAtPath((folder / "photos/a.jpg").string()).value();
   ASSERT_TRUE(before);
 
   auto again = importFolder(*built.library, folder / "photos");
@@ -150,7 +150,7 @@ TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
   auto duplicate = importFolder(*built.library, folder / "photos");
   ASSERT_TRUE(duplicate);
   EXPECT_EQ(duplicate->alreadyKnown, 2u);
-  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false).value(), 1);
 
   // The file edited in place is a new asset and the old one, whose content is gone, leaves.
   fs::remove(folder / "photos/copy-of-a.jpg");
@@ -158,11 +158,11 @@ TEST(Import, KnownFilesAreNotReadAgainAndChangedFilesReplaceTheirAsset) {
   auto edited = importFolder(*built.library, folder / "photos");
   ASSERT_TRUE(edited);
   EXPECT_EQ(edited->imported, 1u);
-  auto after = built.library->assetAtPath((folder / "photos/a.jpg").string());
+  auto after = built.library->assetAtPath((folder / "photos/a.jpg").string()).value();
   ASSERT_TRUE(after);
   EXPECT_NE(after->localIdentifier, before->localIdentifier);
-  EXPECT_FALSE(built.library->asset(before->localIdentifier));
-  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+  EXPECT_FALSE(built.library->asset(before->localIdentifier).value());
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false).value(), 1);
 }
 
 TEST(Import, MissingFolderIsAnErrorNotAnEmptyImport) {
@@ -177,7 +177,8 @@ TEST(Import, MissingFolderIsAnErrorNotAnEmptyImport) {
 foundation::Result<std::string> runQuery(const fs::path& index, const char* sql) {
   VELORA_TRY(auto db, foundation::sql::Connection::open(index, {}));
   VELORA_TRY(auto statement, db->prepare(sql));
-  if (!statement.step()) return foundation::Error{"no row: " + statement.error()};
+  if (statement.step() != foundation::sql::Statement::Step::row)
+    return foundation::Error{"no row: " + statement.error()};
   return statement.text(0);
 }
 
@@ -211,7 +212,7 @@ TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!fs::exists(index)) continue;
     auto library = Library::open(folder / "library", Library::OpenMode::existing);
-    if (library) seen = (*library)->countAssets(std::nullopt, false);
+    if (library) seen = (*library)->countAssets(std::nullopt, false).value();
   }
   ::kill(child, SIGKILL);
   int status = 0;
@@ -222,7 +223,7 @@ TEST(Import, AKilledImportLeavesAConsistentIndexAndResumes) {
   EXPECT_EQ(*check, "ok");
   auto library = Library::open(folder / "library", Library::OpenMode::existing);
   ASSERT_TRUE(library) << library.error().message;
-  std::int64_t indexed = (*library)->countAssets(std::nullopt, false);
+  std::int64_t indexed = (*library)->countAssets(std::nullopt, false).value();
   EXPECT_GE(indexed, 5);
   // Every indexed photo has its derivative.
   auto records = (*library)->assets({});
@@ -329,7 +330,7 @@ TEST(Import, SymbolicLinksAreFollowedOnlyInsideTheFolder) {
         << name << ": " << reasonFor(*summary, name);
   EXPECT_EQ(summary->imported, 2u);      // a.jpg and sub/b.jpg
   EXPECT_EQ(summary->alreadyKnown, 1u);  // alias.jpg: b.jpg's content
-  EXPECT_EQ((*library)->countAssets(std::nullopt, false), 2);
+  EXPECT_EQ((*library)->countAssets(std::nullopt, false).value(), 2);
 }
 
 TEST(Import, AReimportRemovesWhatIsGoneAndKeepsWhatMoved) {
@@ -339,8 +340,8 @@ TEST(Import, AReimportRemovesWhatIsGoneAndKeepsWhatMoved) {
                                               fixture::plain("kept.jpg", 40, 30, "2026:01:03 10:00:00", 30)});
   ASSERT_EQ(built.summary.imported, 3u);
   fs::path photos = folder / "photos";
-  auto gone = built.library->assetAtPath((photos / "gone.jpg").string());
-  auto moved = built.library->assetAtPath((photos / "moved.jpg").string());
+  auto gone = built.library->assetAtPath((photos / "gone.jpg").string()).value();
+  auto moved = built.library->assetAtPath((photos / "moved.jpg").string()).value();
   ASSERT_TRUE(gone && moved);
   // An asset imported from another folder is not this folder's to remove.
   fixture::writePhoto(folder / "other/o.jpg", fixture::plain("o.jpg", 40, 30, "2026:01:04 10:00:00", 40));
@@ -352,10 +353,10 @@ TEST(Import, AReimportRemovesWhatIsGoneAndKeepsWhatMoved) {
   auto again = importFolder(*built.library, photos);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->removed, 1u);
-  EXPECT_FALSE(built.library->asset(gone->localIdentifier));
+  EXPECT_FALSE(built.library->asset(gone->localIdentifier).value());
   EXPECT_FALSE(fs::exists(gone->derivativePath));
-  auto after = built.library->asset(moved->localIdentifier);
+  auto after = built.library->asset(moved->localIdentifier).value();
   ASSERT_TRUE(after);
   EXPECT_EQ(after->originalPath, (photos / "album/moved.jpg").string());
-  EXPECT_EQ(built.library->countAssets(std::nullopt, false), 3);  // moved, kept, o
+  EXPECT_EQ(built.library->countAssets(std::nullopt, false).value(), 3);  // moved, kept, o
 }

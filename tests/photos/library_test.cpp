@@ -112,9 +112,9 @@ TEST_F(LibraryTest, SmartAlbumsAreClassifiedFromMetadataAndEditableByHand) {
   auto built = fixture::buildLibrary(folder, photos);
   ASSERT_EQ(built.summary.imported, cases.size());
   for (const auto& c : cases) {
-    auto record = built.library->assetAtPath((folder / ("photos/" + c.photo.name)).string());
+    auto record = built.library->assetAtPath((folder / ("photos/" + c.photo.name)).string()).value();
     ASSERT_TRUE(record) << c.photo.name;
-    EXPECT_EQ(built.library->albumsOf(record->localIdentifier), c.albums) << c.photo.name;
+    EXPECT_EQ(built.library->albumsOf(record->localIdentifier).value(), c.albums) << c.photo.name;
   }
 
   use(built.library);
@@ -123,14 +123,14 @@ TEST_F(LibraryTest, SmartAlbumsAreClassifiedFromMetadataAndEditableByHand) {
   EXPECT_EQ(PHAsset::fetchAssetsInAssetCollection(*selfies.firstObject()).count(), 2u);
 
   // By hand: a plain photo joins, a selfie leaves, and a new import does not put it back.
-  auto plainId = built.library->assetAtPath((folder / "photos/plain.jpg").string())->localIdentifier;
-  auto selfieId = built.library->assetAtPath((folder / "photos/selfie.jpg").string())->localIdentifier;
+  auto plainId = built.library->assetAtPath((folder / "photos/plain.jpg").string()).value()->localIdentifier;
+  auto selfieId = built.library->assetAtPath((folder / "photos/selfie.jpg").string()).value()->localIdentifier;
   ASSERT_TRUE(built.library->setAlbumMember(210, plainId, true));
   ASSERT_TRUE(built.library->setAlbumMember(210, selfieId, false));
   ASSERT_TRUE(importFolder(*built.library, folder / "photos"));
   auto members = identifiers(PHAsset::fetchAssetsInAssetCollection(*selfies.firstObject()));
   std::sort(members.begin(), members.end());
-  auto modelId = built.library->assetAtPath((folder / "photos/model.jpg").string())->localIdentifier;
+  auto modelId = built.library->assetAtPath((folder / "photos/model.jpg").string()).value()->localIdentifier;
   std::vector<std::string> expected = {plainId, modelId};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(members, expected);
@@ -142,7 +142,7 @@ TEST_F(LibraryTest, AuthorizationDecidesWhatFetchesSee) {
                                               fixture::plain("p1.jpg", 32, 32, "2026:01:02 10:00:00", 20),
                                               fixture::plain("p2.jpg", 32, 32, "2026:01:03 10:00:00", 30)});
   use(built.library);
-  auto limitedId = built.library->assetAtPath((folder / "photos/p1.jpg").string())->localIdentifier;
+  auto limitedId = built.library->assetAtPath((folder / "photos/p1.jpg").string()).value()->localIdentifier;
   ASSERT_TRUE(built.library->setLimitedSelection(limitedId, true));
 
   struct Case {
@@ -174,7 +174,9 @@ TEST_F(LibraryTest, FetchOptionsSortFilterAndLimit) {
   auto built = fixture::buildLibrary(folder, photos);
   use(built.library);
   auto idOf = [&](int i) {
-    return built.library->assetAtPath((folder / ("photos/p" + std::to_string(i) + ".jpg")).string())->localIdentifier;
+    return built.library->assetAtPath((folder / ("photos/p" + std::to_string(i) + ".jpg")).string())
+        .value()
+        ->localIdentifier;
   };
 
   PHFetchOptions newest;
@@ -264,7 +266,7 @@ TEST_F(LibraryTest, OlderIndexesAreUpdatedAndNewerOnesRefused) {
           "PRAGMA user_version = 1;");
   auto updated = Library::open(folder / "library", Library::OpenMode::existing);
   ASSERT_TRUE(updated) << updated.error().message;
-  EXPECT_EQ((*updated)->countAssets(1, false), 1);
+  EXPECT_EQ((*updated)->countAssets(1, false).value(), 1);
   updated->reset();
   execute(index, "PRAGMA user_version = 99;");
   auto newer = Library::open(folder / "library", Library::OpenMode::existing);
@@ -274,6 +276,37 @@ TEST_F(LibraryTest, OlderIndexesAreUpdatedAndNewerOnesRefused) {
 
 // The per-type counts are kept by the index itself; they must follow every way an asset
 // comes, changes type, or goes.
+// A read the index cannot answer is an error, never an asset that is "not there" or a count
+// of 0 that a caller would take for an empty library.
+TEST_F(LibraryTest, FailedReadsAreErrorsNotAbsences) {
+  auto built = fixture::buildLibrary(folder, {fixture::plain("a.jpg", 32, 32, "2026:01:01 10:00:00")});
+  auto record = built.library->assetAtPath((folder / "photos/a.jpg").string()).value();
+  ASSERT_TRUE(record);
+  const std::string id = record->localIdentifier;
+  execute(folder / "library/Library.sqlite",
+          "DROP TABLE album_members; DROP TABLE asset_counts; DROP TABLE settings; DROP TABLE assets;");
+  struct Case {
+    const char* what;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"asset", !built.library->asset(id).ok()},
+      {"assetAtPath", !built.library->assetAtPath((folder / "photos/a.jpg").string()).ok()},
+      {"albumsOf", !built.library->albumsOf(id).ok()},
+      {"countAssets", !built.library->countAssets(std::nullopt, false).ok()},
+      {"countAssets by type", !built.library->countAssets(1, false).ok()},
+      {"authorizationStatus", !built.library->authorizationStatus().ok()},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.failed) << c.what;
+  // What is simply not there is no error.
+  TempFolder other;
+  auto fresh = fixture::buildLibrary(other, {});
+  auto absent = fresh.library->asset("00000000-0000-0000-0000-000000000000/L0/001");
+  ASSERT_TRUE(absent.ok()) << absent.error().message;
+  EXPECT_FALSE(*absent);
+  EXPECT_EQ(fresh.library->countAssets(1, false).value(), 0);
+}
+
 TEST_F(LibraryTest, CountsByTypeFollowStoresReplacementsAndTypeChanges) {
   auto opened = Library::open(folder / "counted", Library::OpenMode::create);
   ASSERT_TRUE(opened) << opened.error().message;
@@ -301,11 +334,11 @@ TEST_F(LibraryTest, CountsByTypeFollowStoresReplacementsAndTypeChanges) {
   };
   for (const Step& step : steps) {
     ASSERT_TRUE(library->storeAsset(step.stored, {}));
-    EXPECT_EQ(library->countAssets(1, false), step.images) << step.stored.localIdentifier;
-    EXPECT_EQ(library->countAssets(2, false), step.videos) << step.stored.localIdentifier;
-    EXPECT_EQ(library->countAssets(std::nullopt, false), step.images + step.videos);
+    EXPECT_EQ(library->countAssets(1, false).value(), step.images) << step.stored.localIdentifier;
+    EXPECT_EQ(library->countAssets(2, false).value(), step.videos) << step.stored.localIdentifier;
+    EXPECT_EQ(library->countAssets(std::nullopt, false).value(), step.images + step.videos);
   }
-  EXPECT_EQ(library->countAssets(3, false), 0);
+  EXPECT_EQ(library->countAssets(3, false).value(), 0);
 }
 
 TEST_F(LibraryTest, LibraryChoiceFollowsSettingThenEnvironment) {

@@ -62,7 +62,7 @@ class PhotosColourTest : public ::testing::Test {
   void TearDown() override { PHPhotoLibrary::setLibraryPath({}); }
 
   AssetRecord record(const std::string& name) {
-    auto found = built.library->assetAtPath((folder / ("photos/" + name)).string());
+    auto found = built.library->assetAtPath((folder / ("photos/" + name)).string()).value();
     EXPECT_TRUE(found);
     return found.value_or(AssetRecord{});
   }
@@ -116,7 +116,7 @@ TEST_F(PhotosColourTest, AnOlderLibraryHasItsDerivativesMadeAgain) {
   auto reopened = Library::open(folder / "library", Library::OpenMode::existing);
   ASSERT_TRUE(reopened.ok()) << reopened.error().message;
   const std::array<int, 3> inSRGB = colour::referenceSRGB(colour::adobeRgb(), {100, 180, 60, 0}, 3);
-  auto updated = (*reopened)->assetAtPath((folder / "photos/adobe.jpg").string());
+  auto updated = (*reopened)->assetAtPath((folder / "photos/adobe.jpg").string()).value();
   ASSERT_TRUE(updated);
   EXPECT_TRUE(updated->derivativePath.empty()) << "the old derivative is still in use";
   imaging::Image meanwhile = request(*updated, {256, 256});
@@ -128,14 +128,14 @@ TEST_F(PhotosColourTest, AnOlderLibraryHasItsDerivativesMadeAgain) {
   EXPECT_EQ(summary->skipped, 0u);
   for (const auto& [name, identifier] :
        {std::pair{"adobe.jpg", adobeIdentifier}, {"untagged.jpg", untaggedIdentifier}}) {
-    auto remade = (*reopened)->assetAtPath((folder / ("photos/" + std::string(name))).string());
+    auto remade = (*reopened)->assetAtPath((folder / ("photos/" + std::string(name))).string()).value();
     ASSERT_TRUE(remade) << name;
     EXPECT_FALSE(remade->derivativePath.empty()) << name;
     EXPECT_TRUE(fs::exists(remade->derivativePath)) << name;
     EXPECT_EQ(remade->localIdentifier, identifier) << name;
   }
-  auto fresh =
-      imaging::decodeImageFile((*reopened)->assetAtPath((folder / "photos/adobe.jpg").string())->derivativePath);
+  auto fresh = imaging::decodeImageFile(
+      (*reopened)->assetAtPath((folder / "photos/adobe.jpg").string()).value()->derivativePath);
   ASSERT_TRUE(fresh.ok());
   expectNear(centre(*fresh), inSRGB, 3, "the derivative made again");
 }

@@ -46,8 +46,8 @@ TEST(FolderWatcher, PhotosCopiedInGoInAndDeletedOnesLeave) {
         ++updates;
       });
   ASSERT_TRUE(watcher) << watcher.error().message;
-  auto count = [&] { return built.library->countAssets(std::nullopt, false); };
-  auto has = [&](const fs::path& file) { return built.library->assetAtPath(file.string()).has_value(); };
+  auto count = [&] { return built.library->countAssets(std::nullopt, false).value(); };
+  auto has = [&](const fs::path& file) { return built.library->assetAtPath(file.string()).value().has_value(); };
   ASSERT_TRUE(eventually([&] { return updates > 0; }));
   EXPECT_TRUE(has(photos / "before.jpg"));
 
@@ -101,7 +101,7 @@ TEST(FolderWatcher, ARootSwappedUnderItsNameIsNotFollowed) {
         });
     ASSERT_TRUE(watcher) << watcher.error().message;
     ASSERT_TRUE(eventually([&] { return updates > 0; }));
-    auto has = [&](const fs::path& file) { return built.library->assetAtPath(file.string()).has_value(); };
+    auto has = [&](const fs::path& file) { return built.library->assetAtPath(file.string()).value().has_value(); };
     ASSERT_TRUE(has(photos / "kept.jpg"));
 
     const int before = updates;
@@ -119,7 +119,7 @@ TEST(FolderWatcher, ARootSwappedUnderItsNameIsNotFollowed) {
     EXPECT_TRUE(has(photos / "kept.jpg"));
     EXPECT_FALSE(has(photos / "stranger.jpg"));
     EXPECT_FALSE(has(photos / "later.jpg"));
-    EXPECT_EQ(built.library->countAssets(std::nullopt, false), 1);
+    EXPECT_EQ(built.library->countAssets(std::nullopt, false).value(), 1);
     std::lock_guard lock(mutex);
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& error) {
       return error.find(c.message) != std::string::npos;

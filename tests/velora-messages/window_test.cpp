@@ -593,6 +593,27 @@ TEST_F(VeloraMessages, TheConversationPageFollowsThePictures) {
   EXPECT_TRUE(eventually([&] { return lists(2); })) << "the page does not list the second picture";
 }
 
+// A new conversation, named and started from the keyboard.
+TEST_F(VeloraMessages, ANewConversationFromTheKeyboard) {
+  Window w({"--camera", "none", "--camera-access", "grant"});
+  w.layout("compact");
+  w.key("ctrl+n");
+  std::string dialog;
+  EXPECT_TRUE(eventually(
+      [&] {
+        dialog = output("xdotool search --onlyvisible --name '^New Conversation$' 2>/dev/null | head -1");
+        return !dialog.empty();
+      },
+      5));
+  // (Under Xvfb the N of Ctrl+N may repeat into the new dialog's field: the name replaces
+  // whatever is there.)
+  for (const std::string& keys : {"key --window " + dialog + " ctrl+a", "type --window " + dialog + " Family",
+                                  "key --window " + dialog + " Return"})
+    std::system(("xdotool " + keys + " >/dev/null 2>&1").c_str());
+  EXPECT_TRUE(eventually([] { return shown("Family"); }, 5));
+  EXPECT_TRUE(fs::is_directory(w.dir() / "data" / "velora" / "conversations" / "Family"));
+}
+
 // A second start shows its conversation in the first one's window and ends.
 TEST_F(VeloraMessages, ASecondStartOpensItsConversationInTheRunningWindow) {
   Window w({"--camera", "none", "--camera-access", "grant"});

@@ -74,21 +74,24 @@ class BoardLibrary : public ::testing::Test {
     ASSERT_TRUE(opened.ok());
     ASSERT_TRUE((*opened)->setAuthorizationStatus(status).ok());
   }
-  // `count` photos, each of its own colour (the importer keeps one of identical pictures), as
-  // large as the predictive widget's choice asks (3000 pixels on a side).
+  // `count` photos as large as the predictive widget's choice asks (3000 pixels on a side):
+  // one picture, encoded once, each file told apart by a byte after its end (the importer
+  // keeps one asset for identical files).
   void writePhotos(int count) {
+    auto pixels = std::make_shared<imaging::PixelBuffer>(3000, 2000);
+    for (std::size_t b = 0; b < pixels->bytes.size(); b += 4) {
+      pixels->bytes[b] = static_cast<std::uint8_t>(b / 4 % 3000 / 12);
+      pixels->bytes[b + 1] = 140;
+      pixels->bytes[b + 2] = 90;
+      pixels->bytes[b + 3] = 255;
+    }
+    auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(pixels), 0.8);
+    ASSERT_TRUE(jpeg.ok());
     for (int i = 0; i < count; ++i) {
-      auto pixels = std::make_shared<imaging::PixelBuffer>(3000, 2000);
-      for (std::size_t b = 0; b < pixels->bytes.size(); b += 4) {
-        pixels->bytes[b] = static_cast<std::uint8_t>(10 * i);
-        pixels->bytes[b + 1] = static_cast<std::uint8_t>(250 - 10 * i);
-        pixels->bytes[b + 2] = 120;
-        pixels->bytes[b + 3] = 255;
-      }
-      auto jpeg = imaging::encodeJPEG(*imaging::UIImage::withPixels(pixels), 0.9);
-      ASSERT_TRUE(jpeg.ok());
+      std::vector<std::uint8_t> bytes = *jpeg;
+      bytes.push_back(static_cast<std::uint8_t>(i));
       fs::path file = dir / "photos" / ("photo" + std::to_string(i) + ".jpg");
-      ASSERT_TRUE(foundation::writeFileAtomically(file, std::span<const std::uint8_t>(*jpeg)).ok());
+      ASSERT_TRUE(foundation::writeFileAtomically(file, std::span<const std::uint8_t>(bytes)).ok());
     }
   }
   int photoLibrary(const std::string& arguments) {
@@ -202,6 +205,9 @@ TEST_F(BoardLibrary, PhotosImportedFromOutsideReachEveryWidget) {
   EXPECT_FALSE(showsAPhoto("Velora_widget")) << errors();  // an empty library has none to show
   ASSERT_EQ(photoLibrary("import " + (dir / "photos").string()), 0);
   expectEveryWidgetRedrawnWithPhotos(before);
+  // The extension's own log (its choice of photos) goes to GLib's log, not the board's output.
+  EXPECT_EQ(slurp(dir / "stdout").find("Array of Asset"), std::string::npos) << slurp(dir / "stdout");
+  EXPECT_EQ(errors().find("Array of Asset"), std::string::npos) << "written without G_MESSAGES_DEBUG";
 }
 
 TEST_F(BoardLibrary, AccessAllowedFromOutsideReachesEveryWidget) {

@@ -454,7 +454,7 @@ void writePhoto(const fs::path& file, std::uint8_t grey) {
 
 std::int64_t imagesIn(const fs::path& library) {
   auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
-  return opened ? (*opened)->countAssets(photos::PHAssetMediaTypeImage, false) : -1;
+  return opened ? (*opened)->countAssets(photos::PHAssetMediaTypeImage, false).value() : -1;
 }
 
 // A new user's first start: no library yet. The board makes an empty one, so the extension
@@ -491,7 +491,7 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
   ASSERT_TRUE(waitFor(
       [&] {
         auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
-        return opened && (*opened)->authorizationStatus() == 3;
+        return opened && (*opened)->authorizationStatus().value() == 3;
       },
       10))
       << errors();

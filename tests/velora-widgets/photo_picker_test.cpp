@@ -186,7 +186,7 @@ TEST_F(PhotoPicker, ScrollsTenThousandPhotosLoadingThumbnailsAndStoresTheChecked
 
   auto library = photos::Library::open(dir / "library", photos::Library::OpenMode::existing);
   ASSERT_TRUE(library.ok());
-  EXPECT_EQ((*library)->authorizationStatus(), 4);
+  EXPECT_EQ((*library)->authorizationStatus().value(), 4);
   photos::AssetQuery query;
   query.onlyLimitedSelection = true;
   auto chosen = (*library)->assets(query);
@@ -213,8 +213,8 @@ TEST_F(PhotoPicker, EscapeChangesNothing) {
   EXPECT_EQ(said().find("answered"), std::string::npos);
   auto library = photos::Library::open(dir / "library", photos::Library::OpenMode::existing);
   ASSERT_TRUE(library.ok());
-  EXPECT_EQ((*library)->authorizationStatus(), 0);
-  EXPECT_EQ((*library)->countAssets(std::nullopt, true), 0);
+  EXPECT_EQ((*library)->authorizationStatus().value(), 0);
+  EXPECT_EQ((*library)->countAssets(std::nullopt, true).value(), 0);
 }
 
 }  // namespace

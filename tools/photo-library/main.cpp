@@ -179,7 +179,9 @@ int runList(const Settings& settings, std::size_t limit) {
   for (const auto& asset : *assets) {
     std::string albums;
     json albumList = json::array();
-    for (int subtype : library->albumsOf(asset.localIdentifier)) {
+    auto memberOf = library->albumsOf(asset.localIdentifier);
+    if (!memberOf) return fail(memberOf.error().message);
+    for (int subtype : *memberOf) {
       albums += (albums.empty() ? "" : ",") + albumName(subtype);
       albumList.push_back(subtype);
     }
