@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -421,6 +422,7 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
   fs::create_directories(pictures);
   writePhoto(pictures / "first.jpg", 90);
   writePhoto(pictures / "second.jpg", 160);
+  writePhoto(pictures / "third.jpg", 40);  // the predictive widget shows photos from three on
   std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
   startWith(VELORA_WIDGET_MODULE, library, {});
   const char* kinds[] = {"Velora_widget", "PredictiveFilters", "Lockscreen"};
@@ -451,10 +453,17 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
 
   ASSERT_TRUE(focusWindow("Widgets"));
   run("xdotool key ctrl+shift+o");
-  ASSERT_TRUE(waitFor([&] { return imagesIn(library) == 2; }, 30)) << errors();
-  ASSERT_TRUE(waitFor([&] { return errors().find("Imported 2 photos") != std::string::npos; }, 10)) << errors();
+  ASSERT_TRUE(waitFor([&] { return imagesIn(library) == 3; }, 30)) << errors();
+  ASSERT_TRUE(waitFor([&] { return errors().find("Imported 3 photos") != std::string::npos; }, 10)) << errors();
+  // The import reaches the widgets by itself: the main and predictive widgets link a photo.
+  for (const char* kind : {"Velora_widget", "PredictiveFilters"})
+    EXPECT_TRUE(waitFor(
+        [&] { return std::regex_search(errors(), std::regex(std::string(kind) + " \\w+ links Velora://[^_ ]+_")); },
+        10))
+        << kind << "\n"
+        << errors();
   writePhoto(pictures / "later.jpg", 220);
-  EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 3; }, 20)) << errors();
+  EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 4; }, 20)) << errors();
   EXPECT_TRUE(alive());
 }
 
