@@ -154,8 +154,11 @@ foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& w
           const Shown& target = (*shown)[slot];
           widgets::Context context{target.family, widgets::metrics(target.family).size, false};
           Finished done = finished(slot, requestedAt, target.widget.definition().timeline(target.intent, context));
-          std::lock_guard lock(inbox->mutex);
-          inbox->finished.push_back(std::move(done));
+          {
+            std::lock_guard lock(inbox->mutex);
+            inbox->finished.push_back(std::move(done));
+          }
+          dispatch::Queue::main()->async([] {});  // wakes a main thread waiting for work
         });
       }
     }
@@ -164,9 +167,16 @@ foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& w
   auto drain = [&]() -> foundation::Status {
     while (inFlight() > 0) {
       if (auto stuck = hung()) return foundation::Error{*stuck};
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       dispatch::MainLoop::runUntilIdle();
       collect();
+      if (inFlight() == 0) break;
+      // Until a request finishes (it wakes the main queue) or the oldest one counts as hung.
+      SteadyTime oldest = SteadyTime::max();
+      for (const auto& [slot, copiesLeft] : outstanding)
+        if (copiesLeft > 0) oldest = std::min(oldest, issued[slot]);
+      dispatch::MainLoop::waitForWork(
+          oldest + std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(options.hungAfter)) +
+          std::chrono::milliseconds(1));
     }
     return foundation::okStatus();
   };

@@ -7,6 +7,7 @@
 #include "capture/CaptureDevice.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace capture {
 
@@ -20,10 +21,10 @@ class CameraRegistry {
   std::vector<std::shared_ptr<AVCaptureDevice>> devices();
 
  private:
-  std::mutex mutex_;
-  bool configured_ = false;                                // GUARDED_BY(mutex_)
-  bool system_ = false;                                    // GUARDED_BY(mutex_)
-  std::vector<std::shared_ptr<AVCaptureDevice>> devices_;  // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  bool configured_ GUARDED_BY(mutex_) = false;
+  bool system_ GUARDED_BY(mutex_) = false;
+  std::vector<std::shared_ptr<AVCaptureDevice>> devices_ GUARDED_BY(mutex_);
 };
 
 // True once the user granted the camera: until then, and after a refusal, cameras deliver no

@@ -14,6 +14,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Codecs.h"
 
 namespace capture {
@@ -23,8 +24,8 @@ constexpr std::size_t kLargestStoreFile = 64 << 10;
 std::atomic<int> gNextID{1};
 
 struct Problems {
-  std::mutex mutex;
-  std::vector<std::string> reasons;  // GUARDED_BY(mutex)
+  foundation::Mutex mutex;
+  std::vector<std::string> reasons GUARDED_BY(mutex);
   std::atomic<std::size_t> count{0};
 };
 Problems& problems() {
@@ -34,25 +35,25 @@ Problems& problems() {
 void reportCameraProblem(std::string reason) {
   foundation::Log::diagnostic("capture: " + reason);
   auto& p = problems();
-  std::lock_guard lock(p.mutex);
+  foundation::MutexLock lock(p.mutex);
   p.reasons.push_back(std::move(reason));
   p.count = p.reasons.size();
 }
 
 struct PermissionState {
-  std::mutex mutex;
-  std::function<bool(const std::string&)> prompt;  // GUARDED_BY(mutex)
-  std::optional<std::filesystem::path> file;       // GUARDED_BY(mutex)
-  std::map<std::string, bool> answers;             // GUARDED_BY(mutex)
+  foundation::Mutex mutex;
+  std::function<bool(const std::string&)> prompt GUARDED_BY(mutex);
+  std::optional<std::filesystem::path> file GUARDED_BY(mutex);
+  std::map<std::string, bool> answers GUARDED_BY(mutex);
 };
 PermissionState& permission() {
   static PermissionState state;
   return state;
 }
 
-// The stored answer for `mediaType`; REQUIRES: permission().mutex held. An answer read from
-// the file is kept in memory too: frames ask for every picture they deliver.
-std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaType) {
+// The stored answer for `mediaType`. An answer read from the file is kept in memory too:
+// frames ask for every picture they deliver.
+std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaType) REQUIRES(s.mutex) {
   if (auto it = s.answers.find(mediaType); it != s.answers.end()) return it->second;
   if (!s.file) return std::nullopt;
   auto text = foundation::readWholeFile(*s.file, kLargestStoreFile);
@@ -62,7 +63,7 @@ std::optional<bool> storedAnswer(PermissionState& s, const std::string& mediaTyp
   return granted;
 }
 
-void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted) {
+void storeAnswer(PermissionState& s, const std::string& mediaType, bool granted) REQUIRES(s.mutex) {
   s.answers[mediaType] = granted;
   if (!s.file) return;
   auto old = foundation::readWholeFile(*s.file, kLargestStoreFile);
@@ -97,7 +98,7 @@ CameraRegistry& CameraRegistry::shared() {
 }
 
 void CameraRegistry::configure(std::vector<VirtualCameraSpec> cameras) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   configured_ = true;
   system_ = false;
   devices_.clear();
@@ -105,14 +106,14 @@ void CameraRegistry::configure(std::vector<VirtualCameraSpec> cameras) {
 }
 
 void CameraRegistry::useSystemCameras() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   configured_ = true;
   system_ = true;
   devices_.clear();
 }
 
 std::vector<std::shared_ptr<AVCaptureDevice>> CameraRegistry::devices() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (system_) {
     // The same camera stays the same object (its stream keeps running) while it is listed.
     std::vector<std::shared_ptr<AVCaptureDevice>> listed;
@@ -140,18 +141,18 @@ std::shared_ptr<dispatch::Queue> frameworkQueue() {
 }
 
 void setPermissionPrompt(std::function<bool(const std::string&)> prompt) {
-  std::lock_guard lock(permission().mutex);
+  foundation::MutexLock lock(permission().mutex);
   permission().prompt = std::move(prompt);
 }
 
 void setPermissionStoreFile(std::optional<std::filesystem::path> file) {
-  std::lock_guard lock(permission().mutex);
+  foundation::MutexLock lock(permission().mutex);
   permission().file = std::move(file);
   permission().answers.clear();
 }
 
 void resetPermissionAnswers() {
-  std::lock_guard lock(permission().mutex);
+  foundation::MutexLock lock(permission().mutex);
   permission().answers.clear();
 }
 
@@ -168,7 +169,7 @@ std::shared_ptr<AVCaptureDevice> AVCaptureDevice::defaultDeviceWithMediaType(con
 }
 
 AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(const std::string& mediaType) {
-  std::lock_guard lock(permission().mutex);
+  foundation::MutexLock lock(permission().mutex);
   auto answer = storedAnswer(permission(), mediaType);
   if (!answer) return AVAuthorizationStatusNotDetermined;
   return *answer ? AVAuthorizationStatusAuthorized : AVAuthorizationStatusDenied;
@@ -183,13 +184,13 @@ void AVCaptureDevice::requestAccessForMediaType(const std::string& mediaType, st
     std::function<bool(const std::string&)> prompt;
     std::optional<bool> answer;
     {
-      std::lock_guard lock(s.mutex);
+      foundation::MutexLock lock(s.mutex);
       answer = storedAnswer(s, mediaType);
       prompt = s.prompt;
     }
     if (!answer) {
       answer = prompt ? prompt(mediaType) : true;
-      std::lock_guard lock(s.mutex);
+      foundation::MutexLock lock(s.mutex);
       storeAnswer(s, mediaType, *answer);
     }
     if (handler) handler(*answer);
@@ -219,7 +220,7 @@ foundation::Status AVCaptureDevice::open() {
     return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11814 \"Cannot use " + name_ +
                              "\" (the camera went away)"};
   if (!cameraAccessGranted()) return foundation::okStatus();
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (streaming_) return foundation::okStatus();
   if (auto started = source_->start(); !started)
     return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11852 \"Cannot use " + name_ + "\" (" +
@@ -230,7 +231,7 @@ foundation::Status AVCaptureDevice::open() {
 
 bool AVCaptureDevice::ensureStreaming() const {
   if (!cameraAccessGranted()) return false;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (streaming_) return true;
   if (!spec_.canOpen || failed_) return false;
   auto started = source_->start();
@@ -250,7 +251,7 @@ bool AVCaptureDevice::waitForPicture(double seconds) const {
 std::uint64_t AVCaptureDevice::frameCount() const { return source_->frameCount(); }
 
 float AVCaptureDevice::frameBias() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return biasOnDevice_ ? 0.0f : bias_;
 }
 
@@ -258,29 +259,29 @@ foundation::Status AVCaptureDevice::lockForConfiguration() {
   if (!spec_.canConfigure)
     return foundation::Error{"Error Domain=AVFoundationErrorDomain Code=-11817 \"Cannot lock " + name_ +
                              " for configuration\""};
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   locked_ = true;
   return foundation::okStatus();
 }
 
 void AVCaptureDevice::unlockForConfiguration() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   locked_ = false;
 }
 
 bool AVCaptureDevice::isLockedForConfiguration() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return locked_;
 }
 
 float AVCaptureDevice::exposureTargetBias() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return bias_;
 }
 
 void AVCaptureDevice::setExposureTargetBias(float bias, std::function<void(double)> handler) {
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     if (!locked_) {
       foundation::Log::diagnostic("capture: exposure bias of " + name_ + " set without lockForConfiguration; ignored");
       return;
@@ -311,7 +312,7 @@ foundation::Result<AVCaptureDevice::StillPhoto> AVCaptureDevice::stillPhoto() co
                              "\" (camera access not granted)"};
   imaging::Image frame = stillFrame();
   if (!frame || frame->isEmpty()) return foundation::Error{name_ + ": no picture to take"};
-  std::lock_guard lock(photoMutex_);
+  foundation::MutexLock lock(photoMutex_);
   if (photoFrame_.lock() == frame) return photo_;
   photo_ = StillPhoto{};  // what the last photo alone held goes before the next is made
   if (auto own = source_->jpegOf(frame)) {
@@ -337,7 +338,7 @@ std::string AVCaptureDevice::description() const { return "<AVCaptureDevice: " +
 
 std::vector<std::string> cameraProblems() {
   auto& p = problems();
-  std::lock_guard lock(p.mutex);
+  foundation::MutexLock lock(p.mutex);
   return p.reasons;
 }
 

@@ -15,6 +15,7 @@
 #include "capture/VirtualCameras.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 
 namespace capture {
@@ -104,15 +105,15 @@ class AVCaptureDevice : public foundation::Object {
   float frameBias() const;  // the bias the frames carry (0 when the camera applies it)
 
   std::shared_ptr<CameraFeed> source_;
-  mutable std::mutex mutex_;
-  bool locked_ = false;             // GUARDED_BY(mutex_)
-  float bias_ = 0;                  // GUARDED_BY(mutex_)
-  bool biasOnDevice_ = false;       // GUARDED_BY(mutex_)
-  mutable bool streaming_ = false;  // GUARDED_BY(mutex_)
-  mutable bool failed_ = false;     // GUARDED_BY(mutex_): its feed did not start
-  mutable std::mutex photoMutex_;
-  mutable std::weak_ptr<const imaging::UIImage> photoFrame_;  // GUARDED_BY(photoMutex_): what photo_ shows
-  mutable StillPhoto photo_;                                  // GUARDED_BY(photoMutex_)
+  mutable foundation::Mutex mutex_;
+  bool locked_ GUARDED_BY(mutex_) = false;
+  float bias_ GUARDED_BY(mutex_) = 0;
+  bool biasOnDevice_ GUARDED_BY(mutex_) = false;
+  mutable bool streaming_ GUARDED_BY(mutex_) = false;
+  mutable bool failed_ GUARDED_BY(mutex_) = false;  // its feed did not start
+  mutable foundation::Mutex photoMutex_;
+  mutable std::weak_ptr<const imaging::UIImage> photoFrame_ GUARDED_BY(photoMutex_);  // what photo_ shows
+  mutable StillPhoto photo_ GUARDED_BY(photoMutex_);
 };
 
 // Why cameras of the process could not be used, each camera's reason once, oldest first: a

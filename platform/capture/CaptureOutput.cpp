@@ -2,24 +2,25 @@
 
 #include "capture/CameraRegistry.h"
 #include "capture/CaptureSession.h"
+#include "foundation/ThreadAnnotations.h"
 #include "ui/ImageWithData.h"
 
 namespace capture {
 
 AVCaptureVideoOrientation AVCaptureConnection::videoOrientation() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return orientation_;
 }
 void AVCaptureConnection::setVideoOrientation(AVCaptureVideoOrientation orientation) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   orientation_ = orientation;
 }
 AVCaptureVideoStabilizationMode AVCaptureConnection::preferredVideoStabilizationMode() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return stabilization_;
 }
 void AVCaptureConnection::setPreferredVideoStabilizationMode(AVCaptureVideoStabilizationMode mode) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   stabilization_ = mode;
 }
 AVCaptureVideoStabilizationMode AVCaptureConnection::activeVideoStabilizationMode() const {
@@ -29,28 +30,28 @@ AVCaptureVideoStabilizationMode AVCaptureConnection::activeVideoStabilizationMod
 
 std::shared_ptr<AVCaptureConnection> AVCaptureOutput::connectionWithMediaType(const std::string& mediaType) const {
   if (mediaType != AVMediaTypeVideo) return nullptr;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return connection_;
 }
 
 std::vector<std::shared_ptr<AVCaptureConnection>> AVCaptureOutput::connections() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (!connection_) return {};
   return {connection_};
 }
 
 std::shared_ptr<AVCaptureSession> AVCaptureOutput::session() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return session_.lock();
 }
 
 std::map<std::string, std::string> AVCaptureStillImageOutput::outputSettings() const {
-  std::lock_guard lock(settingsMutex_);
+  foundation::MutexLock lock(settingsMutex_);
   return settings_;
 }
 
 void AVCaptureStillImageOutput::setOutputSettings(std::map<std::string, std::string> settings) {
-  std::lock_guard lock(settingsMutex_);
+  foundation::MutexLock lock(settingsMutex_);
   settings_ = std::move(settings);
 }
 

@@ -13,6 +13,7 @@
 #include "capture/MediaTypes.h"
 #include "foundation/Data.h"
 #include "foundation/Result.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 
 namespace capture {
@@ -36,9 +37,9 @@ class AVCaptureConnection : public foundation::Object {
 
  private:
   std::shared_ptr<AVCaptureDeviceInput> input_;
-  mutable std::mutex mutex_;
-  AVCaptureVideoOrientation orientation_ = AVCaptureVideoOrientationPortrait;           // GUARDED_BY(mutex_)
-  AVCaptureVideoStabilizationMode stabilization_ = AVCaptureVideoStabilizationModeOff;  // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  AVCaptureVideoOrientation orientation_ GUARDED_BY(mutex_) = AVCaptureVideoOrientationPortrait;
+  AVCaptureVideoStabilizationMode stabilization_ GUARDED_BY(mutex_) = AVCaptureVideoStabilizationModeOff;
 };
 
 class AVCaptureOutput : public foundation::Object {
@@ -51,9 +52,9 @@ class AVCaptureOutput : public foundation::Object {
 
  private:
   friend class AVCaptureSession;
-  mutable std::mutex mutex_;
-  std::weak_ptr<AVCaptureSession> session_;          // GUARDED_BY(mutex_)
-  std::shared_ptr<AVCaptureConnection> connection_;  // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  std::weak_ptr<AVCaptureSession> session_ GUARDED_BY(mutex_);
+  std::shared_ptr<AVCaptureConnection> connection_ GUARDED_BY(mutex_);
 };
 
 // Added to sessions; never records here (no movie is ever started).
@@ -100,8 +101,8 @@ class AVCaptureStillImageOutput : public AVCaptureOutput {
   std::string className() const override { return "AVCaptureStillImageOutput"; }
 
  private:
-  mutable std::mutex settingsMutex_;
-  std::map<std::string, std::string> settings_;  // GUARDED_BY(settingsMutex_)
+  mutable foundation::Mutex settingsMutex_;
+  std::map<std::string, std::string> settings_ GUARDED_BY(settingsMutex_);
 };
 
 }  // namespace capture

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace capture {
 namespace {
 std::shared_ptr<AVCaptureDeviceInput> cameraInput(const std::vector<std::shared_ptr<AVCaptureInput>>& inputs) {
@@ -12,7 +14,7 @@ std::shared_ptr<AVCaptureDeviceInput> cameraInput(const std::vector<std::shared_
 }  // namespace
 
 std::string AVCaptureSession::sessionPreset() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return preset_;
 }
 
@@ -22,43 +24,43 @@ bool AVCaptureSession::canSetSessionPreset(const std::string& preset) const {
 
 void AVCaptureSession::setSessionPreset(const std::string& preset) {
   if (!canSetSessionPreset(preset)) return;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   preset_ = preset;
 }
 
 std::vector<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return inputs_;
 }
 
 std::vector<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return outputs_;
 }
 
 bool AVCaptureSession::canAddInput(const std::shared_ptr<AVCaptureInput>& input) const {
   if (!input) return false;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (std::find(inputs_.begin(), inputs_.end(), input) != inputs_.end()) return false;
   return !(std::dynamic_pointer_cast<AVCaptureDeviceInput>(input) && cameraInput(inputs_));
 }
 
 void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
   if (!canAddInput(input)) return;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   inputs_.push_back(input);
   rewire();
 }
 
 void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
   rewire();
 }
 
 bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
   if (!output || output->session()) return false;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   const AVCaptureOutput& candidate = *output;
   for (const auto& o : outputs_) {
     const AVCaptureOutput& existing = *o;
@@ -70,32 +72,32 @@ bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& outp
 void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output) {
   if (!canAddOutput(output)) return;
   {
-    std::lock_guard lock(output->mutex_);
+    foundation::MutexLock lock(output->mutex_);
     output->session_ = std::static_pointer_cast<AVCaptureSession>(shared_from_this());
   }
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   outputs_.push_back(output);
   rewire();
 }
 
 void AVCaptureSession::removeOutput(const std::shared_ptr<AVCaptureOutput>& output) {
   if (!output) return;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   auto it = std::find(outputs_.begin(), outputs_.end(), output);
   if (it == outputs_.end()) return;
   outputs_.erase(it);
-  std::lock_guard outputLock(output->mutex_);
+  foundation::MutexLock outputLock(output->mutex_);
   output->session_.reset();
   output->connection_.reset();
 }
 
 void AVCaptureSession::beginConfiguration() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   ++configuring_;
 }
 
 void AVCaptureSession::commitConfiguration() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (configuring_ > 0) --configuring_;
   rewire();
 }
@@ -103,7 +105,7 @@ void AVCaptureSession::commitConfiguration() {
 void AVCaptureSession::rewire() {
   auto input = cameraInput(inputs_);
   for (auto& output : outputs_) {
-    std::lock_guard lock(output->mutex_);
+    foundation::MutexLock lock(output->mutex_);
     if (!input)
       output->connection_.reset();
     else if (!output->connection_ || output->connection_->input() != input)
@@ -113,7 +115,7 @@ void AVCaptureSession::rewire() {
 
 void AVCaptureSession::startRunning() {
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     running_ = true;
   }
   // Running means the picture is there: a live camera's first frame is waited for (a camera
@@ -122,14 +124,14 @@ void AVCaptureSession::startRunning() {
 }
 
 void AVCaptureSession::stopRunning() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   running_ = false;
 }
 
 bool AVCaptureSession::isRunning() const {
   std::shared_ptr<AVCaptureDevice> device;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     if (!running_) return false;
     auto input = cameraInput(inputs_);
     device = input ? input->device() : nullptr;
@@ -139,7 +141,7 @@ bool AVCaptureSession::isRunning() const {
 }
 
 std::shared_ptr<AVCaptureDevice> AVCaptureSession::videoDevice() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   auto input = cameraInput(inputs_);
   return input ? input->device() : nullptr;
 }

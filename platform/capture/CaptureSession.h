@@ -10,6 +10,7 @@
 
 #include "capture/CaptureInput.h"
 #include "capture/CaptureOutput.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 
 namespace capture {
@@ -50,13 +51,13 @@ class AVCaptureSession : public foundation::Object {
   std::string className() const override { return "AVCaptureSession"; }
 
  private:
-  void rewire();  // REQUIRES: mutex_ held
-  mutable std::mutex mutex_;
-  std::string preset_ = AVCaptureSessionPresetHigh;        // GUARDED_BY(mutex_)
-  std::vector<std::shared_ptr<AVCaptureInput>> inputs_;    // GUARDED_BY(mutex_)
-  std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;  // GUARDED_BY(mutex_)
-  int configuring_ = 0;                                    // GUARDED_BY(mutex_)
-  bool running_ = false;                                   // GUARDED_BY(mutex_)
+  void rewire() REQUIRES(mutex_);
+  mutable foundation::Mutex mutex_;
+  std::string preset_ GUARDED_BY(mutex_) = AVCaptureSessionPresetHigh;
+  std::vector<std::shared_ptr<AVCaptureInput>> inputs_ GUARDED_BY(mutex_);
+  std::vector<std::shared_ptr<AVCaptureOutput>> outputs_ GUARDED_BY(mutex_);
+  int configuring_ GUARDED_BY(mutex_) = 0;
+  bool running_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace capture

@@ -52,6 +52,9 @@ class SCOPED_CAPABILITY MutexLock {
   ~MutexLock() RELEASE() {}
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
+  // Lets go of the mutex before the scope ends, and takes it again.
+  void unlock() RELEASE() { lock_.unlock(); }
+  void lock() ACQUIRE() { lock_.lock(); }
   // For std::condition_variable::wait: it releases and takes the mutex again inside, and the
   // caller holds it again when wait returns.
   std::unique_lock<std::mutex>& native() { return lock_; }

@@ -1,5 +1,6 @@
 #include "imaging/CIFilter.h"
 
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/CIColorCube.h"
 
 namespace imaging {
@@ -10,7 +11,7 @@ std::shared_ptr<CIFilter> CIFilter::filterWithName(std::string_view name) {
 }
 
 void CIFilter::setValue(foundation::Value value, const std::string& key) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (value.isNull()) {
     values_.erase(key);
   } else {
@@ -19,7 +20,7 @@ void CIFilter::setValue(foundation::Value value, const std::string& key) {
 }
 
 foundation::Value CIFilter::valueForKey(const std::string& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   const auto found = values_.find(key);
   return found == values_.end() ? foundation::Value() : found->second;
 }

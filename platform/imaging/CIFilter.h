@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "foundation/Object.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
 #include "imaging/CIImage.h"
 
@@ -43,8 +44,8 @@ class CIFilter : public foundation::Object {
 
  private:
   std::string name_;
-  mutable std::mutex mutex_;
-  std::map<std::string, foundation::Value> values_;  // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  std::map<std::string, foundation::Value> values_ GUARDED_BY(mutex_);
 };
 
 }  // namespace imaging

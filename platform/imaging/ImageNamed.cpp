@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Codecs.h"
 
 namespace imaging {
@@ -41,7 +42,7 @@ class NamedImageCache {
   }
 
   Image find(const FileVersion& version) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == version) {
         entries_.splice(entries_.begin(), entries_, it);
@@ -52,15 +53,15 @@ class NamedImageCache {
   }
 
   void keep(const FileVersion& version, const Image& image) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     entries_.remove_if([&](const auto& entry) { return entry.first.path == version.path; });
     entries_.emplace_front(version, image);
     if (entries_.size() > kNamedImageCacheSize) entries_.pop_back();
   }
 
  private:
-  std::mutex mutex_;
-  std::list<std::pair<FileVersion, Image>> entries_;  // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  std::list<std::pair<FileVersion, Image>> entries_ GUARDED_BY(mutex_);
 };
 
 }  // namespace
