@@ -78,18 +78,9 @@ class BoardState {
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
-    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
-                                             options_.timeoutSeconds,      nullptr,         options_.speed,
-                                             options_.extensionIdleSeconds};
-    if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
-    process_ = std::make_unique<ExtensionProcess>(
-        processOptions,
-        ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
-                                   [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
-                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
-                                   [this] { reloadAll(); }});
-    // The library first (made empty on a first start), then the extension that reads it.
-    readLibrary([this] { process_->listWidgets(); });
+    // The library first (made empty on a first start), then the extension that reads it and
+    // the watch on it, which needs the library's folder to be there.
+    readLibrary([this] { startExtension(); });
     signalIds_.push_back(g_signal_connect(
         adw_style_manager_get_default(), "notify::dark",
         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) { static_cast<BoardState*>(self)->redrawAll(); }), this));
@@ -148,9 +139,27 @@ class BoardState {
     guint reloadTimer = 0;
     Steady::time_point placedAt = Steady::now();
     bool firstPixelsSaid = false;
+    std::string links;  // what sayShown() said last
   };
 
   GtkWindow* gtkWindow() const { return GTK_WINDOW(window_); }
+
+  void startExtension() {
+    ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
+                                             options_.timeoutSeconds,      nullptr,         options_.speed,
+                                             options_.extensionIdleSeconds};
+    if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
+    process_ = std::make_unique<ExtensionProcess>(
+        processOptions,
+        ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
+                                   [this](DrawnOutcome outcome) { outcomeArrived(std::move(outcome)); },
+                                   [this](int slot, const std::string& reason) { requestFailed(slot, reason); },
+                                   [this] {
+                                     readLibrary();
+                                     reloadAll();
+                                   }});
+    process_->listWidgets();
+  }
 
   void presentNow() {
     cancelTimer(presentTimer_);
@@ -337,6 +346,7 @@ class BoardState {
   }
 
   void redrawAll() {
+    if (!process_) return;
     for (const auto& placed : model_.widgets())
       if (Tile* tile = tileOf(placed.slot); tile && tile->view->showsEntry())
         process_->redraw(placed.slot, placed.config.kind, placed.config.family, placed.config.assignments(), scale(),
@@ -363,6 +373,7 @@ class BoardState {
       tile->view->setStatus("Nothing to show", "The widget's timeline has no entries.");
     } else {
       tile->view->setEntries(std::move(outcome.entries), now);
+      sayShown(*tile, placed->config);
       if (!tile->firstPixelsSaid) {
         tile->firstPixelsSaid = true;
         sayFirstPixels(*tile, placed->config, outcome.seconds, outcome.drawSeconds);
@@ -370,6 +381,20 @@ class BoardState {
     }
     scheduleEntry(outcome.slot);
     if (reloadAt) scheduleReload(outcome.slot, *reloadAt);
+  }
+
+  // What a widget shows, said on standard error when its links change (for measurements: a
+  // photo shown is a link with the photo's identifier).
+  static void sayShown(Tile& tile, const BoardWidget& config) {
+    std::string links;
+    if (const DrawnEntry* entry = tile.view->shownEntry()) {
+      if (entry->widgetURL) links = *entry->widgetURL;
+      for (const auto& link : entry->links) links += (links.empty() ? "" : " ") + link.url;
+    }
+    if (links == tile.links) return;
+    tile.links = links;
+    std::fprintf(stderr, "velora-widgets: %s %s links %s\n", config.kind.c_str(), config.family.c_str(),
+                 links.empty() ? "nothing" : links.c_str());
   }
 
   // Said once the frame with the widget's first pixels has been drawn.

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "BoardProcess.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
@@ -28,26 +30,9 @@ using nlohmann::json;
 const fs::path kTestModule = fs::path(BOARD_TEST_EXTENSIONS_DIR) / "BoardTestWidgets.so";
 const std::string kNow = "@1797600000";
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return condition();
-}
-
-int run(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using boardtest::run;
+using boardtest::slurp;
+using boardtest::waitFor;
 
 // The root window's pixels, RGB.
 struct Screen {
@@ -143,42 +128,13 @@ class BoardWindow : public ::testing::Test {
     startWith(module, dir / "library", std::move(extra));
   }
   void startWith(const fs::path& module, const fs::path& library, std::vector<std::string> extra) {
-    std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library", library.string()};
+    std::vector<std::string> arguments = {"--module", module.string(), "--library", library.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=1",
-                                            "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                            "XDG_DATA_HOME=" + (dir / "data").string(),
-                                            "GSK_RENDERER=cairo",
-                                            "GDK_BACKEND=x11",
-                                            "GTK_A11Y=none",
-                                            "NO_AT_BRIDGE=1"};
-    for (char** variable = environ; *variable; ++variable) {
-      std::string text = *variable;
-      if (text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0) && text.rfind("GSK_RENDERER=", 0))
-        environment.push_back(text);
-    }
-    std::vector<char*> argv, envp;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_EQ(posix_spawn(&pid, VELORA_WIDGETS, &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = boardtest::startBoard(dir, arguments);
+    ASSERT_GT(pid, 0);
   }
   bool alive() const { return pid > 0 && ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
-  void stop() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (!waitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, 5)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = 0;
-  }
+  void stop() { boardtest::stopBoard(pid); }
   std::string errors() const { return slurp(dir / "stderr"); }
 
   // What widget-host draws for the first timeline entry of `kind` in `family` at scale 1.
@@ -466,6 +422,7 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
   fs::create_directories(pictures);
   writePhoto(pictures / "first.jpg", 90);
   writePhoto(pictures / "second.jpg", 160);
+  writePhoto(pictures / "third.jpg", 40);  // the predictive widget shows photos from three on
   std::ofstream(dir / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
   startWith(VELORA_WIDGET_MODULE, library, {});
   const char* kinds[] = {"Velora_widget", "PredictiveFilters", "Lockscreen"};
@@ -496,10 +453,17 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
 
   ASSERT_TRUE(focusWindow("Widgets"));
   run("xdotool key ctrl+shift+o");
-  ASSERT_TRUE(waitFor([&] { return imagesIn(library) == 2; }, 30)) << errors();
-  ASSERT_TRUE(waitFor([&] { return errors().find("Imported 2 photos") != std::string::npos; }, 10)) << errors();
+  ASSERT_TRUE(waitFor([&] { return imagesIn(library) == 3; }, 30)) << errors();
+  ASSERT_TRUE(waitFor([&] { return errors().find("Imported 3 photos") != std::string::npos; }, 10)) << errors();
+  // The import reaches the widgets by itself: the main and predictive widgets link a photo.
+  for (const char* kind : {"Velora_widget", "PredictiveFilters"})
+    EXPECT_TRUE(waitFor(
+        [&] { return std::regex_search(errors(), std::regex(std::string(kind) + " \\w+ links Velora://[^_ ]+_")); },
+        10))
+        << kind << "\n"
+        << errors();
   writePhoto(pictures / "later.jpg", 220);
-  EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 3; }, 20)) << errors();
+  EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 4; }, 20)) << errors();
   EXPECT_TRUE(alive());
 }
 
