@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BoardProcess.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
@@ -29,26 +30,9 @@ using nlohmann::json;
 const fs::path kTestModule = fs::path(BOARD_TEST_EXTENSIONS_DIR) / "BoardTestWidgets.so";
 const std::string kNow = "@1797600000";
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return condition();
-}
-
-int run(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using boardtest::run;
+using boardtest::slurp;
+using boardtest::waitFor;
 
 // The root window's pixels, RGB.
 struct Screen {
@@ -144,42 +128,13 @@ class BoardWindow : public ::testing::Test {
     startWith(module, dir / "library", std::move(extra));
   }
   void startWith(const fs::path& module, const fs::path& library, std::vector<std::string> extra) {
-    std::vector<std::string> arguments = {VELORA_WIDGETS, "--module", module.string(), "--library", library.string()};
+    std::vector<std::string> arguments = {"--module", module.string(), "--library", library.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=1",
-                                            "XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                            "XDG_DATA_HOME=" + (dir / "data").string(),
-                                            "GSK_RENDERER=cairo",
-                                            "GDK_BACKEND=x11",
-                                            "GTK_A11Y=none",
-                                            "NO_AT_BRIDGE=1"};
-    for (char** variable = environ; *variable; ++variable) {
-      std::string text = *variable;
-      if (text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0) && text.rfind("GSK_RENDERER=", 0))
-        environment.push_back(text);
-    }
-    std::vector<char*> argv, envp;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_EQ(posix_spawn(&pid, VELORA_WIDGETS, &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = boardtest::startBoard(dir, arguments);
+    ASSERT_GT(pid, 0);
   }
   bool alive() const { return pid > 0 && ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
-  void stop() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (!waitFor([&] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, 5)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = 0;
-  }
+  void stop() { boardtest::stopBoard(pid); }
   std::string errors() const { return slurp(dir / "stderr"); }
 
   // What widget-host draws for the first timeline entry of `kind` in `family` at scale 1.
