@@ -104,13 +104,7 @@ foundation::Result<UniqueFd> sharePixels(const std::uint8_t* rgba, int width, in
   if (::ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0) return Error{lastError("cannot size shared memory")};
   void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
   if (mapped == MAP_FAILED) return Error{lastError("cannot map shared memory")};
-  auto* out = static_cast<std::uint8_t*>(mapped);
-  for (std::size_t i = 0; i < bytes; i += 4) {
-    out[i + 0] = rgba[i + 2];
-    out[i + 1] = rgba[i + 1];
-    out[i + 2] = rgba[i + 0];
-    out[i + 3] = rgba[i + 3];
-  }
+  std::memcpy(mapped, rgba, bytes);
   ::munmap(mapped, bytes);
   // The receiver maps it read-only and may rely on it never changing or shrinking.
   if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)

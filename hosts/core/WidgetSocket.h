@@ -1,8 +1,9 @@
 #pragma once
 // The widget process's socket: one message is one packet on a SOCK_SEQPACKET Unix socket, a
 // JSON object (WidgetMessages.h says which), with file descriptors attached where it hands
-// over pixels. Pixels travel in sealed memfds holding premultiplied 32-bit pixels in Cairo's
-// ARGB32 layout (B, G, R, A bytes on little-endian), rows top first, stride width * 4.
+// over pixels. Pixels travel in sealed memfds holding the platform's premultiplied RGBA8 pixels
+// as they are (R, G, B, A bytes; GDK_MEMORY_R8G8B8A8_PREMULTIPLIED), rows top first, stride
+// width * 4.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,7 +43,7 @@ foundation::Result<std::optional<Packet>> receivePacket(int socket);
 // than kMaxMessageDepth dropped and the message marked `refused`. Errors: not a JSON object.
 foundation::Result<Packet> parseMessage(std::string_view text);
 
-// A sealed memfd holding `height` rows of `width` pixels converted from premultiplied RGBA8.
+// A sealed memfd holding a copy of `height` rows of `width` premultiplied RGBA8 pixels.
 foundation::Result<UniqueFd> sharePixels(const std::uint8_t* rgba, int width, int height);
 
 // Pixels mapped read-only from a shared memfd; unmapped on destruction.

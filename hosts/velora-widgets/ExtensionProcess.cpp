@@ -14,6 +14,7 @@
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/Process.h"
+#include "gtk/Texture.h"
 
 namespace board {
 
@@ -197,13 +198,18 @@ void ExtensionProcess::received(hostcore::ProcessReply reply, std::vector<hostco
                          {}};
     for (std::size_t index = 0; index < message.entries.size(); ++index) {
       auto& item = message.entries[index];
-      DrawnEntry entry{item.date, item.scale, nullptr, std::move(item.widgetURL), std::move(item.links)};
+      DrawnEntry entry{item.date, item.scale, {}, std::move(item.widgetURL), std::move(item.links)};
       if (index < fds.size()) {
         auto mapped = hostcore::SharedPixels::map(fds[index], item.width, item.height);
-        if (mapped)
-          entry.pixels = std::make_shared<const hostcore::SharedPixels>(std::move(*mapped));
-        else
+        if (mapped) {
+          // The texture keeps the mapping until GDK is done with it.
+          auto pixels = std::make_shared<const hostcore::SharedPixels>(std::move(*mapped));
+          std::size_t bytes = static_cast<std::size_t>(pixels->stride()) * pixels->height();
+          entry.texture = velora_gtk::textureOfKept(pixels->data(), bytes, pixels->width(), pixels->height(),
+                                                    pixels->stride(), pixels);
+        } else {
           outcome.faults.push_back(mapped.error().message);
+        }
       } else {
         outcome.faults.push_back("an entry came without its pixels");
       }

@@ -19,6 +19,7 @@
 // still out fails with the reason, and the next request starts a new process. A request that
 // has not come back within the timeout fails as hung and the process is killed; the other
 // requests still out are sent again to a new process.
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <deque>
@@ -34,6 +35,7 @@
 #include "LibraryWatch.h"
 #include "WidgetMessages.h"
 #include "WidgetSocket.h"
+#include "gtk/Owned.h"
 
 namespace board {
 
@@ -45,8 +47,9 @@ using hostcore::WidgetKind;
 struct DrawnEntry {
   double date = 0;  // seconds since 1970
   double scale = 1;
-  // Premultiplied 32-bit pixels as WidgetSocket.h describes them (Cairo's ARGB32 layout).
-  std::shared_ptr<const hostcore::SharedPixels> pixels;
+  // The entry's pixels (premultiplied RGBA8, as WidgetSocket.h describes them) as a texture
+  // over the shared memory the extension process drew them in; none when they did not come.
+  velora_gtk::Owned<GdkTexture> texture;
   std::optional<std::string> widgetURL;
   std::vector<LinkArea> links;
 };

@@ -25,9 +25,32 @@ void roundedRectangle(cairo_t* cr, double width, double height, double radius) {
 
 }  // namespace
 
+}  // namespace board
+
+// The tile's area: a drawing area whose entry is a texture node (the card is its cairo drawing).
+struct BoardTileArea {
+  GtkDrawingArea parent;
+};
+struct BoardTileAreaClass {
+  GtkDrawingAreaClass parent;
+};
+G_DEFINE_TYPE(BoardTileArea, board_tile_area, GTK_TYPE_DRAWING_AREA)
+
+static void board_tile_area_init(BoardTileArea*) {}
+
+static void board_tile_area_class_init(BoardTileAreaClass* klass) {
+  GTK_WIDGET_CLASS(klass)->snapshot = [](GtkWidget* widget, GtkSnapshot* snapshot) {
+    auto* tile = static_cast<board::WidgetTile*>(g_object_get_data(G_OBJECT(widget), "board-tile"));
+    if (tile && tile->snapshotEntry(snapshot)) return;
+    GTK_WIDGET_CLASS(board_tile_area_parent_class)->snapshot(widget, snapshot);
+  };
+}
+
+namespace board {
+
 WidgetTile::WidgetTile(std::string name, double width, double height, double cornerRadius, bool accessory,
                        bool editable, Handlers handlers)
-    : area_(gtk_drawing_area_new()),
+    : area_(GTK_WIDGET(g_object_new(board_tile_area_get_type(), nullptr))),
       name_(std::move(name)),
       width_(width),
       height_(height),
@@ -214,24 +237,29 @@ void WidgetTile::clicked(double x, double y) {
   if (auto url = urlAt(x, y)) handlers_.open(*url);
 }
 
-void WidgetTile::draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self) {
-  auto* tile = static_cast<WidgetTile*>(self);
-  const DrawnEntry* entry = tile->shownEntry();
-  if (!entry || !entry->pixels) return tile->drawCard(cr, width, height);
-  const auto& pixels = *entry->pixels;
-  if (tile->accessory_) {
-    roundedRectangle(cr, width, height, std::max(tile->cornerRadius_, 6.0));
-    cairo_set_source_rgb(cr, 0.12, 0.13, 0.16);
-    cairo_fill(cr);
+bool WidgetTile::snapshotEntry(GtkSnapshot* snapshot) const {
+  const DrawnEntry* entry = shownEntry();
+  if (!entry || !entry->texture) return false;
+  GdkTexture* texture = entry->texture.get();
+  if (accessory_) {
+    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(area_)),
+                                              static_cast<float>(gtk_widget_get_height(area_)));
+    GskRoundedRect rounded;
+    gsk_rounded_rect_init_from_rect(&rounded, &area, static_cast<float>(std::max(cornerRadius_, 6.0)));
+    gtk_snapshot_push_rounded_clip(snapshot, &rounded);
+    const GdkRGBA backdrop{0.12f, 0.13f, 0.16f, 1};
+    gtk_snapshot_append_color(snapshot, &backdrop, &area);
+    gtk_snapshot_pop(snapshot);
   }
-  // Cairo only reads the shared pixels: they are the source of this one paint.
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      const_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, pixels.width(), pixels.height(), pixels.stride());
-  cairo_surface_set_device_scale(surface, entry->scale, entry->scale);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_surface_destroy(surface);
+  // The pixels at the entry's scale: one texture pixel per device pixel.
+  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gdk_texture_get_width(texture) / entry->scale),
+                                              static_cast<float>(gdk_texture_get_height(texture) / entry->scale));
+  gtk_snapshot_append_texture(snapshot, texture, &bounds);
+  return true;
+}
+
+void WidgetTile::draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer self) {
+  static_cast<WidgetTile*>(self)->drawCard(cr, width, height);
 }
 
 void WidgetTile::drawCard(cairo_t* cr, int width, int height) const {

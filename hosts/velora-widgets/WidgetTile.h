@@ -1,7 +1,7 @@
 #pragma once
-// One widget on the board: a drawing area at its family's size in points showing the entry
-// that is due, drawn from the extension process's pixels at the surface's scale (one image
-// pixel per device pixel, never stretched), or a card saying why there is nothing to show. A
+// One widget on the board: an area at its family's size in points showing the entry that is
+// due, the extension process's pixels as a texture at the surface's scale (one image pixel per
+// device pixel, never stretched), or a card drawn with cairo saying why there is nothing to show. A
 // click opens the link under the pointer; the context menu edits, moves or removes it. The
 // tile takes keyboard focus: Enter opens the widget's link, Menu or Shift+F10 its menu; its
 // accessible name says which widget it is and what it shows. UI thread only.
@@ -50,6 +50,9 @@ class WidgetTile {
   // The widget's own link of the shown entry, else its first photo's; none on a card.
   std::optional<std::string> mainLink() const;
   void popUpMenu();
+  // The shown entry's texture into `snapshot` (the tile's area snapshots itself so); false
+  // when a card is to be drawn instead.
+  bool snapshotEntry(GtkSnapshot* snapshot) const;
   // The tile that `widget` is or lies in, if any.
   static WidgetTile* containing(GtkWidget* widget);
 

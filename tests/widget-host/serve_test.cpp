@@ -126,15 +126,13 @@ bool sendText(const Served& served, const std::string& text) {
   return ::send(served.socket(), text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-// The entry's pixels as premultiplied RGBA, read back from the shared memory.
+// The entry's pixels (premultiplied RGBA, as they are in the shared memory).
 std::vector<std::uint8_t> rgbaOf(const hostcore::Packet& packet, std::size_t index) {
   const json& entry = packet.message["entries"][index];
   auto mapped = hostcore::SharedPixels::map(packet.fds.at(index), entry["width"], entry["height"]);
   EXPECT_TRUE(mapped.ok()) << (mapped.ok() ? "" : mapped.error().message);
   if (!mapped) return {};
-  std::vector<std::uint8_t> rgba(mapped->data(), mapped->data() + mapped->height() * mapped->stride());
-  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-  return rgba;
+  return std::vector<std::uint8_t>(mapped->data(), mapped->data() + mapped->height() * mapped->stride());
 }
 
 TEST(Serve, ListsTheBundleWithTheIntentsParameters) {
