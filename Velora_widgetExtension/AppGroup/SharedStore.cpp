@@ -1,6 +1,7 @@
 // The instance, its fields and the operations on the defaults suite.
 #include "AppGroup/mySingleSharedDataWithExtensions.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace {
 
@@ -38,24 +39,24 @@ mySingleSharedDataWithExtensions::mySingleSharedDataWithExtensions()
       appGroupDefaults_(foundation::NSUserDefaults::standardUserDefaults()) {}
 
 bool mySingleSharedDataWithExtensions::myBoolIsStarted() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return myBoolIsStarted_;
 }
 
 std::shared_ptr<foundation::NSUserDefaults> mySingleSharedDataWithExtensions::appGroupDefaults() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return appGroupDefaults_;
 }
 
 void mySingleSharedDataWithExtensions::setAppGroupDefaults(std::shared_ptr<foundation::NSUserDefaults> defaults) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   appGroupDefaults_ = std::move(defaults);
 }
 
 std::shared_ptr<foundation::NSUserDefaults> mySingleSharedDataWithExtensions::startedDefaults() {
   std::shared_ptr<foundation::NSUserDefaults> defaults;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     if (!myBoolIsStarted_) {
       if (auto suite = foundation::NSUserDefaults::initWithSuiteName(myAppGroupString))
         appGroupDefaults_ = std::move(suite);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/URL.h"
 #include "foundation/UserDefaults.h"
 #include "imaging/Image.h"
@@ -76,7 +77,7 @@ class mySingleSharedDataWithExtensions : public foundation::Object {
   // The steps of metodoInitAppGroup; returns the defaults the calling operation works on.
   std::shared_ptr<foundation::NSUserDefaults> startedDefaults();
 
-  mutable std::mutex mutex_;
-  bool myBoolIsStarted_ = false;                                  // GUARDED_BY(mutex_)
-  std::shared_ptr<foundation::NSUserDefaults> appGroupDefaults_;  // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  bool myBoolIsStarted_ GUARDED_BY(mutex_) = false;
+  std::shared_ptr<foundation::NSUserDefaults> appGroupDefaults_ GUARDED_BY(mutex_);
 };

@@ -12,6 +12,7 @@
 
 #include "capture/CameraPermission.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 #include "gtk/Owned.h"
 
@@ -20,12 +21,12 @@ namespace {
 
 // One question and its answer; the framework's thread waits on it.
 struct Question {
-  std::mutex mutex;
+  foundation::Mutex mutex;
   std::condition_variable answered;
-  std::optional<bool> answer;  // GUARDED_BY(mutex)
+  std::optional<bool> answer GUARDED_BY(mutex);
   void give(bool granted) {
     {
-      std::lock_guard lock(mutex);
+      foundation::MutexLock lock(mutex);
       if (answer) return;
       answer = granted;
     }
@@ -35,8 +36,8 @@ struct Question {
 
 GtkWindow* gParent = nullptr;  // main thread
 std::atomic<bool> gEnding{false};
-std::mutex gOpenMutex;
-std::weak_ptr<Question> gOpen;  // GUARDED_BY(gOpenMutex)
+foundation::Mutex gOpenMutex;
+std::weak_ptr<Question> gOpen GUARDED_BY(gOpenMutex);
 
 void askWithPortal(std::shared_ptr<Question> question) {
   static XdpPortal* portal = xdp_portal_new();
@@ -74,7 +75,7 @@ void askWithDialog(std::shared_ptr<Question> question) {
 bool ask(const std::string&) {
   auto question = std::make_shared<Question>();
   {
-    std::lock_guard lock(gOpenMutex);
+    foundation::MutexLock lock(gOpenMutex);
     gOpen = question;
   }
   auto* held = new std::shared_ptr<Question>(question);
@@ -89,8 +90,8 @@ bool ask(const std::string&) {
         return G_SOURCE_REMOVE;
       },
       held, [](gpointer data) { delete static_cast<std::shared_ptr<Question>*>(data); });
-  std::unique_lock lock(question->mutex);
-  question->answered.wait(lock, [&] { return question->answer.has_value(); });
+  foundation::MutexLock lock(question->mutex);
+  question->answered.wait(lock.native(), [&]() REQUIRES(question->mutex) { return question->answer.has_value(); });
   return *question->answer;
 }
 }  // namespace
@@ -124,7 +125,7 @@ void endCameraAccess() {
   capture::setPermissionStoreFile(std::nullopt);
   std::shared_ptr<Question> open;
   {
-    std::lock_guard lock(gOpenMutex);
+    foundation::MutexLock lock(gOpenMutex);
     open = gOpen.lock();
   }
   if (open) open->give(false);

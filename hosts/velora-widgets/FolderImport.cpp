@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "foundation/Process.h"
+#include "gtk/Background.h"
 #include "photos/FolderWatcher.h"
 #include "photos/Importer.h"
 
@@ -18,6 +19,7 @@ FolderImport::FolderImport(std::filesystem::path program, std::filesystem::path 
     : program_(std::move(program)), library_(std::move(library)), handlers_(std::move(handlers)) {}
 
 FolderImport::~FolderImport() {
+  g_cancellable_cancel(closing_.get());
   if (outputSource_) g_source_remove(outputSource_);
   if (childSource_) g_source_remove(childSource_);
   if (output_ >= 0) ::close(output_);
@@ -107,22 +109,31 @@ void FolderImport::onExit(int status) {
 }
 
 void FolderImport::watch(const std::filesystem::path& folder) {
-  auto library = photos::Library::open(library_, photos::Library::OpenMode::existing);
-  if (!library) return;
+  // Opening the library and starting the watcher read SQLite: on a worker, never the UI thread.
   // Updates arrive on the watcher's thread; the board hears of them in its main loop.
+  using Started = foundation::Result<std::unique_ptr<photos::FolderWatcher>>;
   auto* finished = &handlers_.finished;
-  auto watcher = photos::FolderWatcher::start(
-      *library, folder, {}, [finished](const foundation::Result<photos::ImportSummary>& summary) {
-        if (!summary || summary->imported == 0) return;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-              (*static_cast<std::function<void(const std::string&, bool)>*>(data))("New photos were added.", true);
-              return G_SOURCE_REMOVE;
-            },
-            finished, nullptr);
+  velora_gtk::runInBackground(
+      closing_.get(),
+      [library = library_, folder, finished] {
+        auto opened = photos::Library::open(library, photos::Library::OpenMode::existing);
+        if (!opened) return Started(opened.error());
+        return Started(photos::FolderWatcher::start(
+            *opened, folder, {}, [finished](const foundation::Result<photos::ImportSummary>& summary) {
+              if (!summary || summary->imported == 0) return;
+              g_idle_add_full(
+                  G_PRIORITY_DEFAULT,
+                  [](gpointer data) -> gboolean {
+                    (*static_cast<std::function<void(const std::string&, bool)>*>(data))("New photos were added.",
+                                                                                         true);
+                    return G_SOURCE_REMOVE;
+                  },
+                  finished, nullptr);
+            }));
+      },
+      [this](Started started) {
+        if (started) watchers_.push_back(std::move(*started));
       });
-  if (watcher) watchers_.push_back(std::move(*watcher));
 }
 
 int runImportWorker(const std::filesystem::path& library, const std::filesystem::path& folder) {

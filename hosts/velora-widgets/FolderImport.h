@@ -4,13 +4,15 @@
 // cancel can stop it at any file (each file is committed on its own: the index stays whole).
 // Progress and the end arrive in the GLib main loop. After an import the folder is watched
 // (photos::FolderWatcher), so photos added to it later reach the widgets too.
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "gtk/Owned.h"
 
 namespace photos {
 class FolderWatcher;
@@ -52,6 +54,8 @@ class FolderImport {
   std::string summary_;
   bool cancelled_ = false;
   std::vector<std::unique_ptr<photos::FolderWatcher>> watchers_;
+  // Cancelled when the import goes: a watcher started meanwhile is not handed over (and stops).
+  velora_gtk::Owned<GCancellable> closing_ = velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new());
 };
 
 // The importer's side: imports `folder` into `library`, writing "progress DONE TOTAL" lines and

@@ -18,6 +18,7 @@
 #include "capture/CameraRegistry.h"
 #include "capture/Start.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace capture {
 namespace {
@@ -41,13 +42,13 @@ struct GstCameraFeed::Pipeline {
   GstElement* pipeline = nullptr;
   std::weak_ptr<Pipeline> self;
 
-  std::mutex mutex;
+  foundation::Mutex mutex;
   std::condition_variable pictureArrived;
-  imaging::Image latest;                 // GUARDED_BY(mutex)
-  GstBuffer* latestJpeg = nullptr;       // GUARDED_BY(mutex): the JPEG `latest` came from
-  std::deque<GstBuffer*> jpegs;          // GUARDED_BY(mutex): JPEG frames seen at the source
-  std::string failure;                   // GUARDED_BY(mutex): why the stream stopped
-  std::atomic<std::uint64_t> frames{0};  // pictures delivered
+  imaging::Image latest GUARDED_BY(mutex);
+  GstBuffer* latestJpeg GUARDED_BY(mutex) = nullptr;  // the JPEG `latest` came from
+  std::deque<GstBuffer*> jpegs GUARDED_BY(mutex);     // JPEG frames seen at the source
+  std::string failure GUARDED_BY(mutex);              // why the stream stopped
+  std::atomic<std::uint64_t> frames{0};               // pictures delivered
   std::atomic<bool> connected{true};
 
   // The V4L2 exposure-bias control, when the source is a V4L2 camera that has one.
@@ -70,13 +71,15 @@ struct GstCameraFeed::Pipeline {
   // The stream is over (an error, the end): no more pictures; the pipeline is stopped off the
   // streaming thread, which cannot stop itself.
   void disconnect(std::string why) {
+    std::string reason;
     {
-      std::lock_guard lock(mutex);
+      foundation::MutexLock lock(mutex);
       if (failure.empty()) failure = std::move(why);
+      reason = failure;
       latest.reset();
     }
     if (connected.exchange(false)) {
-      foundation::Log::diagnostic("capture: camera stopped: " + failure);
+      foundation::Log::diagnostic("capture: camera stopped: " + reason);
       frameworkQueue()->async([weak = self] {
         if (auto p = weak.lock()) gst_element_set_state(p->pipeline, GST_STATE_NULL);
       });
@@ -105,7 +108,7 @@ struct GstCameraFeed::Pipeline {
         caps && gst_caps_get_size(caps) > 0 && gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg");
     if (caps) gst_caps_unref(caps);
     if (!jpeg) return GST_PAD_PROBE_OK;
-    std::lock_guard lock(p->mutex);
+    foundation::MutexLock lock(p->mutex);
     p->jpegs.push_back(gst_buffer_ref(GST_PAD_PROBE_INFO_BUFFER(info)));
     if (p->jpegs.size() > kJpegsKept) {
       gst_buffer_unref(p->jpegs.front());
@@ -141,7 +144,7 @@ struct GstCameraFeed::Pipeline {
       gst_video_frame_unmap(&video);
       imaging::Image image = imaging::UIImage::withPixels(std::move(pixels), 1.0);
       {
-        std::lock_guard lock(p->mutex);
+        foundation::MutexLock lock(p->mutex);
         p->latest = std::move(image);
         if (p->latestJpeg) gst_buffer_unref(p->latestJpeg);
         p->latestJpeg = nullptr;
@@ -230,7 +233,7 @@ foundation::Status GstCameraFeed::start() {
       gst_element_set_state(element, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     std::string why;
     {
-      std::lock_guard plock(p->mutex);
+      foundation::MutexLock plock(p->mutex);
       why = p->failure.empty() ? "the camera does not start" : p->failure;
     }
     return foundation::Error{"\"" + description_ + "\": " + why};
@@ -247,8 +250,8 @@ bool GstCameraFeed::waitForPicture(double seconds) const {
     p = pipeline_;
   }
   if (!p) return false;
-  std::unique_lock lock(p->mutex);
-  return p->pictureArrived.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+  foundation::MutexLock lock(p->mutex);
+  return p->pictureArrived.wait_for(lock.native(), std::chrono::duration<double>(seconds), [&]() REQUIRES(p->mutex) {
     return p->latest != nullptr || !p->connected;
   }) && p->latest != nullptr;
 }
@@ -262,7 +265,7 @@ imaging::Image GstCameraFeed::frame(bool, float bias) const {
   if (!p) return nullptr;
   imaging::Image image;
   {
-    std::lock_guard lock(p->mutex);
+    foundation::MutexLock lock(p->mutex);
     image = p->latest;
   }
   return applyExposureBias(image, bias);
@@ -275,7 +278,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> GstCameraFeed::jpegOf(const ima
     p = pipeline_;
   }
   if (!p || !frame) return nullptr;
-  std::lock_guard lock(p->mutex);
+  foundation::MutexLock lock(p->mutex);
   if (frame != p->latest || !p->latestJpeg) return nullptr;
   GstMapInfo map;
   if (!gst_buffer_map(p->latestJpeg, &map, GST_MAP_READ)) return nullptr;

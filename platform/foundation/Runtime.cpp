@@ -43,42 +43,42 @@ Runtime::Runtime() {
 }
 
 void Runtime::defineClass(ClassDefinition definition) {
-  std::unique_lock lock(mutex_);
+  WriterLock lock(mutex_);
   if (definition.superclass.empty() && definition.name != "NSObject") definition.superclass = "NSObject";
   classes_[definition.name] = std::move(definition);
 }
 
 void Runtime::defineProtocol(ProtocolDefinition definition) {
-  std::unique_lock lock(mutex_);
+  WriterLock lock(mutex_);
   protocols_[definition.name] = std::move(definition);
 }
 
 bool Runtime::hasClass(const std::string& name) const {
-  std::shared_lock lock(mutex_);
+  ReaderLock lock(mutex_);
   return classes_.count(name) > 0;
 }
 
 bool Runtime::hasProtocol(const std::string& name) const {
-  std::shared_lock lock(mutex_);
+  ReaderLock lock(mutex_);
   return protocols_.count(name) > 0;
 }
 
 std::vector<std::string> Runtime::classNames() const {
-  std::shared_lock lock(mutex_);
+  ReaderLock lock(mutex_);
   std::vector<std::string> names;
   for (auto& [name, definition] : classes_) names.push_back(name);
   return names;
 }
 
 std::optional<ClassDefinition> Runtime::findClass(const std::string& name) const {
-  std::shared_lock lock(mutex_);
+  ReaderLock lock(mutex_);
   auto found = classes_.find(name);
   if (found == classes_.end()) return std::nullopt;
   return found->second;
 }
 
 std::optional<ProtocolDefinition> Runtime::findProtocol(const std::string& name) const {
-  std::shared_lock lock(mutex_);
+  ReaderLock lock(mutex_);
   auto found = protocols_.find(name);
   if (found == protocols_.end()) return std::nullopt;
   return found->second;
@@ -87,7 +87,7 @@ std::optional<ProtocolDefinition> Runtime::findProtocol(const std::string& name)
 Value Runtime::callClass(const std::string& className, const std::string& selector, const Arguments& arguments) const {
   ClassMethod method;
   {
-    std::shared_lock lock(mutex_);
+    ReaderLock lock(mutex_);
     if (!classes_.count(className)) return Value::error("no class named " + className + " is published");
     for (std::string name = className; !name.empty();) {
       auto found = classes_.find(name);
@@ -111,7 +111,7 @@ Value Runtime::call(const Value& receiver, const std::string& selector, const Ar
   std::string className = object->className();
   InstanceMethod method;
   {
-    std::shared_lock lock(mutex_);
+    ReaderLock lock(mutex_);
     if (!classes_.count(className)) return Value::error("no class named " + className + " is published");
     for (std::string name = className; !name.empty();) {
       auto found = classes_.find(name);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
 
 namespace foundation {
@@ -69,9 +70,9 @@ class Runtime {
 
  private:
   Runtime();
-  mutable std::shared_mutex mutex_;
-  std::map<std::string, ClassDefinition> classes_;       // GUARDED_BY(mutex_)
-  std::map<std::string, ProtocolDefinition> protocols_;  // GUARDED_BY(mutex_)
+  mutable SharedMutex mutex_;
+  std::map<std::string, ClassDefinition> classes_ GUARDED_BY(mutex_);
+  std::map<std::string, ProtocolDefinition> protocols_ GUARDED_BY(mutex_);
 };
 
 // The number of arguments a selector takes: its colons.

@@ -118,6 +118,11 @@ std::string Statement::text(int column) const {
 }
 bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
+namespace {
+// The name SQLite gives a database that lives in memory only.
+constexpr const char* kInMemory = ":memory:";
+}  // namespace
+
 Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& file, const OpenOptions& options) {
   using Access = OpenOptions::Access;
   int flags = SQLITE_OPEN_NOMUTEX;
@@ -130,7 +135,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
       flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
       // SQLite would make the file 0644 less the umask; its WAL and shared-memory files take
       // the database's mode.
-      if (Status made = createPrivateFile(file); !made) return made.error();
+      // (An in-memory database has no file to make.)
+      if (name != kInMemory)
+        if (Status made = createPrivateFile(file); !made) return made.error();
       break;
     case Access::readOnly:
       flags |= SQLITE_OPEN_READONLY;
@@ -167,7 +174,7 @@ int Connection::waitWhileBusy(void* context, int attempts) {
 Result<std::unique_ptr<Connection>> Connection::openInMemory() {
   OpenOptions options;
   options.access = OpenOptions::Access::readWriteCreate;
-  return open(":memory:", options);
+  return open(kInMemory, options);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/AtomicFile.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Codecs.h"
 #include "imaging/JpegDecode.h"
 #include "imaging/JpegEncode.h"
@@ -46,15 +47,15 @@ class EncodingThread {
   void push(const std::uint8_t* pixels, int count) {
     std::size_t index;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return filled_ < slots_.size(); });
+      foundation::MutexLock lock(mutex_);
+      changed_.wait(lock.native(), [this]() REQUIRES(mutex_) { return filled_ < slots_.size(); });
       index = (next_ + filled_) % slots_.size();
     }
     // The slot is the pusher's until it is counted as filled.
     std::memcpy(slots_[index].pixels.data(), pixels, rowBytes_ * static_cast<std::size_t>(count));
     slots_[index].rows = count;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      foundation::MutexLock lock(mutex_);
       ++filled_;
     }
     changed_.notify_all();
@@ -64,7 +65,7 @@ class EncodingThread {
   void finish() {
     if (!thread_.joinable()) return;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      foundation::MutexLock lock(mutex_);
       closing_ = true;
     }
     changed_.notify_all();
@@ -81,14 +82,14 @@ class EncodingThread {
     for (;;) {
       std::size_t index;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return filled_ > 0 || closing_; });
+        foundation::MutexLock lock(mutex_);
+        changed_.wait(lock.native(), [this]() REQUIRES(mutex_) { return filled_ > 0 || closing_; });
         if (filled_ == 0) return;
         index = next_;
       }
       encoder_.write(slots_[index].pixels.data(), slots_[index].rows);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         next_ = (next_ + 1) % slots_.size();
         --filled_;
       }
@@ -99,11 +100,11 @@ class EncodingThread {
   detail::JpegEncoder& encoder_;
   const std::size_t rowBytes_;
   std::vector<Slot> slots_;  // a ring: slots next_ .. next_ + filled_ - 1 wait for the encoder
-  std::mutex mutex_;
+  foundation::Mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;    // GUARDED_BY(mutex_)
-  std::size_t filled_ = 0;  // GUARDED_BY(mutex_)
-  bool closing_ = false;    // GUARDED_BY(mutex_)
+  std::size_t next_ GUARDED_BY(mutex_) = 0;
+  std::size_t filled_ GUARDED_BY(mutex_) = 0;
+  bool closing_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -47,7 +47,7 @@ WorkerPool::WorkerPool(std::size_t workers) {
 
 WorkerPool::~WorkerPool() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
@@ -58,8 +58,8 @@ void WorkerPool::work() {
   for (;;) {
     std::shared_ptr<Job> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      foundation::MutexLock lock(mutex_);
+      wake_.wait(lock.native(), [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
@@ -85,7 +85,7 @@ void WorkerPool::parallelFor(std::size_t count, std::size_t grain,
   job->grain = grain;
   job->parts = parts;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(job);
   }
   if (helpers == threads_.size()) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace imaging {
 
 class WorkerPool {
@@ -39,10 +41,10 @@ class WorkerPool {
   void work();
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
+  foundation::Mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::shared_ptr<Job>> queue_;  // GUARDED_BY(mutex_)
-  bool stopping_ = false;                   // GUARDED_BY(mutex_)
+  std::deque<std::shared_ptr<Job>> queue_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace imaging

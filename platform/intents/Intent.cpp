@@ -4,6 +4,7 @@
 
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace intents {
 
@@ -18,13 +19,13 @@ std::string INIntent::description() const {
 }
 
 foundation::Value INIntent::valueForParameter(const std::string& key) const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   auto found = parameters_.find(key);
   return found == parameters_.end() ? foundation::Value() : found->second;
 }
 
 void INIntent::setValueForParameter(const std::string& key, const foundation::Value& value) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (value.isNull())
     parameters_.erase(key);
   else
@@ -32,7 +33,7 @@ void INIntent::setValueForParameter(const std::string& key, const foundation::Va
 }
 
 foundation::Value::Dictionary INIntent::parameters() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return foundation::Value::Dictionary(parameters_.begin(), parameters_.end());
 }
 
@@ -60,7 +61,7 @@ bool INIntent::decodeWithCoder(const NSCoder& coder) {
   if (!name || !name->asString() || *name->asString() != className()) return false;
   auto stored = coder.decode("parameters");
   if (!stored || !stored->asDictionary()) return false;
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   parameters_.clear();
   for (const auto& [key, value] : *stored->asDictionary())
     if (!value.isNull()) parameters_.emplace(key, value);

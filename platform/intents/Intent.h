@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
 #include "intents/Coder.h"
 
@@ -63,8 +64,8 @@ class INIntent : public foundation::Object {
   bool decodeWithCoder(const NSCoder& coder);
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, foundation::Value> parameters_;  // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  std::map<std::string, foundation::Value> parameters_ GUARDED_BY(mutex_);
 };
 
 }  // namespace intents

@@ -6,6 +6,7 @@
 
 #include "dispatch/Queue.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 #include "messages/AttachmentFile.h"
 #include "messages/FrameworkQueue.h"
@@ -35,17 +36,17 @@ MSConversation::MSConversation(std::filesystem::path folder) : folder_(std::move
 }
 
 std::vector<std::filesystem::path> MSConversation::attachments() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return attachments_;
 }
 
 std::vector<std::string> MSConversation::failedInsertions() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return failures_;
 }
 
 foundation::Status MSConversation::copyIn(const std::filesystem::path& source, const std::string& name) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   char number[16];
   std::snprintf(number, sizeof number, "%03d", nextNumber_);
   std::filesystem::path target = folder_ / (std::string(number) + "-" + name);
@@ -69,7 +70,7 @@ void MSConversation::insertAttachment(const foundation::URL& url, std::optional<
   }
   if (error) {
     foundation::Log::diagnostic("messages: nothing was inserted into " + folder_.string() + ": " + error->message);
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     failures_.push_back(error->message);
   }
   if (completion) frameworkQueue()->async([completion = std::move(completion), error] { completion(error); });

@@ -14,6 +14,7 @@
 
 #include "foundation/Object.h"
 #include "foundation/Result.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/URL.h"
 
 namespace messages {
@@ -49,10 +50,10 @@ class MSConversation : public foundation::Object {
 
   std::filesystem::path folder_;
   std::string localID_;
-  mutable std::mutex mutex_;
-  int nextNumber_ = 1;                              // GUARDED_BY(mutex_)
-  std::vector<std::filesystem::path> attachments_;  // GUARDED_BY(mutex_)
-  std::vector<std::string> failures_;               // GUARDED_BY(mutex_)
+  mutable foundation::Mutex mutex_;
+  int nextNumber_ GUARDED_BY(mutex_) = 1;
+  std::vector<std::filesystem::path> attachments_ GUARDED_BY(mutex_);
+  std::vector<std::string> failures_ GUARDED_BY(mutex_);
 };
 
 }  // namespace messages

@@ -4,12 +4,13 @@
 
 #include "foundation/Bundle.h"
 #include "foundation/Runtime.h"
+#include "foundation/ThreadAnnotations.h"
 #include "ui/InterfaceDefinition.h"
 
 namespace messages {
 namespace {
-std::mutex gMutex;
-std::optional<PrincipalClass> gPrincipal;  // GUARDED_BY(gMutex)
+foundation::Mutex gMutex;
+std::optional<PrincipalClass> gPrincipal GUARDED_BY(gMutex);
 }  // namespace
 
 void registerPrincipalClass(PrincipalClass principal) {
@@ -22,12 +23,12 @@ void registerPrincipalClass(PrincipalClass principal) {
     return foundation::Value(std::static_pointer_cast<foundation::Object>(make()));
   });
   foundation::Runtime::shared().defineClass(std::move(definition));
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   gPrincipal = std::move(principal);
 }
 
 std::optional<PrincipalClass> registeredPrincipalClass() {
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   return gPrincipal;
 }
 

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <mutex>
 
+#include "foundation/ThreadAnnotations.h"
+
 namespace ui {
 namespace {
-std::mutex gMutex;
-std::string gModel = "iPhone";  // GUARDED_BY(gMutex)
+foundation::Mutex gMutex;
+std::string gModel GUARDED_BY(gMutex) = "iPhone";
 std::atomic<double> gScale{2.0};
 std::atomic<long> gOrientation{UIInterfaceOrientationPortrait};
 }  // namespace
@@ -16,11 +18,11 @@ UIDevice& UIDevice::currentDevice() {
   return device;
 }
 std::string UIDevice::model() const {
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   return gModel;
 }
 void UIDevice::setModel(std::string model) {
-  std::lock_guard lock(gMutex);
+  foundation::MutexLock lock(gMutex);
   gModel = std::move(model);
 }
 

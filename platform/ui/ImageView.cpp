@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ThreadAnnotations.h"
 #include "graphics/Surfaces.h"
 
 namespace ui {
@@ -17,13 +18,13 @@ UIImageView::~UIImageView() = default;
 void UIImageView::setImage(imaging::Image image) {
   if (image == image_) return;
   image_ = std::move(image);
-  std::lock_guard lock(surfaceMutex_);
+  foundation::MutexLock lock(surfaceMutex_);
   surface_.reset();
 }
 
 void UIImageView::prepareForDrawing(const cairo_matrix_t&) {
   if (!image_ || image_->isEmpty()) return;
-  std::lock_guard lock(surfaceMutex_);
+  foundation::MutexLock lock(surfaceMutex_);
   if (!surface_) surface_.reset(new ImageSurface{graphics::readingSurface(*image_, graphics::Alpha::detect)});
 }
 
@@ -31,7 +32,7 @@ void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
   if (!image_ || image_->isEmpty()) return;
   cairo_surface_t* surface;
   {
-    std::lock_guard lock(surfaceMutex_);
+    foundation::MutexLock lock(surfaceMutex_);
     if (!surface_) surface_.reset(new ImageSurface{graphics::readingSurface(*image_, graphics::Alpha::detect)});
     surface = surface_->surface.get();
   }

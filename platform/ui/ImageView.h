@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 #include "ui/View.h"
 
@@ -28,8 +29,8 @@ class UIImageView : public UIView {
   // The image's pixels for Cairo, made before the first rendering that shows them. Drawing
   // may run on several threads at once (banded rendering); they only read it.
   struct ImageSurface;
-  std::mutex surfaceMutex_;
-  std::unique_ptr<ImageSurface> surface_;  // GUARDED_BY(surfaceMutex_)
+  foundation::Mutex surfaceMutex_;
+  std::unique_ptr<ImageSurface> surface_ GUARDED_BY(surfaceMutex_);
 };
 
 // Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.

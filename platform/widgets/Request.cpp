@@ -1,6 +1,7 @@
 #include "widgets/Request.h"
 
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace widgets {
 
@@ -25,7 +26,7 @@ std::optional<RequestKind> requestNamed(std::string_view name) {
 CompletionLedger::CompletionLedger(RequestKind kind) { outcome_.request = kind; }
 
 void CompletionLedger::complete(std::vector<HostEntry> entries, std::optional<TimelineReloadPolicy> policy) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (finished_) {
     foundation::Log::diagnostic("fault: a " + std::string(requestName(outcome_.request)) +
                                 " completion was called after the request had returned; its result is ignored");
@@ -38,12 +39,12 @@ void CompletionLedger::complete(std::vector<HostEntry> entries, std::optional<Ti
 }
 
 void CompletionLedger::fault(std::string text) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   outcome_.faults.push_back(std::move(text));
 }
 
 RequestOutcome CompletionLedger::finish(double seconds) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   finished_ = true;
   outcome_.seconds = seconds;
   std::string request(requestName(outcome_.request));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/ThreadAnnotations.h"
 #include "views/AnyView.h"
 #include "views/Environment.h"
 #include "widgets/Timeline.h"
@@ -52,9 +53,9 @@ class CompletionLedger {
   RequestOutcome finish(double seconds);
 
  private:
-  std::mutex mutex_;
-  RequestOutcome outcome_;  // GUARDED_BY(mutex_)
-  bool finished_ = false;   // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  RequestOutcome outcome_ GUARDED_BY(mutex_);
+  bool finished_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace widgets

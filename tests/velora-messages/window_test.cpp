@@ -627,6 +627,32 @@ TEST_F(VeloraMessages, ASecondStartOpensItsConversationInTheRunningWindow) {
   EXPECT_FALSE(w.exitStatus(0.2)) << "the first window ended";
 }
 
+// Started by D-Bus activation, the program shows no window until the desktop asks it for a
+// conversation through its actions.
+TEST_F(VeloraMessages, StartedAsAServiceItWaitsForTheDesktop) {
+  VELORA_REQUIRE_INSTALLED(onPath("gapplication") && onPath("gdbus"), "gapplication and gdbus (libglib2.0-bin)");
+  char pattern[] = "/tmp/velora-messages-service-XXXXXX";
+  fs::path dir = mkdtemp(pattern);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  pid_t service = spawn({VELORA_MESSAGES, "--camera", "none", "--camera-access", "grant", "--gapplication-service"});
+  ASSERT_GT(service, 0);
+  // Registered on the bus, and no window.
+  EXPECT_TRUE(eventually(
+      [] {
+        return output(
+                   "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                   "--method org.freedesktop.DBus.NameHasOwner org.velora.Messages 2>/dev/null") == "(true,)";
+      },
+      10));
+  EXPECT_FALSE(shown("Conversation"));
+  std::system("gapplication action org.velora.Messages open-conversation \"'Friends'\" >/dev/null 2>&1");
+  EXPECT_TRUE(eventually([] { return shown("Friends"); }, 5));
+  kill(service, SIGTERM);
+  waitpid(service, nullptr, 0);
+  fs::remove_all(dir);
+}
+
 // Options for a run change nothing stored: a granted camera is asked again next time.
 TEST_F(VeloraMessages, AnAnswerGivenOnTheCommandLineIsNotKept) {
   for (const char* answer : {"grant", "refuse"}) {
