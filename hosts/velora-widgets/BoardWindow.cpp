@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -169,7 +168,7 @@ class BoardState {
   bool dark() const { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
   void showMessage(const std::string& text) {
-    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
+    foundation::Log::diagnostic(text);
     AdwToast* toast = adw_toast_new(text.c_str());
     adw_toast_set_timeout(toast, 8);
     adw_toast_overlay_add_toast(window_->toasts, toast);
@@ -179,7 +178,7 @@ class BoardState {
     GtkWidget* dialog = adw_message_dialog_new(gtkWindow(), title, text.c_str());
     adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "ok", "OK");
     gtk_window_present(GTK_WINDOW(dialog));
-    foundation::Log::diagnosticf("velora-widgets: %s", text.c_str());
+    foundation::Log::diagnostic(text);
   }
 
   // The library's state, read (and on a first start made) on a worker; then `then` on the UI
@@ -190,7 +189,7 @@ class BoardState {
         [this, then = std::move(then)](LibraryState state) {
           if (!state.problem.empty()) showMessage(state.problem);
           if (state.created)
-            foundation::Log::diagnosticf("velora-widgets: made an empty photo library in %s", options_.library.c_str());
+            foundation::Log::diagnosticf("made an empty photo library in %s", options_.library.c_str());
           library_ = state;
           libraryKnown_ = true;
           updateNotes();
@@ -383,7 +382,7 @@ class BoardState {
     if (reloadAt) scheduleReload(outcome.slot, *reloadAt);
   }
 
-  // What a widget shows, said on standard error when its links change (for measurements: a
+  // What a widget shows, said in the log when its links change (for measurements: a
   // photo shown is a link with the photo's identifier).
   static void sayShown(Tile& tile, const BoardWidget& config) {
     std::string links;
@@ -393,8 +392,8 @@ class BoardState {
     }
     if (links == tile.links) return;
     tile.links = links;
-    std::fprintf(stderr, "velora-widgets: %s %s links %s\n", config.kind.c_str(), config.family.c_str(),
-                 links.empty() ? "nothing" : links.c_str());
+    foundation::Log::diagnosticf("%s %s links %s", config.kind.c_str(), config.family.c_str(),
+                                 links.empty() ? "nothing" : links.c_str());
   }
 
   // Said once the frame with the widget's first pixels has been drawn.
@@ -403,7 +402,7 @@ class BoardState {
         [request, drawing, placedAt = tile.placedAt, kind = config.kind, family = config.family] {
           double seconds = std::chrono::duration<double>(Steady::now() - placedAt).count();
           foundation::Log::diagnosticf(
-              "velora-widgets: first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
+              "first pixels of %s %s after %.3f s (its timeline request %.3f s, its drawing "
               "%.3f s)",
               kind.c_str(), family.c_str(), seconds, request, drawing);
         });
@@ -429,14 +428,14 @@ class BoardState {
         presentNow();
         showDialog("The Widgets Could Not Be Started", reason);
       } else
-        foundation::Log::diagnosticf("velora-widgets: %s", reason.c_str());
+        foundation::Log::diagnostic(reason);
       return;
     }
     Tile* tile = tileOf(slot);
     const PlacedWidget* placed = model_.find(slot);
     if (!tile || !placed) return;
-    foundation::Log::diagnosticf("velora-widgets: %s %s: %s", placed->config.kind.c_str(),
-                                 placed->config.family.c_str(), reason.c_str());
+    foundation::Log::diagnosticf("%s %s: %s", placed->config.kind.c_str(), placed->config.family.c_str(),
+                                 reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
     scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
@@ -521,7 +520,7 @@ class BoardState {
   }
 
   void open(const std::string& url) {
-    foundation::Log::diagnosticf("velora-widgets: opening %s", url.c_str());
+    foundation::Log::diagnosticf("opening %s", url.c_str());
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));

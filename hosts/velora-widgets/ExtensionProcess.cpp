@@ -91,7 +91,7 @@ bool ExtensionProcess::ensureRunning() {
   watch(output_, std::move(started->output));
   watch(errors_, std::move(started->errors));
   childSource_ = g_child_watch_add(pid_, childExited, this);
-  if (trace_) foundation::Log::diagnosticf("velora-widgets: started the widget extension (process %d)", pid_);
+  if (trace_) foundation::Log::diagnosticf("started the widget extension (process %d)", pid_);
   return true;
 }
 
@@ -121,8 +121,7 @@ void ExtensionProcess::send(int slot, const hostcore::ProcessRequest& request) {
     waiting.request = request;
     waiting.timeout = startTimer(options_.timeoutSeconds, [this, slot] { onTimeout(slot); });
   }
-  if (trace_)
-    foundation::Log::diagnosticf("velora-widgets: to the extension: %s", foundation::jsonText(message).c_str());
+  if (trace_) foundation::Log::diagnosticf("to the extension: %s", foundation::jsonText(message).c_str());
   // A process that is going away: its exit asks again or fails what is waiting.
   if (auto sent = hostcore::sendPacket(socket_.get(), message); !sent)
     logLine(G_LOG_LEVEL_INFO, "the widget extension: " + sent.error().message);
@@ -225,7 +224,7 @@ void ExtensionProcess::traceOutcome(const hostcore::Outcome& outcome) const {
     for (const auto& link : entry.links) opens += " " + link.url;
   }
   if (!opens.empty()) text += "; opens" + opens;
-  foundation::Log::diagnosticf("velora-widgets: from the extension: %s", text.c_str());
+  foundation::Log::diagnosticf("from the extension: %s", text.c_str());
 }
 
 void ExtensionProcess::read(Stream& stream) {
@@ -253,7 +252,7 @@ void ExtensionProcess::onTimeout(int slot) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", options_.timeoutSeconds);
   killedFor_ = {slot, found->second.what + " did not return within " + seconds + " s"};
-  foundation::Log::diagnosticf("velora-widgets: %s; stopping the widget extension", killedFor_->second.c_str());
+  foundation::Log::diagnosticf("%s; stopping the widget extension", killedFor_->second.c_str());
   if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 

@@ -4,9 +4,9 @@
 // its entries drawn there and handed over in shared memory. What the process writes goes to
 // GLib's structured log under the domain "velora-widgets", never to the board's standard
 // output: the extension's log at debug level, the host's messages at info level (written on
-// standard error with G_MESSAGES_DEBUG=velora-widgets or all). Everything here runs in the GLib
-// main loop of the board's UI thread; the handlers are called there. Nothing waits: requests
-// are sent and their answers arrive as events.
+// standard error with the board's --verbose or G_MESSAGES_DEBUG=velora-widgets or all). Everything here runs in the
+// GLib main loop of the board's UI thread; the handlers are called there. Nothing waits: requests are sent and their
+// answers arrive as events.
 //
 // As on the platform, the process does not outlive its work: it ends by itself when it has
 // been idle a while (widget-host serve --idle), and the next request starts a new one; a

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "gtk/Background.h"
 #include "gtk/Owned.h"
 #include "gtk/PictureLoader.h"
@@ -123,7 +124,7 @@ void loadThumbnail(VeloraPickerPhoto* photo, int side) {
                           [kept](foundation::Result<imaging::Image> picture) {
                             PhotoState& shown = *kept.get()->state;
                             shown.loading.reset();
-                            if (!picture) return g_message("%s", picture.error().message.c_str());
+                            if (!picture) return foundation::Log::diagnostic(picture.error().message);
                             auto texture = velora_gtk::textureOf(**picture);
                             shown.thumbnail = Owned<GdkPaintable>::adopt(GDK_PAINTABLE(texture.release()));
                             g_object_notify_by_pspec(G_OBJECT(kept.get()), photoProperties[kPropThumbnail]);

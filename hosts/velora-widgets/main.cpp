@@ -15,6 +15,7 @@
 #include "FolderImport.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
+#include "gtk/GLibLog.h"
 #include "imaging/Start.h"
 #include "photos/PHPhotoLibrary.h"
 
@@ -66,9 +67,18 @@ int main(int argc, char** argv) {
   // for the desktop's Activate call.
   bool service = false;
   app.add_flag("--gapplication-service", service)->group("");
+  bool verbose = false;
+  app.add_flag("--verbose", verbose,
+               "write the extension's log and the board's info lines on standard error (as G_MESSAGES_DEBUG=all)");
   CLI11_PARSE(app, argc, argv);
+  // What the board and the platform say goes through GLib's log (the journal from the desktop,
+  // standard error from a terminal), never standard output; with --verbose the extension's log
+  // and the info lines too.
+  foundation::Log::setSink(
+      [](const foundation::LogRecord& record) { velora_gtk::sendToGLibLog("velora-widgets", record); });
+  velora_gtk::setVerboseLog(verbose);
   if (auto started = imaging::start(); !started) {
-    foundation::Log::diagnosticf("velora-widgets: %s", started.error().message.c_str());
+    foundation::Log::diagnosticf("%s", started.error().message.c_str());
     return 2;
   }
   if (!importInto.empty()) return board::runImportWorker(importInto, importFolder);
@@ -85,15 +95,14 @@ int main(int argc, char** argv) {
   if (!now.empty()) {
     options.now = parseStart(now);
     if (!options.now) {
-      foundation::Log::diagnosticf("velora-widgets: cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)",
-                                   now.c_str());
+      foundation::Log::diagnosticf("cannot read the time \"%s\" (2026-12-18T11:30 or @seconds)", now.c_str());
       return 2;
     }
   }
   for (const auto& [what, path] :
        {std::pair{"widget extension", options.module}, std::pair{"widget-host program", options.widgetHost}})
     if (!std::filesystem::exists(path)) {
-      foundation::Log::diagnosticf("velora-widgets: no %s at %s", what, path.c_str());
+      foundation::Log::diagnosticf("no %s at %s", what, path.c_str());
       return 2;
     }
 

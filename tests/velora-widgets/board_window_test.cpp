@@ -201,14 +201,28 @@ TEST_F(BoardWindow, AFirstStartShowsEveryWidgetOnceAndADamagedBoardIsKeptAside) 
   EXPECT_EQ(first["widgets"][1]["kind"], "Hangs");
   stop();
 
+  // What the board says reaches standard error through GLib's log, never standard output; with
+  // --verbose the extension's own log ("TimeLine ...") too.
   std::ofstream(boardFile()) << "{\"widgets\": [{\"kind\": ";
-  start(kTestModule);
+  start(kTestModule, {"--verbose"});
   ASSERT_TRUE(waitFor([&] { return errors().find("could not be read") != std::string::npos; }, 20)) << errors();
   EXPECT_NE(errors().find("not valid JSON"), std::string::npos);
   EXPECT_EQ(slurp(dir / "config" / "velora" / "board.json.damaged"), "{\"widgets\": [{\"kind\": ");
   ASSERT_TRUE(waitFor([&] { return fs::exists(boardFile()); }, 10));
   EXPECT_EQ(json::parse(slurp(boardFile()))["widgets"].size(), 4u);
+  EXPECT_TRUE(waitFor([&] { return errors().find("TimeLine") != std::string::npos; }, 20)) << errors();
   EXPECT_TRUE(alive());
+  EXPECT_EQ(slurp(dir / "stdout"), "");
+}
+
+// Without --verbose the board's messages are still written, the extension's log is not, and
+// standard output stays empty.
+TEST_F(BoardWindow, WithoutVerboseOnlyTheBoardsMessagesReachStandardError) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}});
+  start(kTestModule);
+  ASSERT_TRUE(waitFor([&] { return errors().find("Slots systemSmall links") != std::string::npos; }, 20)) << errors();
+  EXPECT_EQ(errors().find("TimeLine"), std::string::npos) << errors();
+  EXPECT_EQ(slurp(dir / "stdout"), "");
 }
 
 // One board per session: a second start hands over to the running board and ends, without
