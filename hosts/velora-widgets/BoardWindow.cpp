@@ -500,16 +500,17 @@ class BoardState {
   }
 
   void relayout() {
+    // Each tile is held while it is out of the box, so removing it does not end it.
+    std::vector<velora_gtk::Owned<GtkWidget>> held;
     for (const auto& placed : model_.widgets()) {
       GtkWidget* view = tiles_.at(placed.slot).view->widget();
-      g_object_ref(view);
+      held.push_back(velora_gtk::Owned<GtkWidget>::ref(view));
       gtk_flow_box_remove(window_->flow, gtk_widget_get_parent(view));
     }
     for (const auto& placed : model_.widgets()) {
       GtkWidget* view = tiles_.at(placed.slot).view->widget();
       gtk_flow_box_append(window_->flow, view);
       gtk_widget_set_focusable(gtk_widget_get_parent(view), FALSE);
-      g_object_unref(view);
     }
   }
 

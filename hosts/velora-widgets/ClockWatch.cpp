@@ -15,11 +15,11 @@ ClockWatch::ClockWatch(std::function<void()> jumped) : jumped_(std::move(jumped)
     arm();
     source_ = g_unix_fd_add(timer_, G_IO_IN, fired, this);
   }
-  GFile* zone = g_file_new_for_path("/etc/localtime");
-  zone_ = g_file_monitor_file(zone, G_FILE_MONITOR_WATCH_HARD_LINKS, nullptr, nullptr);
-  g_object_unref(zone);
+  auto zone = velora_gtk::Owned<GFile>::adopt(g_file_new_for_path("/etc/localtime"));
+  zone_ = velora_gtk::Owned<GFileMonitor>::adopt(
+      g_file_monitor_file(zone.get(), G_FILE_MONITOR_WATCH_HARD_LINKS, nullptr, nullptr));
   if (zone_)
-    g_signal_connect(zone_, "changed",
+    g_signal_connect(zone_.get(), "changed",
                      G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
                        if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT || event == G_FILE_MONITOR_EVENT_CREATED)
                          static_cast<ClockWatch*>(self)->jumped_();
@@ -30,10 +30,7 @@ ClockWatch::ClockWatch(std::function<void()> jumped) : jumped_(std::move(jumped)
 ClockWatch::~ClockWatch() {
   if (source_) g_source_remove(source_);
   if (timer_ >= 0) ::close(timer_);
-  if (zone_) {
-    g_signal_handlers_disconnect_by_data(zone_, this);
-    g_object_unref(zone_);
-  }
+  if (zone_) g_signal_handlers_disconnect_by_data(zone_.get(), this);
 }
 
 // A timer far in the future that the kernel cancels when the realtime clock is set.

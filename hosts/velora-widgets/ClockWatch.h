@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "gtk/Owned.h"
+
 namespace board {
 
 class ClockWatch {
@@ -22,7 +24,7 @@ class ClockWatch {
   std::function<void()> jumped_;
   int timer_ = -1;
   guint source_ = 0;
-  GFileMonitor* zone_ = nullptr;
+  velora_gtk::Owned<GFileMonitor> zone_;
 };
 
 }  // namespace board

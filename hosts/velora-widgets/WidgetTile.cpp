@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "gtk/Owned.h"
+#include "gtk/Rect.h"
 #include "views/Render.h"
 
 namespace board {
@@ -50,7 +52,7 @@ namespace board {
 
 WidgetTile::WidgetTile(std::string name, double width, double height, double cornerRadius, bool accessory,
                        bool editable, Handlers handlers)
-    : area_(GTK_WIDGET(g_object_new(board_tile_area_get_type(), nullptr))),
+    : area_(velora_gtk::Owned<GtkWidget>::adopt(GTK_WIDGET(g_object_new(board_tile_area_get_type(), nullptr)))),
       name_(std::move(name)),
       width_(width),
       height_(height),
@@ -58,16 +60,15 @@ WidgetTile::WidgetTile(std::string name, double width, double height, double cor
       accessory_(accessory),
       handlers_(std::move(handlers)),
       status_(std::pair<std::string, std::string>{"Loading…", ""}) {
-  g_object_ref_sink(area_);
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_), static_cast<int>(std::lround(width)));
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_), static_cast<int>(std::lround(height)));
-  gtk_widget_set_halign(area_, GTK_ALIGN_START);
-  gtk_widget_set_valign(area_, GTK_ALIGN_START);
-  gtk_widget_add_css_class(area_, "board-widget");
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), draw, this, nullptr);
-  g_object_set_data(G_OBJECT(area_), "board-tile", this);
-  gtk_widget_set_focusable(area_, TRUE);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_ROLE_DESCRIPTION, "widget", -1);
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_.get()), static_cast<int>(std::lround(width)));
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_.get()), static_cast<int>(std::lround(height)));
+  gtk_widget_set_halign(area_.get(), GTK_ALIGN_START);
+  gtk_widget_set_valign(area_.get(), GTK_ALIGN_START);
+  gtk_widget_add_css_class(area_.get(), "board-widget");
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_.get()), draw, this, nullptr);
+  g_object_set_data(G_OBJECT(area_.get()), "board-tile", this);
+  gtk_widget_set_focusable(area_.get(), TRUE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_.get()), GTK_ACCESSIBLE_PROPERTY_ROLE_DESCRIPTION, "widget", -1);
   describe();
 
   GtkEventController* keys = gtk_event_controller_key_new();
@@ -76,7 +77,7 @@ WidgetTile::WidgetTile(std::string name, double width, double height, double cor
                      return static_cast<gboolean>(static_cast<WidgetTile*>(self)->keyPressed(key, state));
                    }),
                    this);
-  gtk_widget_add_controller(area_, keys);
+  gtk_widget_add_controller(area_.get(), keys);
 
   GtkGesture* click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
@@ -84,38 +85,35 @@ WidgetTile::WidgetTile(std::string name, double width, double height, double cor
                      static_cast<WidgetTile*>(self)->clicked(x, y);
                    }),
                    this);
-  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(click));
+  gtk_widget_add_controller(area_.get(), GTK_EVENT_CONTROLLER(click));
 
   // The context menu: its actions live on the tile's own group.
-  GSimpleActionGroup* group = g_simple_action_group_new();
+  auto group = velora_gtk::Owned<GSimpleActionGroup>::adopt(g_simple_action_group_new());
   struct Named {
     const char* name;
     TileAction action;
   };
   for (Named named : {Named{"edit", TileAction::edit}, Named{"earlier", TileAction::moveEarlier},
                       Named{"later", TileAction::moveLater}, Named{"remove", TileAction::remove}}) {
-    GSimpleAction* action = g_simple_action_new(named.name, nullptr);
-    if (named.action == TileAction::edit) g_simple_action_set_enabled(action, editable);
-    g_object_set_data(G_OBJECT(action), "tile-action", GINT_TO_POINTER(static_cast<int>(named.action) + 1));
-    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
+    auto action = velora_gtk::Owned<GSimpleAction>::adopt(g_simple_action_new(named.name, nullptr));
+    if (named.action == TileAction::edit) g_simple_action_set_enabled(action.get(), editable);
+    g_object_set_data(G_OBJECT(action.get()), "tile-action", GINT_TO_POINTER(static_cast<int>(named.action) + 1));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
                        int code = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(activated), "tile-action")) - 1;
                        static_cast<WidgetTile*>(self)->handlers_.act(static_cast<TileAction>(code));
                      }),
                      this);
-    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
-    g_object_unref(action);
+    g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(action.get()));
   }
-  gtk_widget_insert_action_group(area_, "tile", G_ACTION_GROUP(group));
-  g_object_unref(group);
+  gtk_widget_insert_action_group(area_.get(), "tile", G_ACTION_GROUP(group.get()));
 
-  GMenu* menu = g_menu_new();
-  g_menu_append(menu, "Edit Widget…", "tile.edit");
-  g_menu_append(menu, "Move Earlier", "tile.earlier");
-  g_menu_append(menu, "Move Later", "tile.later");
-  g_menu_append(menu, "Remove Widget", "tile.remove");
-  menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
-  g_object_unref(menu);
-  gtk_widget_set_parent(menu_, area_);
+  auto menu = velora_gtk::Owned<GMenu>::adopt(g_menu_new());
+  g_menu_append(menu.get(), "Edit Widget…", "tile.edit");
+  g_menu_append(menu.get(), "Move Earlier", "tile.earlier");
+  g_menu_append(menu.get(), "Move Later", "tile.later");
+  g_menu_append(menu.get(), "Remove Widget", "tile.remove");
+  menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu.get()));
+  gtk_widget_set_parent(menu_, area_.get());
   gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
 
   GtkGesture* secondary = gtk_gesture_click_new();
@@ -126,20 +124,19 @@ WidgetTile::WidgetTile(std::string name, double width, double height, double cor
     gtk_popover_popup(GTK_POPOVER(shownMenu));
   };
   g_signal_connect(secondary, "pressed", G_CALLBACK(pressed), menu_);
-  gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(secondary));
+  gtk_widget_add_controller(area_.get(), GTK_EVENT_CONTROLLER(secondary));
 }
 
 WidgetTile::~WidgetTile() {
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), nullptr, nullptr, nullptr);
-  g_object_set_data(G_OBJECT(area_), "board-tile", nullptr);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_.get()), nullptr, nullptr, nullptr);
+  g_object_set_data(G_OBJECT(area_.get()), "board-tile", nullptr);
   gtk_widget_unparent(menu_);
-  if (GtkWidget* parent = gtk_widget_get_parent(area_)) {
+  if (GtkWidget* parent = gtk_widget_get_parent(area_.get())) {
     if (GTK_IS_FLOW_BOX_CHILD(parent))
       gtk_flow_box_remove(GTK_FLOW_BOX(gtk_widget_get_parent(parent)), parent);
     else
-      gtk_widget_unparent(area_);
+      gtk_widget_unparent(area_.get());
   }
-  g_object_unref(area_);
 }
 
 void WidgetTile::setEntries(std::vector<DrawnEntry> entries, double now) {
@@ -152,7 +149,7 @@ void WidgetTile::setEntries(std::vector<DrawnEntry> entries, double now) {
 
 void WidgetTile::setStatus(std::string title, std::string detail) {
   status_ = std::pair{std::move(title), std::move(detail)};
-  gtk_widget_queue_draw(area_);
+  gtk_widget_queue_draw(area_.get());
   describe();
 }
 
@@ -176,7 +173,7 @@ void WidgetTile::describe() {
       shows = "no link";
   }
   std::string label = shows.empty() ? name_ : name_ + ": " + shows;
-  gtk_accessible_update_property(GTK_ACCESSIBLE(area_), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(area_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(), -1);
 }
 
 std::optional<std::string> WidgetTile::mainLink() const {
@@ -212,7 +209,7 @@ void WidgetTile::showEntryAt(double now) {
     if (entries_[index].date <= now) chosen = index;
   if (chosen != current_) {
     current_ = chosen;
-    gtk_widget_queue_draw(area_);
+    gtk_widget_queue_draw(area_.get());
   }
 }
 
@@ -242,8 +239,8 @@ bool WidgetTile::snapshotEntry(GtkSnapshot* snapshot) const {
   if (!entry || !entry->texture) return false;
   GdkTexture* texture = entry->texture.get();
   if (accessory_) {
-    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(area_)),
-                                              static_cast<float>(gtk_widget_get_height(area_)));
+    graphene_rect_t area = velora_gtk::rect(0, 0, static_cast<float>(gtk_widget_get_width(area_.get())),
+                                            static_cast<float>(gtk_widget_get_height(area_.get())));
     GskRoundedRect rounded;
     gsk_rounded_rect_init_from_rect(&rounded, &area, static_cast<float>(std::max(cornerRadius_, 6.0)));
     gtk_snapshot_push_rounded_clip(snapshot, &rounded);
@@ -252,8 +249,8 @@ bool WidgetTile::snapshotEntry(GtkSnapshot* snapshot) const {
     gtk_snapshot_pop(snapshot);
   }
   // The pixels at the entry's scale: one texture pixel per device pixel.
-  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gdk_texture_get_width(texture) / entry->scale),
-                                              static_cast<float>(gdk_texture_get_height(texture) / entry->scale));
+  graphene_rect_t bounds = velora_gtk::rect(0, 0, static_cast<float>(gdk_texture_get_width(texture) / entry->scale),
+                                            static_cast<float>(gdk_texture_get_height(texture) / entry->scale));
   gtk_snapshot_append_texture(snapshot, texture, &bounds);
   return true;
 }
@@ -264,28 +261,27 @@ void WidgetTile::draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpoin
 
 void WidgetTile::drawCard(cairo_t* cr, int width, int height) const {
   GdkRGBA text{};
-  gtk_style_context_get_color(gtk_widget_get_style_context(area_), &text);
+  gtk_style_context_get_color(gtk_widget_get_style_context(area_.get()), &text);
   roundedRectangle(cr, width, height, cornerRadius_);
   cairo_set_source_rgba(cr, text.red, text.green, text.blue, 0.08);
   cairo_fill(cr);
   if (!status_) return;
-  PangoLayout* layout = gtk_widget_create_pango_layout(area_, nullptr);
+  auto layout = velora_gtk::Owned<PangoLayout>::adopt(gtk_widget_create_pango_layout(area_.get(), nullptr));
   char* title = g_markup_escape_text(status_->first.c_str(), -1);
   char* detail = g_markup_escape_text(status_->second.c_str(), -1);
   std::string markup = std::string("<b>") + title + "</b>" +
                        (status_->second.empty() ? "" : "\n<small>" + std::string(detail) + "</small>");
   g_free(title);
   g_free(detail);
-  pango_layout_set_markup(layout, markup.c_str(), -1);
+  pango_layout_set_markup(layout.get(), markup.c_str(), -1);
   double margin = std::min(12.0, height / 6.0);
-  pango_layout_set_width(layout, static_cast<int>((width - 2 * margin) * PANGO_SCALE));
-  pango_layout_set_height(layout, static_cast<int>((height - 2 * margin) * PANGO_SCALE));
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(layout.get(), static_cast<int>((width - 2 * margin) * PANGO_SCALE));
+  pango_layout_set_height(layout.get(), static_cast<int>((height - 2 * margin) * PANGO_SCALE));
+  pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   cairo_set_source_rgba(cr, text.red, text.green, text.blue, 0.85);
   cairo_move_to(cr, margin, margin);
-  pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
+  pango_cairo_show_layout(cr, layout.get());
 }
 
 }  // namespace board

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ExtensionProcess.h"
+#include "gtk/Owned.h"
 
 namespace board {
 
@@ -33,7 +34,7 @@ class WidgetTile {
   WidgetTile(const WidgetTile&) = delete;
   WidgetTile& operator=(const WidgetTile&) = delete;
 
-  GtkWidget* widget() const { return area_; }
+  GtkWidget* widget() const { return area_.get(); }
 
   // New entries; the one due at `now` is shown.
   void setEntries(std::vector<DrawnEntry> entries, double now);
@@ -64,7 +65,7 @@ class WidgetTile {
   bool keyPressed(guint key, GdkModifierType state);
   void describe();
 
-  GtkWidget* area_;
+  velora_gtk::Owned<GtkWidget> area_;
   GtkWidget* menu_ = nullptr;
   std::string name_;
   double width_, height_, cornerRadius_;
