@@ -545,6 +545,8 @@ class BoardState {
                                     startTimer(0, [this] { closeAddDialog(); });
                                   },
                                   [this] { closeAddDialog(); }});
+    // The gallery asks for its previews while it is made, before it is the board's gallery.
+    sendPreview();
     addDialog_->present();
   }
 

@@ -339,6 +339,8 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
   run("xdotool mousemove 28 28 click 1");
   std::optional<std::pair<int, int>> button;
   ASSERT_TRUE(waitFor([&] { return (button = firstOf(screenshot(), 0x35, 0x84, 0xe4)).has_value(); }, 10));
+  // The gallery asks for its previews as soon as it opens.
+  EXPECT_TRUE(waitFor([&] { return errors().find("\"request\":\"snapshot\"") != std::string::npos; }, 10)) << errors();
   run("xdotool mousemove " + std::to_string(button->first + 20) + " " + std::to_string(button->second + 8) +
       " click 1");
   ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].size() == 1; }, 10)) << errors();
