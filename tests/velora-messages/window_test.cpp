@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/Installed.h"
+#include "common/Shell.h"
 #include "imaging/Codecs.h"
 
 extern char** environ;
@@ -31,20 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using testshell::onPath;
+using testshell::output;
 
 // Starts `args`; with `errors`, its standard error goes to that file, its standard output to
 // that file with ".out" added.

@@ -18,6 +18,7 @@
 
 #include "PhotoFixture.h"
 #include "common/Installed.h"
+#include "common/Shell.h"
 
 extern char** environ;
 
@@ -26,20 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using testshell::onPath;
+using testshell::output;
 
 template <class F>
 bool eventually(F condition, double seconds = 15) {

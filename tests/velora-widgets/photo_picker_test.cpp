@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "common/Installed.h"
+#include "common/Shell.h"
 #include "foundation/AtomicFile.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
@@ -39,16 +40,7 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
   return condition();
 }
 
-std::string output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using testshell::output;
 
 // The thumbnails' four colours, one per derivative file.
 constexpr std::uint8_t kColours[4][3] = {{220, 30, 30}, {30, 200, 40}, {40, 60, 220}, {230, 210, 20}};
