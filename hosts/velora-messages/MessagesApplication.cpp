@@ -11,6 +11,7 @@
 #include "capture/VirtualCameras.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
+#include "gtk/Accelerators.h"
 #include "gtk/MainQueueSource.h"
 #include "gtk/Owned.h"
 #include "messages/Extension.h"
@@ -20,16 +21,12 @@ namespace {
 
 constexpr const char* kDefaultConversation = "Conversation";
 
-struct Accelerator {
-  const char* action;
-  const char* keys[3];
-};
-constexpr Accelerator kAccelerators[] = {
-    {"win.shoot", {"space", "<Control>Return", nullptr}},
-    {"win.expanded", {"<Control>e", nullptr, nullptr}},
-    {"win.new-conversation", {"<Control>n", nullptr, nullptr}},
-    {"window.close", {"<Control>w", nullptr, nullptr}},
-    {"app.quit", {"<Control>q", nullptr, nullptr}},
+constexpr velora_gtk::Accelerator kAccelerators[] = {
+    {"win.shoot", {"space", "<Control>Return"}},
+    {"win.expanded", {"<Control>e"}},
+    {"win.new-conversation", {"<Control>n"}},
+    {"window.close", {"<Control>w"}},
+    {"app.quit", {"<Control>q"}},
 };
 
 struct Running {
@@ -64,12 +61,6 @@ void showConversation(AdwApplication* app, Running& running, const std::string& 
 
 void startUp(GApplication* application, gpointer data) {
   const GActionEntry actions[] = {
-      {"quit",
-       +[](GSimpleAction*, GVariant*, gpointer) { g_application_quit(g_application_get_default()); },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
       {"open-conversation",
        +[](GSimpleAction*, GVariant* name, gpointer running) {
          auto* r = static_cast<Running*>(running);
@@ -87,8 +78,8 @@ void startUp(GApplication* application, gpointer data) {
        {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(application), actions, G_N_ELEMENTS(actions), data);
-  for (const auto& accelerator : kAccelerators)
-    gtk_application_set_accels_for_action(GTK_APPLICATION(application), accelerator.action, accelerator.keys);
+  velora_gtk::addQuitAction(application);
+  velora_gtk::setAccelerators(GTK_APPLICATION(application), kAccelerators);
 }
 
 void activate(GApplication* application, gpointer data) {

@@ -6,6 +6,7 @@
 #include "LookNames.h"
 #include "ViewerWindow.h"
 #include "WidgetExtension.h"
+#include "gtk/Accelerators.h"
 #include "gtk/Owned.h"
 
 extern "C" void velora_open_register_resource(void);
@@ -22,14 +23,10 @@ struct Running {
 };
 
 // The accelerators of the application's and the windows' actions, declared together.
-struct Accelerator {
-  const char* action;
-  const char* keys;
-};
-constexpr Accelerator kAccelerators[] = {
-    {"win.save-copy", "<Control>s"},
-    {"window.close", "<Control>w"},
-    {"app.quit", "<Control>q"},
+constexpr velora_gtk::Accelerator kAccelerators[] = {
+    {"win.save-copy", {"<Control>s"}},
+    {"window.close", {"<Control>w"}},
+    {"app.quit", {"<Control>q"}},
 };
 
 std::vector<std::string> bundledLookNames() {
@@ -44,19 +41,8 @@ std::vector<std::string> bundledLookNames() {
 
 void startUp(GApplication* application, gpointer data) {
   auto* running = static_cast<Running*>(data);
-  const GActionEntry actions[] = {
-      {"quit",
-       +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(application), actions, G_N_ELEMENTS(actions), application);
-  for (const auto& accelerator : kAccelerators) {
-    const char* keys[] = {accelerator.keys, nullptr};
-    gtk_application_set_accels_for_action(GTK_APPLICATION(application), accelerator.action, keys);
-  }
+  velora_gtk::addQuitAction(application);
+  velora_gtk::setAccelerators(GTK_APPLICATION(application), kAccelerators);
   // Only the instance that shows windows loads the extension; a start that hands its link over
   // never gets here.
   auto& settings = running->settings;

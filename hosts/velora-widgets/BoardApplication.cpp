@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gtk/Accelerators.h"
 #include "gtk/Owned.h"
 
 namespace board {
@@ -12,11 +13,7 @@ namespace {
 // The accelerators of the application's and the window's actions, declared together. The
 // focused tile's own keys (Enter, Menu, Shift+F10) are the tile's (WidgetTile.cpp); Ctrl+? shows
 // the shortcuts window (gtk/help-overlay.ui).
-struct Accelerator {
-  const char* action;
-  std::vector<const char*> keys;
-};
-const Accelerator kAccelerators[] = {
+constexpr velora_gtk::Accelerator kAccelerators[] = {
     {"win.add-widget", {"<Control>n"}},
     {"win.import", {"<Control>o"}},
     {"win.import-pictures", {"<Control><Shift>o"}},
@@ -31,20 +28,8 @@ struct Running {
 };
 
 void startUp(GApplication* application, gpointer) {
-  const GActionEntry actions[] = {
-      {"quit",
-       +[](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
-       nullptr,
-       nullptr,
-       nullptr,
-       {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(application), actions, G_N_ELEMENTS(actions), application);
-  for (const auto& accelerator : kAccelerators) {
-    std::vector<const char*> keys = accelerator.keys;
-    keys.push_back(nullptr);
-    gtk_application_set_accels_for_action(GTK_APPLICATION(application), accelerator.action, keys.data());
-  }
+  velora_gtk::addQuitAction(application);
+  velora_gtk::setAccelerators(GTK_APPLICATION(application), kAccelerators);
 }
 
 // The first activation makes the window; later ones (a second start, the desktop) raise it.
