@@ -191,7 +191,7 @@ GstCameraFeed::GstCameraFeed(std::string sourceDescription) : description_(std::
 GstCameraFeed::~GstCameraFeed() = default;
 
 foundation::Status GstCameraFeed::start() {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   if (pipeline_) return foundation::okStatus();
   VELORA_TRY(checkStarted());
   // The source, then whatever decodes it (JPEG from a webcam; raw video passes through) and
@@ -246,7 +246,7 @@ foundation::Status GstCameraFeed::start() {
 bool GstCameraFeed::waitForPicture(double seconds) const {
   std::shared_ptr<Pipeline> p;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     p = pipeline_;
   }
   if (!p) return false;
@@ -259,7 +259,7 @@ bool GstCameraFeed::waitForPicture(double seconds) const {
 imaging::Image GstCameraFeed::frame(bool, float bias) const {
   std::shared_ptr<Pipeline> p;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     p = pipeline_;
   }
   if (!p) return nullptr;
@@ -274,7 +274,7 @@ imaging::Image GstCameraFeed::frame(bool, float bias) const {
 std::shared_ptr<const std::vector<std::uint8_t>> GstCameraFeed::jpegOf(const imaging::Image& frame) const {
   std::shared_ptr<Pipeline> p;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     p = pipeline_;
   }
   if (!p || !frame) return nullptr;
@@ -288,14 +288,14 @@ std::shared_ptr<const std::vector<std::uint8_t>> GstCameraFeed::jpegOf(const ima
 }
 
 bool GstCameraFeed::isConnected() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return !pipeline_ || pipeline_->connected;
 }
 
 bool GstCameraFeed::setDeviceExposureBias(float bias) {
   std::shared_ptr<Pipeline> p;
   {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     p = pipeline_;
   }
   if (!p || !p->hasBiasControl || !std::isfinite(bias)) return false;
@@ -324,7 +324,7 @@ bool GstCameraFeed::setDeviceExposureBias(float bias) {
 }
 
 std::uint64_t GstCameraFeed::frameCount() const {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   return pipeline_ ? pipeline_->frames.load() : 0;
 }
 

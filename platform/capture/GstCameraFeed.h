@@ -10,10 +10,10 @@
 // of it shows outside this library. Thread-safe.
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "capture/CameraFeed.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace capture {
 
@@ -36,8 +36,8 @@ class GstCameraFeed : public CameraFeed {
 
  private:
   std::string description_;
-  std::shared_ptr<Pipeline> pipeline_;  // made by start(); shared with GStreamer's callbacks
-  mutable std::mutex mutex_;            // guards pipeline_ being made
+  mutable foundation::Mutex mutex_;
+  std::shared_ptr<Pipeline> pipeline_ GUARDED_BY(mutex_);  // made by start(); shared with GStreamer's callbacks
 };
 
 }  // namespace capture
