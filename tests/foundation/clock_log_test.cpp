@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Random.h"
+#include "foundation/ThreadAnnotations.h"
 
 using namespace foundation;
 
@@ -100,15 +100,17 @@ TEST(Log, ConsoleItemsAreJoinedBySingleBlanks) {
 // A program's sink receives every channel's records in place of the standard outputs, one at a
 // time; a capture still comes first; an empty sink gives the outputs back.
 TEST(Log, ASinkReceivesEveryRecordOneAtATime) {
-  std::mutex mutex;
-  std::vector<LogRecord> received;
+  struct Received {
+    foundation::Mutex mutex;
+    std::vector<LogRecord> records GUARDED_BY(mutex);
+  } received;
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   Log::setSink([&](const LogRecord& record) {
     if (inside.fetch_add(1) != 0) overlapped = true;
     {
-      std::lock_guard lock(mutex);
-      received.push_back(record);
+      foundation::MutexLock lock(received.mutex);
+      received.records.push_back(record);
     }
     inside.fetch_sub(1);
   });
@@ -128,13 +130,14 @@ TEST(Log, ASinkReceivesEveryRecordOneAtATime) {
   for (auto& thread : threads) thread.join();
   Log::setSink(nullptr);
 
-  ASSERT_EQ(received.size(), 3u + 4u * 200u);
-  EXPECT_EQ(received[0].channel, LogChannel::diagnostic);
-  EXPECT_EQ(received[0].text, "to people");
-  EXPECT_EQ(received[1].channel, LogChannel::system);
-  EXPECT_EQ(received[1].text, "to the system log");
-  EXPECT_EQ(received[2].channel, LogChannel::console);
-  EXPECT_EQ(received[2].text, "console 1");
+  foundation::MutexLock lock(received.mutex);
+  ASSERT_EQ(received.records.size(), 3u + 4u * 200u);
+  EXPECT_EQ(received.records[0].channel, LogChannel::diagnostic);
+  EXPECT_EQ(received.records[0].text, "to people");
+  EXPECT_EQ(received.records[1].channel, LogChannel::system);
+  EXPECT_EQ(received.records[1].text, "to the system log");
+  EXPECT_EQ(received.records[2].channel, LogChannel::console);
+  EXPECT_EQ(received.records[2].text, "console 1");
   EXPECT_FALSE(overlapped);
 }
 
