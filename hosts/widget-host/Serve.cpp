@@ -142,7 +142,13 @@ class Server {
   }
 
  private:
-  void reply(const hostcore::ProcessReply& message, std::span<const int> fds = {}) {
+  // Every packet goes out under the budget's send lock, so that an answer with pixels is
+  // measured in the socket's queue by itself.
+  void reply(const hostcore::ProcessReply& message) {
+    foundation::MutexLock sending(budget_.sending);
+    send(message);
+  }
+  void send(const hostcore::ProcessReply& message, std::span<const int> fds = {}) REQUIRES(budget_.sending) {
     if (auto sent = hostcore::sendPacket(socket_, hostcore::encode(message), fds); !sent) {
       Log::diagnostic("widget-host serve: " + sent.error().message);
       endNow(3);
@@ -294,7 +300,7 @@ class Server {
     outcome.drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count();
     foundation::MutexLock sending(budget_.sending);
     std::size_t queuedBefore = budget_.queued();
-    reply(outcome, fds);
+    send(outcome, fds);
     budget_.sent(reserved, pixelBytes, queuedBefore);
   }
 
