@@ -6,10 +6,11 @@
 #include <functional>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace foundation {
 
-class Clock {
+class VELORA_EXPORT Clock {
  public:
   static Date now();
 

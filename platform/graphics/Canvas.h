@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "graphics/Handles.h"
 #include "imaging/Image.h"
 
 namespace graphics {
 
-class Canvas {
+class VELORA_EXPORT Canvas {
  public:
   // A clear w x h canvas; invalid when a side is not positive, larger than Cairo draws, or
   // memory runs out.
