@@ -6,15 +6,17 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# CI builds with warnings as errors and for a fresh machine with no compiler cache: without
-# debug information (the same -O2 code as RelWithDebInfo; -g costs about a fifth of the build),
-# with each target's sources compiled together in batches (CMake's unity build), and the tests'
-# own code unoptimised (the code under test is built as usual).
+# The build kinds are CMakePresets.json's: `default` (RelWithDebInfo), or `ci` when CI is set
+# (warnings as errors, and for a fresh machine with no compiler cache: no debug information, the
+# same -O2 code as RelWithDebInfo, since -g costs about a fifth of the build; each target's sources
+# compiled together in batches, CMake's unity build; the tests' own code unoptimised).
+# PRESET picks another; CMAKE_FLAGS adds cache settings of your own on top of it.
 ifneq ($(CI),)
-CMAKE_FLAGS += -DVELORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_UNITY_BUILD=ON -DVELORA_TESTS_UNOPTIMIZED=ON
+PRESET ?= ci
+else
+PRESET ?= default
 endif
+CMAKE_FLAGS ?=
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -27,7 +29,7 @@ setup:
 	@scripts/bootstrap
 
 build: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	@cmake --preset $(PRESET) -B $(BUILD_DIR) $(CMAKE_FLAGS)
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -40,8 +42,7 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz: setup
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORA_SANITIZE=ON \
-	  -DVELORA_FUZZ=ON -DVELORA_BENCH=OFF
+	@cmake --preset fuzz -B $(FUZZ_DIR)
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	@scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 

@@ -21,20 +21,24 @@ cat >"$WORK/inner.sh" <<INNER
 set -euo pipefail
 objects() { grep -o '/[^ ]*\.so[^ ]*\$' /proc/\$1/maps | sort -u | wc -l; }
 pss() { awk '/^Pss:/ {print \$2}' /proc/\$1/smaps_rollup; }
-for renderer in cairo default; do
+gl_pss() { awk '/^[0-9a-f]+-/ { gl = \$6 ~ /libLLVM|\/dri\/|libGL|libEGL|libglapi|libgbm|libgallium/ }
+  gl && /^Pss:/ { sum += \$2 } END { print sum + 0 }' /proc/\$1/smaps; }
+for renderer in cairo default gl-disabled; do
   home="$WORK/home-\$renderer"
   mkdir -p "\$home"
-  if [ "\$renderer" = cairo ]; then export GSK_RENDERER=cairo; else unset GSK_RENDERER; fi
+  unset GSK_RENDERER GDK_DEBUG
+  if [ "\$renderer" = cairo ]; then export GSK_RENDERER=cairo; fi
+  if [ "\$renderer" = gl-disabled ]; then export GDK_DEBUG=gl-disable; fi
   HOME="\$home" XDG_CONFIG_HOME="\$home/config" XDG_DATA_HOME="\$home/data" XDG_CACHE_HOME="\$home/cache" \
     "$BUILD/bin/velora-widgets" --library "$WORK/library" >/dev/null 2>"$WORK/stderr-\$renderer" &
   board=\$!
   sleep $SETTLE
   ext=\$(pgrep -P \$board -f "widget-host serve" | head -1 || true)
-  b_objects=\$(objects \$board); b_pss=\$(pss \$board)
+  b_objects=\$(objects \$board); b_pss=\$(pss \$board); b_gl=\$(gl_pss \$board)
   if [ -n "\$ext" ]; then e_objects=\$(objects \$ext); e_pss=\$(pss \$ext); else e_objects=-; e_pss=0; fi
   echo "renderer \$renderer: board \$b_objects shared objects, \$((b_pss / 1024)) MB PSS;" \
        "extension process \$e_objects shared objects, \$((e_pss / 1024)) MB PSS;" \
-       "together \$(((b_pss + e_pss) / 1024)) MB PSS"
+       "together \$(((b_pss + e_pss) / 1024)) MB PSS; the board's GL driver stack \$((b_gl / 1024)) MB of it"
   [ -n "\$ext" ] || echo "  (no extension process was running \$SETTLE s after the start)"
   kill \$board; wait \$board 2>/dev/null || true
 done
