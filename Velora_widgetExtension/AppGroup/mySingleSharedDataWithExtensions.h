@@ -10,7 +10,6 @@
 // error to its caller: a failing step logs and the operation goes on with its fallback
 // ("String App Group NIl", "nil", an empty list, text or image).
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 

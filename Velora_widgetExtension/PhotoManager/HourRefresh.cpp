@@ -18,7 +18,7 @@ photos::PHFetchResult<photos::PHAsset> mySinglePhotoManagerWidget::fetchNewestIm
 }
 
 void mySinglePhotoManagerWidget::metodoRefreshForHour() {
-  std::lock_guard lock(hourRefreshMutex_);
+  foundation::MutexLock lock(hourRefreshMutex_);
   if (myBoolIsWorking.exchange(true)) {
     logLine("return working");
     return;

@@ -5,7 +5,7 @@
 #include "foundation/Random.h"
 
 void mySinglePhotoManagerWidget::metodoPredictiveBatch() {
-  std::lock_guard lock(predictiveBatchMutex_);
+  foundation::MutexLock lock(predictiveBatchMutex_);
   if (myBoolIsWorkingPredictive.exchange(true)) {
     foundation::logLine("return working");
     return;

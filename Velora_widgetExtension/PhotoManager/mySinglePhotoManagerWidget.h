@@ -14,11 +14,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 #include "photos/PHAsset.h"
 #include "photos/PHAssetCollection.h"
@@ -74,13 +74,13 @@ class mySinglePhotoManagerWidget : public foundation::Object {
   std::string className() const override { return "mySinglePhotoManagerWidget"; }
 
  private:
-  void refreshForHour();
-  void predictiveBatch();
+  void refreshForHour() REQUIRES(hourRefreshMutex_);
+  void predictiveBatch() REQUIRES(predictiveBatchMutex_);
   photos::PHFetchResult<photos::PHAsset> fetchNewestImages();
   void searchSmartAlbums(const photos::PHFetchResult<photos::PHAssetCollection>& collections);
 
   // Held by the working refresh of each kind for as long as it runs, and taken by every later
   // call before it looks at the busy flag.
-  std::mutex hourRefreshMutex_;
-  std::mutex predictiveBatchMutex_;
+  foundation::Mutex hourRefreshMutex_;
+  foundation::Mutex predictiveBatchMutex_;
 };

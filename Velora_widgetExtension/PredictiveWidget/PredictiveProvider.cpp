@@ -1,6 +1,5 @@
 #include "PredictiveWidget/PredictiveProvider.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,21 +10,25 @@
 #include "foundation/Calendar.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "photos/PHPhotoLibrary.h"
 
 namespace {
 
 // Guards the photo manager's cache and the batch fields while a build reads them; the
 // main-queue clear task takes it too.
-std::mutex& cacheMutex() {
-  static std::mutex instance;
+foundation::Mutex& cacheMutex() {
+  static foundation::Mutex instance;
   return instance;
 }
 
+// The shared photo manager, for its cache and batch fields: reached only with cacheMutex() held.
+mySinglePhotoManagerWidget& lockedManager() REQUIRES(cacheMutex()) { return *mySinglePhotoManagerWidget::shared(); }
+
 void scheduleCacheClear() {
   dispatch::Queue::main()->after(PredictiveProvider::kCacheSeconds, [] {
-    std::lock_guard lock(cacheMutex());
-    mySinglePhotoManagerWidget::shared()->arrImagesFiltrate.clear();
+    foundation::MutexLock lock(cacheMutex());
+    lockedManager().arrImagesFiltrate.clear();
   });
 }
 
@@ -47,17 +50,17 @@ std::int64_t PredictiveProvider::metodoNumeroFiltri(const std::shared_ptr<Filter
 }
 
 PredictiveEntry PredictiveProvider::metodoCreaEntry(const std::shared_ptr<FiltersConfigurationIntent>& configuration) {
-  const auto& manager = mySinglePhotoManagerWidget::shared();
   PredictiveEntry entry;
   {
-    std::lock_guard lock(cacheMutex());
-    manager->metodoPredictiveBatch();
-    const std::vector<imaging::Image> photos = manager->myArrMultipleImages;
-    entry.arrIds = manager->myArrMultippleLocalID;
-    entry.arrFilters = manager->myArrMultipleFiltersName;
+    foundation::MutexLock lock(cacheMutex());
+    mySinglePhotoManagerWidget& manager = lockedManager();
+    manager.metodoPredictiveBatch();
+    const std::vector<imaging::Image> photos = manager.myArrMultipleImages;
+    entry.arrIds = manager.myArrMultippleLocalID;
+    entry.arrFilters = manager.myArrMultipleFiltersName;
     entry.numeroFiltri = metodoNumeroFiltri(configuration);
 
-    std::vector<imaging::Image>& cache = manager->arrImagesFiltrate;
+    std::vector<imaging::Image>& cache = manager.arrImagesFiltrate;
     if (cache.empty()) {
       foundation::logLine("filtrate diverso da 4");
       // Scheduled before any colouring, so the 20 seconds count from the start of the filling.

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <vips/vips8>
 
 #include "LUTFilter/LutGeometry.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/Codecs.h"
 
 namespace lutbench {
@@ -64,9 +64,9 @@ const std::vector<float>& lookCube() {
 }
 
 imaging::Image photo(int width, int height) {
-  static std::mutex mutex;
-  static std::map<std::pair<int, int>, imaging::Image> made;
-  std::lock_guard<std::mutex> lock(mutex);
+  static foundation::Mutex mutex;
+  static std::map<std::pair<int, int>, imaging::Image> made GUARDED_BY(mutex);
+  foundation::MutexLock lock(mutex);
   auto& image = made[{width, height}];
   if (image) return image;
   for (const char* file : kPhotoCandidates) {

@@ -16,7 +16,7 @@ HostThreads::~HostThreads() {
 
 void HostThreads::submit(std::function<void()> task) {
   {
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLock lock(state_->mutex);
     state_->tasks.push_back(std::move(task));
   }
   state_->wake.notify_one();
@@ -24,7 +24,7 @@ void HostThreads::submit(std::function<void()> task) {
 
 void HostThreads::abandon() {
   {
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLock lock(state_->mutex);
     state_->tasks.clear();
   }
   stop();
@@ -35,8 +35,8 @@ void HostThreads::work(State& state) {
   for (;;) {
     std::function<void()> task;
     {
-      std::unique_lock lock(state.mutex);
-      state.wake.wait(lock, [&] { return state.stopping || !state.tasks.empty(); });
+      foundation::MutexLock lock(state.mutex);
+      state.wake.wait(lock.native(), [&]() REQUIRES(state.mutex) { return state.stopping || !state.tasks.empty(); });
       if (state.tasks.empty()) return;
       task = std::move(state.tasks.front());
       state.tasks.pop_front();
@@ -47,7 +47,7 @@ void HostThreads::work(State& state) {
 
 void HostThreads::stop() {
   {
-    std::lock_guard lock(state_->mutex);
+    foundation::MutexLock lock(state_->mutex);
     state_->stopping = true;
   }
   state_->wake.notify_all();

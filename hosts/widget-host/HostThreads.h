@@ -6,9 +6,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "foundation/ThreadAnnotations.h"
 
 namespace widgethost {
 
@@ -26,10 +27,10 @@ class HostThreads {
 
  private:
   struct State {
-    std::mutex mutex;
+    foundation::Mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;  // GUARDED_BY(mutex)
-    bool stopping = false;                    // GUARDED_BY(mutex)
+    std::deque<std::function<void()>> tasks GUARDED_BY(mutex);
+    bool stopping GUARDED_BY(mutex) = false;
   };
   static void work(State& state);
   void stop();

@@ -26,7 +26,7 @@ void ReplyBudget::forgetRead() {
 }
 
 bool ReplyBudget::reserve(std::size_t bytes) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   forgetRead();
   std::size_t held = unreadPixels_ + reserved_;
   if (held > 0 && held + bytes > bytes_) return false;
@@ -35,12 +35,12 @@ bool ReplyBudget::reserve(std::size_t bytes) {
 }
 
 void ReplyBudget::release(std::size_t reserved) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   reserved_ -= std::min(reserved, reserved_);
 }
 
 void ReplyBudget::sent(std::size_t reserved, std::size_t pixelBytes, std::size_t queuedBefore) {
-  std::lock_guard lock(mutex_);
+  foundation::MutexLock lock(mutex_);
   reserved_ -= std::min(reserved, reserved_);
   std::size_t now = queued();
   // The peer may have read some of the queue meanwhile; a packet takes at least one byte.

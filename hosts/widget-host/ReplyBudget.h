@@ -8,7 +8,8 @@
 // Thread-safe.
 #include <cstddef>
 #include <deque>
-#include <mutex>
+
+#include "foundation/ThreadAnnotations.h"
 
 namespace widgethost {
 
@@ -20,16 +21,18 @@ class ReplyBudget {
   bool reserve(std::size_t bytes);
   // Gives a reservation back (the answer was not sent).
   void release(std::size_t reserved);
-  // Turns a reservation into a sent answer of `pixelBytes`, in `packetBytes` of the socket's
-  // queue. REQUIRES: called right after the answer was sent, in the order answers were sent
-  // (the caller holds its send lock).
-  void sent(std::size_t reserved, std::size_t pixelBytes, std::size_t queuedBefore);
+  // Held by whoever sends an answer with pixels, from reading queued() before the answer
+  // until sent() after it, so that answers are accounted in the order they were sent.
+  foundation::Mutex sending;
+  // Turns a reservation into a sent answer of `pixelBytes`; `queuedBefore` is what queued()
+  // gave just before the answer was sent.
+  void sent(std::size_t reserved, std::size_t pixelBytes, std::size_t queuedBefore) REQUIRES(sending);
   // The bytes in the socket's send queue now (SIOCOUTQ).
   std::size_t queued() const;
 
  private:
-  // Drops the answers the peer has read. REQUIRES: mutex_ held.
-  void forgetRead();
+  // Drops the answers the peer has read.
+  void forgetRead() REQUIRES(mutex_);
 
   struct Unread {
     std::size_t queueBytes;  // what the packet takes in the send queue
@@ -37,10 +40,10 @@ class ReplyBudget {
   };
   int socket_;
   std::size_t bytes_;
-  std::mutex mutex_;
-  std::deque<Unread> unread_;     // GUARDED_BY(mutex_); oldest first
-  std::size_t unreadPixels_ = 0;  // GUARDED_BY(mutex_)
-  std::size_t reserved_ = 0;      // GUARDED_BY(mutex_)
+  foundation::Mutex mutex_;
+  std::deque<Unread> unread_ GUARDED_BY(mutex_);  // oldest first
+  std::size_t unreadPixels_ GUARDED_BY(mutex_) = 0;
+  std::size_t reserved_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace widgethost

@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <thread>
 
 #include "Arguments.h"
@@ -14,6 +13,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace widgethost {
 namespace {
@@ -57,8 +57,8 @@ Finished finished(std::size_t slot, foundation::Date requestedAt, widgets::Reque
 
 // What the host threads hand back; shared with them so that an abandoned thread stays safe.
 struct Inbox {
-  std::mutex mutex;
-  std::deque<Finished> finished;  // GUARDED_BY(mutex)
+  foundation::Mutex mutex;
+  std::deque<Finished> finished GUARDED_BY(mutex);
 };
 
 std::string summary(const RunRecord& record) {
@@ -111,7 +111,7 @@ foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& w
   auto collect = [&] {
     std::deque<Finished> done;
     {
-      std::lock_guard lock(inbox->mutex);
+      foundation::MutexLock lock(inbox->mutex);
       done.swap(inbox->finished);
     }
     for (auto& item : done) {
@@ -155,7 +155,7 @@ foundation::Status runWidgets(const std::vector<widgets::WidgetConfiguration>& w
           widgets::Context context{target.family, widgets::metrics(target.family).size, false};
           Finished done = finished(slot, requestedAt, target.widget.definition().timeline(target.intent, context));
           {
-            std::lock_guard lock(inbox->mutex);
+            foundation::MutexLock lock(inbox->mutex);
             inbox->finished.push_back(std::move(done));
           }
           dispatch::Queue::main()->async([] {});  // wakes a main thread waiting for work

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <thread>
 
 #include "Arguments.h"
@@ -20,6 +19,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "widgets/ReloadDate.h"
 
 namespace widgethost {
@@ -87,7 +87,7 @@ class Server {
   // A set clock: moves it to where it is at this moment, at `speed` from its start (never back).
   void advanceClock() {
     if (!Clock::isManual()) return;
-    std::lock_guard lock(clockMutex_);
+    foundation::MutexLock lock(clockMutex_);
     double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart_).count();
     double now = clockStart_ + real * speed_;
     if (now > Clock::now().secondsSince1970) Clock::set(foundation::Date{now});
@@ -103,16 +103,16 @@ class Server {
   // time. Runs on a thread of its own; sleeps until the next moment it could end.
   [[noreturn]] void endWhenIdle(double seconds) {
     auto idle = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-    std::unique_lock lock(activityMutex_);
+    foundation::MutexLock lock(activityMutex_);
     for (;;) {
       if (busy_ == 0 && std::chrono::steady_clock::now() >= lastActivity_ + idle) {
         Log::diagnostic("widget-host serve: idle for " + foundation::describe(seconds) + " s; ending");
         endNow(0);
       }
       if (busy_ > 0)
-        activity_.wait(lock);
+        activity_.wait(lock.native());
       else
-        activity_.wait_until(lock, lastActivity_ + idle);
+        activity_.wait_until(lock.native(), lastActivity_ + idle);
     }
   }
 
@@ -142,7 +142,13 @@ class Server {
   }
 
  private:
-  void reply(const hostcore::ProcessReply& message, std::span<const int> fds = {}) {
+  // Every packet goes out under the budget's send lock, so that an answer with pixels is
+  // measured in the socket's queue by itself.
+  void reply(const hostcore::ProcessReply& message) {
+    foundation::MutexLock sending(budget_.sending);
+    send(message);
+  }
+  void send(const hostcore::ProcessReply& message, std::span<const int> fds = {}) REQUIRES(budget_.sending) {
     if (auto sent = hostcore::sendPacket(socket_, hostcore::encode(message), fds); !sent) {
       Log::diagnostic("widget-host serve: " + sent.error().message);
       endNow(3);
@@ -157,13 +163,13 @@ class Server {
     if (std::holds_alternative<hostcore::ListRequest>(request)) {
       reply(widgetList(extension_));
     } else if (const auto* forget = std::get_if<hostcore::ForgetRequest>(&request)) {
-      std::lock_guard lock(mutex_);
+      foundation::MutexLock lock(mutex_);
       kept_.erase(forget->slot);
     } else {
       auto& draw = std::get<hostcore::DrawRequest>(request);
       bool kept = false;
       if (draw.redraw) {
-        std::lock_guard lock(mutex_);
+        foundation::MutexLock lock(mutex_);
         kept = kept_.count(draw.slot) > 0;
       }
       // A process that has nothing for the slot (a new one) asks the provider anew.
@@ -176,7 +182,7 @@ class Server {
 
   // Keeps the slot's outcome, letting the least recently used one go beyond kKeptSlots.
   void keep(int slot, Kept kept) {
-    std::lock_guard lock(mutex_);
+    foundation::MutexLock lock(mutex_);
     kept.used = ++uses_;
     kept_.insert_or_assign(slot, std::move(kept));
     if (kept_.size() <= kKeptSlots) return;
@@ -195,7 +201,7 @@ class Server {
   }
   void touch(int busy) {
     {
-      std::lock_guard lock(activityMutex_);
+      foundation::MutexLock lock(activityMutex_);
       busy_ += busy;
       lastActivity_ = std::chrono::steady_clock::now();
     }
@@ -228,7 +234,7 @@ class Server {
   void redraw(const hostcore::DrawRequest& request) {
     std::optional<Kept> kept;
     {
-      std::lock_guard lock(mutex_);
+      foundation::MutexLock lock(mutex_);
       auto found = kept_.find(request.slot);
       if (found != kept_.end()) {
         found->second.used = ++uses_;
@@ -292,9 +298,9 @@ class Server {
     std::vector<int> fds;
     for (const auto& fd : pixels) fds.push_back(fd.get());
     outcome.drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStarted).count();
-    std::lock_guard sending(sendMutex_);
+    foundation::MutexLock sending(budget_.sending);
     std::size_t queuedBefore = budget_.queued();
-    reply(outcome, fds);
+    send(outcome, fds);
     budget_.sent(reserved, pixelBytes, queuedBefore);
   }
 
@@ -304,16 +310,15 @@ class Server {
   const double speed_;
   const double clockStart_;  // a set clock's start
   const std::chrono::steady_clock::time_point realStart_ = std::chrono::steady_clock::now();
-  std::mutex clockMutex_;  // one setter of the clock at a time
-  std::mutex sendMutex_;   // answers with pixels go out in the order the budget sees them
+  foundation::Mutex clockMutex_;  // one setter of the clock at a time
   ReplyBudget budget_{socket_, kUnreadPixelBytes};
-  std::mutex mutex_;
-  std::map<int, Kept> kept_;  // GUARDED_BY(mutex_)
-  std::uint64_t uses_ = 0;    // GUARDED_BY(mutex_)
-  std::mutex activityMutex_;
+  foundation::Mutex mutex_;
+  std::map<int, Kept> kept_ GUARDED_BY(mutex_);
+  std::uint64_t uses_ GUARDED_BY(mutex_) = 0;
+  foundation::Mutex activityMutex_;
   std::condition_variable activity_;
-  int busy_ = 0;                                                                           // GUARDED_BY(activityMutex_)
-  std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();  // GUARDED_BY(activityMutex_)
+  int busy_ GUARDED_BY(activityMutex_) = 0;
+  std::chrono::steady_clock::time_point lastActivity_ GUARDED_BY(activityMutex_) = std::chrono::steady_clock::now();
 };
 
 }  // namespace

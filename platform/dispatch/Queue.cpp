@@ -9,32 +9,36 @@
 #include <future>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace dispatch {
 
 using foundation::Clock;
+using foundation::MutexLock;
 
 struct Queue::State {
   std::string label;
   bool isMain = false;
 
-  mutable std::mutex mutex;
+  mutable foundation::Mutex mutex;
   std::condition_variable wake;
-  std::deque<Task> ready;               // GUARDED_BY(mutex)
-  std::multimap<double, Task> delayed;  // GUARDED_BY(mutex); due time -> task
-  bool released = false;                // GUARDED_BY(mutex); no Queue object refers to it
-  bool running = false;                 // GUARDED_BY(mutex); a task of this queue is running
-  std::thread worker;                   // serial queues only
+  std::deque<Task> ready GUARDED_BY(mutex);
+  std::multimap<double, Task> delayed GUARDED_BY(mutex);  // due time -> task
+  bool released GUARDED_BY(mutex) = false;                // no Queue object refers to it
+  bool running GUARDED_BY(mutex) = false;                 // a task of this queue is running
+  // Delayed tasks scheduled on any queue so far; counted on the main queue's state only, whose
+  // mutex waitForWork sleeps on.
+  std::uint64_t scheduled GUARDED_BY(mutex) = 0;
+  std::thread worker;  // serial queues only
 
-  // Moves delayed tasks that are due into `ready`. REQUIRES: mutex held.
-  void promoteDue() {
+  // Moves delayed tasks that are due into `ready`.
+  void promoteDue() REQUIRES(mutex) {
     double now = Clock::now().secondsSince1970;
     while (!delayed.empty() && delayed.begin()->first <= now) {
       ready.push_back(std::move(delayed.begin()->second));
@@ -43,11 +47,11 @@ struct Queue::State {
   }
   // Nothing ready and nothing running (delayed tasks may wait).
   bool quiet() const {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     return ready.empty() && !running;
   }
   std::optional<double> nextDue() const {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (delayed.empty()) return std::nullopt;
     return delayed.begin()->first;
   }
@@ -56,15 +60,11 @@ struct Queue::State {
 namespace {
 
 thread_local Queue::State* tCurrent = nullptr;
-// Delayed tasks scheduled on any queue so far; GUARDED_BY the main queue's mutex, which
-// waitForWork sleeps on.
-std::uint64_t gScheduled = 0;
-
 // The host's wake-up call for the main queue (MainLoop::setWakeUp). Calls hold the mutex, so
 // that a callback replaced is never called again once setWakeUp has returned.
 struct WakeUp {
-  std::mutex mutex;
-  std::function<void()> call;  // GUARDED_BY(mutex)
+  foundation::Mutex mutex;
+  std::function<void()> call GUARDED_BY(mutex);
 };
 WakeUp& wakeUp() {
   static WakeUp instance;
@@ -72,7 +72,7 @@ WakeUp& wakeUp() {
 }
 void wakeHost() {
   auto& w = wakeUp();
-  std::lock_guard lock(w.mutex);
+  MutexLock lock(w.mutex);
   if (w.call) w.call();
 }
 std::atomic<bool> gMainBound{false};
@@ -80,8 +80,8 @@ std::thread::id gMainThread;
 
 // Every live queue state, so that a change of the clock wakes them all.
 struct Registry {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<Queue::State>> states;  // GUARDED_BY(mutex)
+  foundation::Mutex mutex;
+  std::vector<std::weak_ptr<Queue::State>> states GUARDED_BY(mutex);
 
   Registry() {
     Clock::addObserver([this] {
@@ -90,12 +90,12 @@ struct Registry {
     });
   }
   void add(const std::shared_ptr<Queue::State>& state) {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     std::erase_if(states, [](auto& weak) { return weak.expired(); });
     states.push_back(state);
   }
   std::vector<std::shared_ptr<Queue::State>> live() {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     std::vector<std::shared_ptr<Queue::State>> out;
     for (auto& weak : states)
       if (auto state = weak.lock()) out.push_back(state);
@@ -103,7 +103,7 @@ struct Registry {
   }
   void wakeAll() {
     for (auto& state : live()) {
-      std::lock_guard lock(state->mutex);
+      MutexLock lock(state->mutex);
       state->wake.notify_all();
     }
   }
@@ -140,7 +140,7 @@ void runTask(Queue::State* state, Task& task) {
 }
 
 void workerLoop(std::shared_ptr<Queue::State> state) {
-  std::unique_lock lock(state->mutex);
+  MutexLock lock(state->mutex);
   for (;;) {
     state->promoteDue();
     if (!state->ready.empty()) {
@@ -155,11 +155,14 @@ void workerLoop(std::shared_ptr<Queue::State> state) {
       continue;
     }
     if (state->released) return;
-    if (!state->delayed.empty() && !Clock::isManual()) {
-      double wait = state->delayed.begin()->first - Clock::now().secondsSince1970;
-      state->wake.wait_for(lock, std::chrono::duration<double>(std::max(wait, 0.0)));
+    // A set clock reaches a due time only when it is set, which wakes this thread; a running
+    // one gets there in real time at its own speed.
+    std::optional<double> wait;
+    if (!state->delayed.empty()) wait = Clock::realSecondsUntil(foundation::Date{state->delayed.begin()->first});
+    if (wait) {
+      state->wake.wait_for(lock.native(), std::chrono::duration<double>(*wait));
     } else {
-      state->wake.wait(lock);
+      state->wake.wait(lock.native());
     }
   }
 }
@@ -175,7 +178,7 @@ Queue::Queue(std::shared_ptr<State> state) : state_(std::move(state)) { registry
 
 Queue::~Queue() {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->released = true;
     state_->wake.notify_all();
   }
@@ -222,7 +225,7 @@ bool Queue::isCurrent() const {
 
 void Queue::async(Task task) {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     // Delayed tasks that are already due go first: they fell due before this submission.
     state_->promoteDue();
     state_->ready.push_back(std::move(task));
@@ -250,20 +253,20 @@ void Queue::sync(Task task) {
 void Queue::after(double seconds, Task task) {
   double due = Clock::now().secondsSince1970 + std::max(seconds, 0.0);
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->delayed.emplace(due, std::move(task));
     state_->wake.notify_all();
   }
   if (state_->isMain) wakeHost();
   // A main thread waiting for work learns of the new due time.
   auto& main = *Queue::main()->state_;
-  std::lock_guard lock(main.mutex);
-  ++gScheduled;
+  MutexLock lock(main.mutex);
+  ++main.scheduled;
   main.wake.notify_all();
 }
 
 std::size_t Queue::pending() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->ready.size() + state_->delayed.size();
 }
 
@@ -275,7 +278,7 @@ std::size_t MainLoop::runUntilIdle() {
   bindMain();
   auto& state = *Queue::main()->state_;
   std::size_t ran = 0;
-  std::unique_lock lock(state.mutex);
+  MutexLock lock(state.mutex);
   for (;;) {
     state.promoteDue();
     if (state.ready.empty()) return ran;
@@ -297,7 +300,7 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
     // Run one task at a time so the condition is checked after each.
     for (;;) {
       if (condition && condition()) return true;
-      std::unique_lock lock(state.mutex);
+      MutexLock lock(state.mutex);
       state.promoteDue();
       if (state.ready.empty()) break;
       Task task = std::move(state.ready.front());
@@ -316,14 +319,14 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
       double target = due && *due <= end ? std::max(*due, now) : end;
       if (target > now) Clock::set(foundation::Date{target});
     } else {
-      std::unique_lock lock(state.mutex);
+      MutexLock lock(state.mutex);
       double wakeAt = end;
       if (!state.delayed.empty()) wakeAt = std::min(wakeAt, state.delayed.begin()->first);
       // With a condition, wake at least every 10 ms so conditions set by other threads are
       // seen; without one, sleep until a task is ready or an earlier delayed task arrives.
-      double wait = std::max(wakeAt - now, 0.0);
+      double wait = Clock::realSecondsUntil(foundation::Date{wakeAt}).value_or(0);
       if (condition) wait = std::min(wait, 0.01);
-      state.wake.wait_for(lock, std::chrono::duration<double>(wait), [&] {
+      state.wake.wait_for(lock.native(), std::chrono::duration<double>(wait), [&]() REQUIRES(state.mutex) {
         return !state.ready.empty() || (!state.delayed.empty() && state.delayed.begin()->first < wakeAt);
       });
     }
@@ -337,21 +340,22 @@ std::optional<double> MainLoop::nextDue() { return registry().earliestDue(); }
 void MainLoop::waitForWork(std::chrono::steady_clock::time_point deadline) {
   bindMain();
   auto& state = *Queue::main()->state_;
-  std::unique_lock lock(state.mutex);
-  const std::uint64_t scheduled = gScheduled;
-  state.wake.wait_until(lock, deadline, [&] { return !state.ready.empty() || gScheduled != scheduled; });
+  MutexLock lock(state.mutex);
+  const std::uint64_t scheduled = state.scheduled;
+  state.wake.wait_until(lock.native(), deadline,
+                        [&]() REQUIRES(state.mutex) { return !state.ready.empty() || state.scheduled != scheduled; });
 }
 
 void MainLoop::setWakeUp(std::function<void()> call) {
   registry();  // so that a change of the clock reaches the host too
   auto& w = wakeUp();
-  std::lock_guard lock(w.mutex);
+  MutexLock lock(w.mutex);
   w.call = std::move(call);
 }
 
 std::optional<double> MainLoop::secondsUntilDue() {
   auto& state = *Queue::main()->state_;
-  std::lock_guard lock(state.mutex);
+  MutexLock lock(state.mutex);
   if (!state.ready.empty()) return 0.0;
   if (state.delayed.empty()) return std::nullopt;
   return std::max(state.delayed.begin()->first - Clock::now().secondsSince1970, 0.0);

@@ -6,6 +6,7 @@
 
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 namespace foundation {
 namespace {
@@ -16,13 +17,13 @@ bool isPlainName(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
 }
 
-std::mutex& mainMutex() {
-  static std::mutex instance;
+Mutex& mainMutex() {
+  static Mutex instance;
   return instance;
 }
 
-std::shared_ptr<const Bundle>& mainSlot() {
-  static std::shared_ptr<const Bundle> instance;  // GUARDED_BY(mainMutex())
+std::shared_ptr<const Bundle>& mainSlot() REQUIRES(mainMutex()) {
+  static std::shared_ptr<const Bundle> instance;
   return instance;
 }
 
@@ -88,13 +89,13 @@ std::shared_ptr<const Bundle> Bundle::besideModule(const void* address) {
 }
 
 std::shared_ptr<const Bundle> Bundle::main() {
-  std::lock_guard lock(mainMutex());
+  MutexLock lock(mainMutex());
   if (!mainSlot()) mainSlot() = std::make_shared<const Bundle>(std::filesystem::path());
   return mainSlot();
 }
 
 void Bundle::setMain(std::shared_ptr<const Bundle> bundle) {
-  std::lock_guard lock(mainMutex());
+  MutexLock lock(mainMutex());
   mainSlot() = std::move(bundle);
 }
 

@@ -1,19 +1,20 @@
 #include "foundation/Locale.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <optional>
+
+#include "foundation/ThreadAnnotations.h"
 
 namespace foundation {
 namespace {
 
-std::mutex& mutex() {
-  static std::mutex instance;
+Mutex& mutex() {
+  static Mutex instance;
   return instance;
 }
 
-std::optional<std::vector<std::string>>& chosen() {
-  static std::optional<std::vector<std::string>> instance;  // GUARDED_BY(mutex())
+std::optional<std::vector<std::string>>& chosen() REQUIRES(mutex()) {
+  static std::optional<std::vector<std::string>> instance;
   return instance;
 }
 
@@ -56,18 +57,18 @@ std::vector<std::string> fromEnvironment() {
 }  // namespace
 
 std::vector<std::string> Locale::preferredLanguages() {
-  std::lock_guard lock(mutex());
+  MutexLock lock(mutex());
   if (chosen()) return *chosen();
   return fromEnvironment();
 }
 
 void Locale::setPreferredLanguages(std::vector<std::string> tags) {
-  std::lock_guard lock(mutex());
+  MutexLock lock(mutex());
   chosen() = std::move(tags);
 }
 
 void Locale::resetPreferredLanguages() {
-  std::lock_guard lock(mutex());
+  MutexLock lock(mutex());
   chosen().reset();
 }
 

@@ -14,7 +14,7 @@ struct WorkerPool::Job {
   std::size_t parts;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
-  std::mutex mutex;
+  foundation::Mutex mutex;  // for `finished` only: the counts are atomic
   std::condition_variable finished;
 
   // Takes parts until none is left; the thread finishing the last part wakes the caller.
@@ -25,7 +25,7 @@ struct WorkerPool::Job {
       const std::size_t begin = part * grain;
       (*body)(begin, std::min(count, begin + grain));
       if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
-        std::lock_guard<std::mutex> lock(mutex);
+        foundation::MutexLock lock(mutex);
         finished.notify_all();
       }
     }
@@ -94,8 +94,8 @@ void WorkerPool::parallelFor(std::size_t count, std::size_t grain,
     for (std::size_t i = 0; i < helpers; ++i) wake_.notify_one();
   }
   job->run();
-  std::unique_lock<std::mutex> lock(job->mutex);
-  job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == parts; });
+  foundation::MutexLock lock(job->mutex);
+  job->finished.wait(lock.native(), [&] { return job->done.load(std::memory_order_acquire) == parts; });
 }
 
 }  // namespace imaging

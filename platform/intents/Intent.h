@@ -10,7 +10,6 @@
 // archive holds no intent of this class. Subclasses build their initWithCoder on it.
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "intents/Publish.h"
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "foundation/JsonText.h"

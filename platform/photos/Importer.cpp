@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <set>
 #include <system_error>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Paths.h"
+#include "foundation/ThreadAnnotations.h"
 #include "foundation/UserFolders.h"
 #include "imaging/WorkerPool.h"
 #include "photos/ContentHash.h"
@@ -84,12 +84,12 @@ ImportEvent known(const fs::path& file, std::string identifier, std::string reas
 class Claim {
  public:
   explicit Claim(const std::string& identifier) : identifier_(identifier) {
-    std::lock_guard lock(mutex());
+    foundation::MutexLock lock(mutex());
     held_ = claimed().insert(identifier_).second;
   }
   ~Claim() {
     if (!held_) return;
-    std::lock_guard lock(mutex());
+    foundation::MutexLock lock(mutex());
     claimed().erase(identifier_);
   }
   Claim(const Claim&) = delete;
@@ -97,16 +97,57 @@ class Claim {
   bool held() const { return held_; }
 
  private:
-  static std::mutex& mutex() {
-    static std::mutex instance;
+  static foundation::Mutex& mutex() {
+    static foundation::Mutex instance;
     return instance;
   }
-  static std::set<std::string>& claimed() {
-    static std::set<std::string> instance;  // GUARDED_BY(mutex())
+  static std::set<std::string>& claimed() REQUIRES(mutex()) {
+    static std::set<std::string> instance;
     return instance;
   }
   std::string identifier_;
   bool held_ = false;
+};
+
+// An import's summary as its files are done: one event at a time, from whichever thread
+// imported the file. The progress callback is called under the same lock, so its calls never
+// overlap.
+class Tally {
+ public:
+  Tally(std::size_t total, const ImportProgress& progress) : total_(total), progress_(progress) {}
+
+  void add(const ImportEvent& event) {
+    foundation::MutexLock lock(mutex_);
+    switch (event.outcome) {
+      case ImportOutcome::imported:
+        ++summary_.imported;
+        break;
+      case ImportOutcome::alreadyKnown:
+        ++summary_.alreadyKnown;
+        break;
+      case ImportOutcome::skipped:
+        ++summary_.skipped;
+        summary_.skippedFiles.push_back(event);
+        break;
+      case ImportOutcome::failed:
+        ++summary_.failed;
+        summary_.skippedFiles.push_back(event);
+        break;
+    }
+    ++done_;
+    if (progress_) progress_(event, done_, total_);
+  }
+  ImportSummary take() {
+    foundation::MutexLock lock(mutex_);
+    return std::move(summary_);
+  }
+
+ private:
+  const std::size_t total_;
+  const ImportProgress& progress_;
+  foundation::Mutex mutex_;
+  ImportSummary summary_ GUARDED_BY(mutex_);
+  std::size_t done_ GUARDED_BY(mutex_) = 0;
 };
 
 foundation::Result<std::vector<std::uint8_t>> readBytes(const fs::path& file, std::int64_t size) {
@@ -394,47 +435,21 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   if (::stat(folder.c_str(), &info) == 0) visited.insert({info.st_dev, info.st_ino});
   walk(root, library, visited, found);
 
-  ImportSummary summary;
-  std::size_t total = found.files.size() + found.skipped.size();
-  std::size_t done = 0;
-  auto account = [&](const ImportEvent& event) {
-    switch (event.outcome) {
-      case ImportOutcome::imported:
-        ++summary.imported;
-        break;
-      case ImportOutcome::alreadyKnown:
-        ++summary.alreadyKnown;
-        break;
-      case ImportOutcome::skipped:
-        ++summary.skipped;
-        summary.skippedFiles.push_back(event);
-        break;
-      case ImportOutcome::failed:
-        ++summary.failed;
-        summary.skippedFiles.push_back(event);
-        break;
-    }
-    ++done;
-    if (progress) progress(event, done, total);
-  };
-  std::mutex accounting;
-  for (const auto& event : found.skipped) account(event);
+  Tally tally(found.files.size() + found.skipped.size(), progress);
+  for (const auto& event : found.skipped) tally.add(event);
   // Files are independent: a few threads of the imaging pool (and this one) read, decode and
   // index them at once; each file is still committed on its own, and events are accounted one
   // at a time.
   imaging::WorkerPool::shared().parallelFor(
       found.files.size(), 1,
       [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-          ImportEvent event = importFile(library, found.files[i], options);
-          std::lock_guard lock(accounting);
-          account(event);
-        }
+        for (std::size_t i = begin; i < end; ++i) tally.add(importFile(library, found.files[i], options));
       },
       std::max<std::size_t>(1, options.threads));
   // A folder swapped while its files were read: what lies under its name now is not the
   // folder's, so nothing is removed for it.
   if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
+  ImportSummary summary = tally.take();
   // Both the path as named and as resolved: originals are stored under the name they were
   // found by.
   summary.removed = removeVanished(library, root);

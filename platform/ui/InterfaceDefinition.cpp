@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <mutex>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "imaging/ImageNamed.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
@@ -21,8 +21,8 @@ namespace ui {
 namespace {
 using nlohmann::json;
 
-std::mutex gClassesMutex;
-std::map<std::string, ViewFactory>& classes() {  // GUARDED_BY(gClassesMutex)
+foundation::Mutex gClassesMutex;
+std::map<std::string, ViewFactory>& classes() REQUIRES(gClassesMutex) {
   static std::map<std::string, ViewFactory> table = {
       {"UIView", [] { return std::make_shared<UIView>(); }},
       {"UILabel", [] { return std::make_shared<UILabel>(); }},
@@ -65,7 +65,7 @@ const std::map<std::string, NSTextAlignment> kAlignments = {
     {"left", NSTextAlignment::left}, {"center", NSTextAlignment::center}, {"right", NSTextAlignment::right}};
 
 bool isKnownClass(const std::string& name) {
-  std::lock_guard lock(gClassesMutex);
+  foundation::MutexLock lock(gClassesMutex);
   return classes().count(name) > 0;
 }
 
@@ -312,14 +312,14 @@ std::shared_ptr<UIView> Builder::build(const json& v, const Owner& owner, const 
 }  // namespace
 
 void registerViewClass(const std::string& name, ViewFactory factory) {
-  std::lock_guard lock(gClassesMutex);
+  foundation::MutexLock lock(gClassesMutex);
   classes()[name] = std::move(factory);
 }
 
 std::shared_ptr<UIView> makeViewOfClass(const std::string& name) {
   ViewFactory factory;
   {
-    std::lock_guard lock(gClassesMutex);
+    foundation::MutexLock lock(gClassesMutex);
     auto it = classes().find(name);
     if (it == classes().end()) return nullptr;
     factory = it->second;

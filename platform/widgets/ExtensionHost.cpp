@@ -1,31 +1,31 @@
 #include "widgets/ExtensionHost.h"
 
-#include <mutex>
+#include "foundation/ThreadAnnotations.h"
 
 namespace widgets {
 namespace {
-std::mutex& registryMutex() {
-  static std::mutex mutex;
+foundation::Mutex& registryMutex() {
+  static foundation::Mutex mutex;
   return mutex;
 }
-std::optional<RegisteredBundle>& registry() {  // GUARDED_BY(registryMutex())
+std::optional<RegisteredBundle>& registry() REQUIRES(registryMutex()) {
   static std::optional<RegisteredBundle> bundle;
   return bundle;
 }
 }  // namespace
 
 void ExtensionHost::registerBundle(RegisteredBundle bundle) {
-  std::lock_guard lock(registryMutex());
+  foundation::MutexLock lock(registryMutex());
   registry() = std::move(bundle);
 }
 
 std::optional<RegisteredBundle> ExtensionHost::registeredBundle() {
-  std::lock_guard lock(registryMutex());
+  foundation::MutexLock lock(registryMutex());
   return registry();
 }
 
 void ExtensionHost::clear() {
-  std::lock_guard lock(registryMutex());
+  foundation::MutexLock lock(registryMutex());
   registry().reset();
 }
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,6 +12,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "foundation/Random.h"
+#include "foundation/ThreadAnnotations.h"
 
 using namespace foundation;
 
@@ -33,6 +34,48 @@ TEST(Clock, SetClockStandsStillAndSteps) {
   Clock::step(1);
   EXPECT_EQ(changes.load(), 3);
   Clock::useSystem();
+}
+
+// A running clock moves by itself from its start at its speed; what it reads lies between the
+// real time that has surely passed and the real time measured around it, times the speed.
+TEST(Clock, RunningClockMovesAtItsSpeed) {
+  std::atomic<int> changes{0};
+  auto token = Clock::addObserver([&] { ++changes; });
+  auto began = std::chrono::steady_clock::now();
+  Clock::run(Date{1000}, 60);
+  EXPECT_FALSE(Clock::isManual());
+  EXPECT_EQ(Clock::speed(), 60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  double read = Clock::now().secondsSince1970;
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_GE(read, 1000 + 0.05 * 60);
+  EXPECT_LE(read, 1000 + real * 60);
+
+  // Real seconds until a date: its distance at the clock's speed; none once it is set.
+  auto wait = Clock::realSecondsUntil(Clock::now().addingSeconds(120));
+  ASSERT_TRUE(wait);
+  EXPECT_GT(*wait, 1.5);
+  EXPECT_LE(*wait, 2.0);
+  EXPECT_EQ(Clock::realSecondsUntil(Date{900}), 0.0);
+
+  // step() freezes it where it was, stepped; run() again and useSystem() end that.
+  Clock::step(10);
+  EXPECT_TRUE(Clock::isManual());
+  EXPECT_EQ(Clock::speed(), 0);
+  EXPECT_FALSE(Clock::realSecondsUntil(Date{1e12}));
+  double frozen = Clock::now().secondsSince1970;
+  EXPECT_GE(frozen, read + 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Clock::now().secondsSince1970, frozen);
+  Clock::run(Date{5000}, -3);  // a speed that is no speed runs at real pace
+  EXPECT_EQ(Clock::speed(), 1);
+  EXPECT_GE(Clock::now().secondsSince1970, 5000);
+  EXPECT_LT(Clock::now().secondsSince1970, 1e9);
+  Clock::useSystem();
+  EXPECT_EQ(Clock::speed(), 1);
+  EXPECT_GT(Clock::now().secondsSince1970, 1.7e9);
+  EXPECT_EQ(changes.load(), 4);
+  Clock::removeObserver(token);
 }
 
 TEST(Log, SystemFormatsTakeTextsAndNumbers) {
@@ -57,15 +100,17 @@ TEST(Log, ConsoleItemsAreJoinedBySingleBlanks) {
 // A program's sink receives every channel's records in place of the standard outputs, one at a
 // time; a capture still comes first; an empty sink gives the outputs back.
 TEST(Log, ASinkReceivesEveryRecordOneAtATime) {
-  std::mutex mutex;
-  std::vector<LogRecord> received;
+  struct Received {
+    foundation::Mutex mutex;
+    std::vector<LogRecord> records GUARDED_BY(mutex);
+  } received;
   std::atomic<int> inside{0};
   std::atomic<bool> overlapped{false};
   Log::setSink([&](const LogRecord& record) {
     if (inside.fetch_add(1) != 0) overlapped = true;
     {
-      std::lock_guard lock(mutex);
-      received.push_back(record);
+      foundation::MutexLock lock(received.mutex);
+      received.records.push_back(record);
     }
     inside.fetch_sub(1);
   });
@@ -85,13 +130,14 @@ TEST(Log, ASinkReceivesEveryRecordOneAtATime) {
   for (auto& thread : threads) thread.join();
   Log::setSink(nullptr);
 
-  ASSERT_EQ(received.size(), 3u + 4u * 200u);
-  EXPECT_EQ(received[0].channel, LogChannel::diagnostic);
-  EXPECT_EQ(received[0].text, "to people");
-  EXPECT_EQ(received[1].channel, LogChannel::system);
-  EXPECT_EQ(received[1].text, "to the system log");
-  EXPECT_EQ(received[2].channel, LogChannel::console);
-  EXPECT_EQ(received[2].text, "console 1");
+  foundation::MutexLock lock(received.mutex);
+  ASSERT_EQ(received.records.size(), 3u + 4u * 200u);
+  EXPECT_EQ(received.records[0].channel, LogChannel::diagnostic);
+  EXPECT_EQ(received.records[0].text, "to people");
+  EXPECT_EQ(received.records[1].channel, LogChannel::system);
+  EXPECT_EQ(received.records[1].text, "to the system log");
+  EXPECT_EQ(received.records[2].channel, LogChannel::console);
+  EXPECT_EQ(received.records[2].text, "console 1");
   EXPECT_FALSE(overlapped);
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/ThreadAnnotations.h"
 #include "photos/FolderWatcher.h"
 #include "photos/LibraryFixture.h"
 
@@ -88,14 +88,16 @@ TEST(FolderWatcher, ARootSwappedUnderItsNameIsNotFollowed) {
     const fs::path photos = folder / "photos", outside = folder / "outside";
     fixture::writePhoto(outside / "stranger.jpg", fixture::plain("stranger.jpg", 40, 30, "2026:01:02 10:00:00", 90));
 
-    std::mutex mutex;
-    std::vector<std::string> errors;  // GUARDED_BY(mutex)
+    struct Errors {
+      foundation::Mutex mutex;
+      std::vector<std::string> messages GUARDED_BY(mutex);
+    } errors;
     std::atomic<int> updates{0};
     auto watcher =
         FolderWatcher::start(built.library, photos, {}, [&](const foundation::Result<ImportSummary>& summary) {
           if (!summary) {
-            std::lock_guard lock(mutex);
-            errors.push_back(summary.error().message);
+            foundation::MutexLock lock(errors.mutex);
+            errors.messages.push_back(summary.error().message);
           }
           ++updates;
         });
@@ -120,10 +122,10 @@ TEST(FolderWatcher, ARootSwappedUnderItsNameIsNotFollowed) {
     EXPECT_FALSE(has(photos / "stranger.jpg"));
     EXPECT_FALSE(has(photos / "later.jpg"));
     EXPECT_EQ(built.library->countAssets(std::nullopt, false).value(), 1);
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& error) {
+    foundation::MutexLock lock(errors.mutex);
+    EXPECT_TRUE(std::any_of(errors.messages.begin(), errors.messages.end(), [&](const std::string& error) {
       return error.find(c.message) != std::string::npos;
-    })) << (errors.empty() ? "no update said why" : errors.back());
+    })) << (errors.messages.empty() ? "no update said why" : errors.messages.back());
     watcher->reset();
   }
 }

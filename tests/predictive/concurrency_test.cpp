@@ -2,13 +2,13 @@
 // main thread runs the main queue and steps the clock past the cache's 20 seconds, so clear
 // tasks fire between and during builds. Run under ThreadSanitizer in CI.
 #include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "PredictiveFixture.h"
 #include "PredictiveWidget/PredictiveProvider.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 
 using namespace predictivetest;
 
@@ -33,9 +33,11 @@ TEST(PredictiveConcurrency, OverlappingRequestsWithClearTasksFiringInBetween) {
   std::atomic<int> firstHalfDone{0};
   std::atomic<bool> forcedClearDone{false};
   std::atomic<int> threadsDone{0};
-  std::mutex resultsMutex;
-  std::vector<int> completions(kThreads * kRequestsPerThread, 0);
-  std::vector<std::size_t> photosPerEntry;
+  struct Results {
+    foundation::Mutex mutex;
+    std::vector<int> completions GUARDED_BY(mutex) = std::vector<int>(kThreads * kRequestsPerThread, 0);
+    std::vector<std::size_t> photosPerEntry GUARDED_BY(mutex);
+  } results;
 
   auto host = [&](int thread) {
     for (int r = 0; r < kRequestsPerThread; ++r) {
@@ -45,9 +47,9 @@ TEST(PredictiveConcurrency, OverlappingRequestsWithClearTasksFiringInBetween) {
       }
       const int request = thread * kRequestsPerThread + r;
       auto record = [&, request](const PredictiveEntry& entry) {
-        std::lock_guard lock(resultsMutex);
-        ++completions[request];
-        photosPerEntry.push_back(entry.arrImages.size());
+        foundation::MutexLock lock(results.mutex);
+        ++results.completions[request];
+        results.photosPerEntry.push_back(entry.arrImages.size());
       };
       if ((thread + r) % 2 == 0) {
         PredictiveProvider().getSnapshot(slots(3), {}, record);
@@ -81,10 +83,13 @@ TEST(PredictiveConcurrency, OverlappingRequestsWithClearTasksFiringInBetween) {
   foundation::Clock::step(21);
   dispatch::MainLoop::runUntilIdle();
 
-  for (std::size_t request = 0; request < completions.size(); ++request)
-    EXPECT_EQ(completions[request], 1) << "request " << request;
-  // A build sees the cache whole: filled by an earlier build or by itself, never half.
-  for (std::size_t size : photosPerEntry) EXPECT_EQ(size, 3u);
+  {
+    foundation::MutexLock lock(results.mutex);
+    for (std::size_t request = 0; request < results.completions.size(); ++request)
+      EXPECT_EQ(results.completions[request], 1) << "request " << request;
+    // A build sees the cache whole: filled by an earlier build or by itself, never half.
+    for (std::size_t size : results.photosPerEntry) EXPECT_EQ(size, 3u);
+  }
   EXPECT_GE(capture.count(foundation::LogChannel::console, "filtrate diverso da 4"), 2u)
       << "filled again after a clear";
   EXPECT_TRUE(mySinglePhotoManagerWidget::shared()->arrImagesFiltrate.empty()) << "the last clear task ran";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -9,6 +8,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "views/Elements.h"
 
 namespace {
@@ -38,14 +38,17 @@ struct AfterProvider {
 struct AtEndProvider {
   using Entry = ::Entry;
   std::shared_ptr<std::atomic<int>> mainQueueRuns = std::make_shared<std::atomic<int>>(0);
-  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::set<std::thread::id>> threads = std::make_shared<std::set<std::thread::id>>();
+  struct Callers {
+    foundation::Mutex mutex;
+    std::set<std::thread::id> threads GUARDED_BY(mutex);
+  };
+  std::shared_ptr<Callers> callers = std::make_shared<Callers>();
   Entry placeholder(const widgets::Context&) const { return {Clock::now()}; }
   void getSnapshot(const widgets::Context&, std::function<void(Entry)> completion) const { completion({Clock::now()}); }
   void getTimeline(const widgets::Context&, std::function<void(widgets::Timeline<Entry>)> completion) const {
     {
-      std::lock_guard lock(*mutex);
-      threads->insert(std::this_thread::get_id());
+      foundation::MutexLock lock(callers->mutex);
+      callers->threads.insert(std::this_thread::get_id());
     }
     auto runs = mainQueueRuns;
     dispatch::Queue::main()->async([runs] { ++*runs; });
@@ -95,7 +98,10 @@ TEST_F(RunModeTest, FollowsAfterAndAtEndOnASteppedClock) {
   for (const auto& record : records) EXPECT_TRUE(record.ok());
   EXPECT_EQ(Clock::now(), start.addingSeconds(90 * 60));
   // The providers ran on host threads, not the main thread, while the main queue kept running.
-  EXPECT_FALSE(atEnd.threads->count(std::this_thread::get_id()));
+  {
+    foundation::MutexLock lock(atEnd.callers->mutex);
+    EXPECT_FALSE(atEnd.callers->threads.count(std::this_thread::get_id()));
+  }
   EXPECT_EQ(atEnd.mainQueueRuns->load(), 23);
   EXPECT_TRUE(
       log.contains(foundation::LogChannel::diagnostic, "request timeline After systemSmall at " + start.description()));
@@ -130,9 +136,11 @@ struct PictureEntry {
 };
 struct PictureProvider {
   using Entry = PictureEntry;
-  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
-  std::shared_ptr<std::vector<std::weak_ptr<std::vector<std::uint8_t>>>> made =
-      std::make_shared<std::vector<std::weak_ptr<std::vector<std::uint8_t>>>>();
+  struct Made {
+    foundation::Mutex mutex;
+    std::vector<std::weak_ptr<std::vector<std::uint8_t>>> pictures GUARDED_BY(mutex);
+  };
+  std::shared_ptr<Made> made = std::make_shared<Made>();
   Entry placeholder(const widgets::Context&) const { return {Clock::now(), nullptr}; }
   void getSnapshot(const widgets::Context&, std::function<void(Entry)> completion) const {
     completion({Clock::now(), nullptr});
@@ -140,8 +148,8 @@ struct PictureProvider {
   void getTimeline(const widgets::Context&, std::function<void(widgets::Timeline<Entry>)> completion) const {
     auto picture = std::make_shared<std::vector<std::uint8_t>>(1 << 16);
     {
-      std::lock_guard lock(*mutex);
-      made->push_back(picture);
+      foundation::MutexLock lock(made->mutex);
+      made->pictures.push_back(picture);
     }
     Date now = Clock::now();
     completion(widgets::Timeline<Entry>({{now, picture}}, TimelineReloadPolicy::after(now.addingSeconds(600))));
@@ -170,10 +178,10 @@ TEST_F(RunModeTest, ARequestsEntriesAreLetGoOnceItIsTakenIn) {
   ASSERT_TRUE(ran.ok());
   // Two families, two copies, every 10 minutes for 6 hours.
   EXPECT_EQ(records.size(), 2u * 2 * 36);
-  std::lock_guard lock(*provider.mutex);
-  ASSERT_EQ(provider.made->size(), records.size());
+  foundation::MutexLock lock(provider.made->mutex);
+  ASSERT_EQ(provider.made->pictures.size(), records.size());
   std::size_t held = 0;
-  for (const auto& picture : *provider.made) held += !picture.expired();
+  for (const auto& picture : provider.made->pictures) held += !picture.expired();
   EXPECT_EQ(held, 0u);
   // Records still say when each slot was asked next.
   EXPECT_EQ(records.back().nextReload, records.back().requestedAt.addingSeconds(600));

@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/ThreadAnnotations.h"
 #include "views/Elements.h"
 #include "widgets/Configuration.h"
 
@@ -210,11 +211,11 @@ TEST(Configuration, ModifiersReturnChangedCopiesAndDefaultsAreTheSystemFamilies)
 struct GatheringProvider {
   using Entry = ::Entry;
   struct Gate {
-    std::mutex mutex;
+    foundation::Mutex mutex;
     std::condition_variable changed;
-    int inside = 0;
-    int most = 0;
-    bool gaveUp = false;  // after one wait times out the others do not wait
+    int inside GUARDED_BY(mutex) = 0;
+    int most GUARDED_BY(mutex) = 0;
+    bool gaveUp GUARDED_BY(mutex) = false;  // after one wait times out the others do not wait
   };
   std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   int width = 4;
@@ -224,10 +225,11 @@ struct GatheringProvider {
   void getTimeline(const widgets::Context&, std::function<void(widgets::Timeline<Entry>)> completion) const {
     Date now = foundation::Clock::now();
     {
-      std::unique_lock lock(gate->mutex);
+      foundation::MutexLock lock(gate->mutex);
       gate->most = std::max(gate->most, ++gate->inside);
       gate->changed.notify_all();
-      if (!gate->gaveUp && !gate->changed.wait_for(lock, std::chrono::seconds(5), [&] { return gate->most >= width; }))
+      if (!gate->gaveUp && !gate->changed.wait_for(lock.native(), std::chrono::seconds(5),
+                                                   [&]() REQUIRES(gate->mutex) { return gate->most >= width; }))
         gate->gaveUp = true;
       --gate->inside;
     }
@@ -251,6 +253,7 @@ TEST(ProviderContract, RequestsFromSeveralThreadsAtOnceEachGetTheirOwnAnswer) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(good.load(), kThreads * kRequests);
+  foundation::MutexLock lock(provider.gate->mutex);
   EXPECT_GE(provider.gate->most, provider.width);
 }
 

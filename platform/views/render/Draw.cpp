@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "graphics/Color.h"
 #include "graphics/Surfaces.h"
@@ -38,7 +37,7 @@ void drawChildren(cairo_t* cr, const Canvas& canvas, Box& box) {
 void drawText(cairo_t* cr, const Canvas& canvas, Box& box) {
   if (!box.drawn || !box.block) return;
   setColor(cr, canvas, box.style->foreground.value_or(Color::labelColor()));
-  std::lock_guard guard(text::pangoLock());
+  foundation::MutexLock guard(text::pangoLock());
   PangoLayout* layout = box.block->layoutFor(box.drawn->fitting);
   if (!layout) return;
   cairo_move_to(cr, box.frame.x - box.drawn->originX, box.frame.y - box.drawn->originY);
@@ -111,7 +110,7 @@ bool inkBounds(Box& box, imaging::Rect& r) {
       return false;
     case Kind::text: {
       if (!box.drawn || !box.block) return true;
-      std::lock_guard guard(text::pangoLock());
+      foundation::MutexLock guard(text::pangoLock());
       PangoLayout* layout = box.block->layoutFor(box.drawn->fitting);
       if (!layout) return true;
       PangoRectangle ink;

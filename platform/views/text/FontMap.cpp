@@ -48,7 +48,7 @@ PangoFontMap* fontMap() {
 }
 
 std::string detail::faceFor(const PangoFontDescription* description) {
-  std::lock_guard guard(pangoLock());
+  foundation::MutexLock guard(pangoLock());
   PangoContext* context = pango_font_map_create_context(fontMap());
   PangoFont* font = pango_font_map_load_font(fontMap(), context, description);
   std::string face;
@@ -68,8 +68,8 @@ std::string detail::faceFor(const PangoFontDescription* description) {
   return face;
 }
 
-std::mutex& pangoLock() {
-  static std::mutex lock;
+foundation::Mutex& pangoLock() {
+  static foundation::Mutex lock;
   return lock;
 }
 

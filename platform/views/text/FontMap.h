@@ -4,7 +4,7 @@
 // rules), so the user's configuration is read but never changed.
 #include <pango/pango.h>
 
-#include <mutex>
+#include "foundation/ThreadAnnotations.h"
 
 namespace views::text {
 
@@ -12,7 +12,7 @@ namespace views::text {
 PangoFontMap* fontMap();
 
 // Pango's shared font map is not safe to use from two threads at once: every call that shapes
-// or draws text holds this lock.
-std::mutex& pangoLock();
+// or draws text holds this lock (functions that expect it held say REQUIRES(pangoLock())).
+foundation::Mutex& pangoLock();
 
 }  // namespace views::text

@@ -3,7 +3,7 @@
 // and extents Pango gave. Hosts lay the same entry out again and again (snapshot, timeline,
 // every family, both appearances); remembered numbers spare Pango reshaping the same text.
 // Only numbers are kept, never Pango objects, and at most kCapacity of them (least recently
-// used go first). Use only under pangoLock().
+// used go first). The process's one, measureCache(), only under pangoLock().
 #include <pango/pango.h>
 
 #include <cstddef>
@@ -37,6 +37,6 @@ class MeasureCache {
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
-MeasureCache& measureCache();
+MeasureCache& measureCache() REQUIRES(pangoLock());
 
 }  // namespace views::text

@@ -110,7 +110,7 @@ void TextBlock::makeLayout() {
 
 TextBlock::~TextBlock() {
   if (!layout_) return;
-  std::lock_guard guard(pangoLock());
+  foundation::MutexLock guard(pangoLock());
   g_object_unref(layout_);
 }
 
@@ -178,7 +178,7 @@ ShapedText TextBlock::fit(Proposal proposal) {
   const int lineLimit = attributes_.lineLimit && *attributes_.lineLimit > 0 ? *attributes_.lineLimit : 0;
   const double tolerance = 1e-6;
 
-  std::lock_guard guard(pangoLock());
+  foundation::MutexLock guard(pangoLock());
   auto fits = [&](const Measured& m) {
     if (lineLimit && m.lines > lineLimit) return false;
     if (width && m.width() > *width + tolerance) return false;

@@ -17,6 +17,7 @@
 
 #include "views/Font.h"
 #include "views/Geometry.h"
+#include "views/text/FontMap.h"
 
 namespace views::text {
 
@@ -58,8 +59,8 @@ class TextBlock {
 
   ShapedText fit(Proposal proposal);
 
-  // The layout set up for `fitting`, to draw; null for the empty text. Call under pangoLock().
-  PangoLayout* layoutFor(const Fitting& fitting);
+  // The layout set up for `fitting`, to draw; null for the empty text.
+  PangoLayout* layoutFor(const Fitting& fitting) REQUIRES(pangoLock());
 
  private:
   struct Measured {
@@ -70,9 +71,9 @@ class TextBlock {
     double height() const { return static_cast<double>(logical.height) / PANGO_SCALE; }
     double width() const { return static_cast<double>(logical.width) / PANGO_SCALE; }
   };
-  const Measured& measure(const Fitting& fitting);  // under pangoLock()
-  void makeLayout();                                // under pangoLock()
-  void configure(const Fitting& fitting);           // under pangoLock()
+  const Measured& measure(const Fitting& fitting) REQUIRES(pangoLock());
+  void makeLayout() REQUIRES(pangoLock());
+  void configure(const Fitting& fitting) REQUIRES(pangoLock());
   ShapedText result(const Measured& m) const;
 
   std::string text_;
@@ -85,8 +86,8 @@ class TextBlock {
 
 // The Pango context every text is shaped in, with the font options that make a layout in
 // points independent of the pixel scale it is drawn at. One for the process, so the fonts it
-// loads (and their shaping tables) are loaded once. Call, and use it, only under pangoLock().
-PangoContext* sharedContext();
+// loads (and their shaping tables) are loaded once. Use it only under pangoLock() too.
+PangoContext* sharedContext() REQUIRES(pangoLock());
 
 // The Pango description of a font at a scale (the caller frees it).
 PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weight, double scale);
