@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "dispatch/Queue.h"
 #include "foundation/Clock.h"
@@ -23,11 +24,11 @@ bool due(int* timeout) {
     *timeout = 0;
     return true;
   }
-  // A set clock moves only when it is set, and setting it wakes the loop.
-  if (!seconds || foundation::Clock::isManual())
-    *timeout = -1;
-  else
-    *timeout = static_cast<int>(std::min(std::ceil(*seconds * 1000), double(G_MAXINT)));
+  // A set clock moves only when it is set, and setting it wakes the loop; a running one comes
+  // to the due time at its own speed.
+  std::optional<double> real;
+  if (seconds) real = foundation::Clock::realSecondsUntil(foundation::Clock::now().addingSeconds(*seconds));
+  *timeout = real ? static_cast<int>(std::min(std::ceil(*real * 1000), double(G_MAXINT))) : -1;
   return false;
 }
 

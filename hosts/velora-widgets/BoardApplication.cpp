@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtk/Accelerators.h"
+#include "gtk/MainQueueSource.h"
 #include "gtk/Owned.h"
 
 namespace board {
@@ -53,6 +54,8 @@ int runBoardApplication(const BoardOptions& options, bool service, const char* p
   std::string name = program, serviceFlag = "--gapplication-service";
   std::vector<char*> arguments = {name.data()};
   if (service) arguments.push_back(serviceFlag.data());
+  // The platform's main queue (the board's dated tasks among them) runs in GTK's loop.
+  velora_gtk::MainQueueSource mainQueue;
   int status =
       g_application_run(G_APPLICATION(application.get()), static_cast<int>(arguments.size()), arguments.data());
   if (running.window)

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "AddWidgetDialog.h"
-#include "BoardClock.h"
 #include "BoardModel.h"
+#include "ClockAlarm.h"
 #include "ClockWatch.h"
 #include "EditWidgetDialog.h"
 #include "ExtensionProcess.h"
@@ -18,6 +18,8 @@
 #include "PhotoAccess.h"
 #include "Timers.h"
 #include "WidgetTile.h"
+#include "foundation/Calendar.h"
+#include "foundation/Clock.h"
 #include "foundation/Log.h"
 #include "gtk/Background.h"
 #include "gtk/Owned.h"
@@ -60,6 +62,10 @@ std::string joined(const std::vector<std::string>& items, const std::string& sep
   return text;
 }
 
+// What the process clock reads, in seconds since 1970 (a simulated clock when the program
+// started one).
+double now() { return foundation::Clock::now().secondsSince1970; }
+
 const widgets::FamilyMetrics& metricsOf(const std::string& family) {
   auto known = widgets::familyNamed(family);
   return widgets::metrics(known ? *known : widgets::WidgetFamily::systemSmall);
@@ -73,7 +79,6 @@ class BoardState {
   BoardState(VeloraBoardWindow* window, BoardOptions options)
       : window_(window),
         options_(std::move(options)),
-        clock_(options_.now, options_.speed),
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
@@ -91,11 +96,6 @@ class BoardState {
 
   ~BoardState() {
     g_cancellable_cancel(closing_.get());
-    for (auto& [slot, tile] : tiles_) {
-      cancelTimer(tile.entryTimer);
-      cancelTimer(tile.reloadTimer);
-    }
-    cancelTimer(dayTimer_);
     cancelTimer(presentTimer_);
     for (gulong id : signalIds_) g_signal_handler_disconnect(adw_style_manager_get_default(), id);
   }
@@ -134,8 +134,8 @@ class BoardState {
 
   struct Tile {
     std::unique_ptr<WidgetTile> view;
-    guint entryTimer = 0;
-    guint reloadTimer = 0;
+    ClockAlarm entryDue;   // shows the entry whose date comes next
+    ClockAlarm reloadDue;  // asks for the timeline again
     Steady::time_point placedAt = Steady::now();
     bool firstPixelsSaid = false;
     std::string links;  // what sayShown() said last
@@ -147,7 +147,7 @@ class BoardState {
     ExtensionProcess::Options processOptions{options_.widgetHost,          options_.module, options_.library,
                                              options_.timeoutSeconds,      nullptr,         options_.speed,
                                              options_.extensionIdleSeconds};
-    if (clock_.simulated()) processOptions.simulatedNow = [this] { return std::optional<double>(clock_.now()); };
+    if (options_.now || options_.speed != 1) processOptions.simulatedNow = [] { return std::optional<double>(now()); };
     process_ = std::make_unique<ExtensionProcess>(
         processOptions,
         ExtensionProcess::Handlers{[this](std::vector<WidgetKind> kinds) { widgetsListed(std::move(kinds)); },
@@ -229,17 +229,23 @@ class BoardState {
                  *problem);
     if (!model_.widgets().empty()) gtk_widget_grab_focus(tiles_.at(model_.widgets().front().slot).view->widget());
 
-    clockWatch_ = std::make_unique<ClockWatch>([this] { reloadAll(); });
+    // A jump of the wall clock (or a new zone) moves today's dates and the next midnight.
+    clockWatch_ = std::make_unique<ClockWatch>([this] {
+      reloadAll();
+      scheduleDay();
+    });
     scheduleDay();
     updateNotes();
     if (libraryKnown_ && library_.problem.empty() && library_.status == 0) askForPhotoAccess();
   }
 
   // A new day: the widgets' themes and dates change with it.
+  // Half a real second into the new day, so that the extension's clock has reached it too.
   void scheduleDay() {
-    double midnight = BoardClock::nextMidnight(clock_.now());
-    dayTimer_ = startTimer(clock_.realSecondsUntil(midnight) + 0.5, [this] {
-      dayTimer_ = 0;
+    foundation::Date today = foundation::Clock::now();
+    auto midnight = foundation::Calendar::current().startOfNextDay(today);
+    foundation::Date due = midnight ? midnight->addingSeconds(0.5 * options_.speed) : today.addingSeconds(86400);
+    newDay_.set(due, [this] {
       reloadAll();
       scheduleDay();
     });
@@ -320,8 +326,6 @@ class BoardState {
   void removeTile(int slot) {
     Tile* tile = tileOf(slot);
     if (!tile) return;
-    cancelTimer(tile->entryTimer);
-    cancelTimer(tile->reloadTimer);
     process_->forget(slot);
     tiles_.erase(slot);
   }
@@ -334,7 +338,7 @@ class BoardState {
     Tile* tile = tileOf(slot);
     const PlacedWidget* placed = model_.find(slot);
     if (!tile || !placed) return;
-    cancelTimer(tile->reloadTimer);
+    tile->reloadDue.cancel();
     if (!kindNamed(placed->config.kind)) return;
     process_->request(slot, placed->config.kind, placed->config.family, "timeline", placed->config.assignments(),
                       scale(), dark());
@@ -363,7 +367,6 @@ class BoardState {
     Tile* tile = tileOf(outcome.slot);
     const PlacedWidget* placed = model_.find(outcome.slot);
     if (!tile || !placed) return;
-    double now = clock_.now();
     std::optional<double> reloadAt;
     if (outcome.request == "timeline") reloadAt = outcome.nextReload;
     if (!outcome.faults.empty()) {
@@ -371,7 +374,7 @@ class BoardState {
     } else if (outcome.entries.empty()) {
       tile->view->setStatus("Nothing to show", "The widget's timeline has no entries.");
     } else {
-      tile->view->setEntries(std::move(outcome.entries), now);
+      tile->view->setEntries(std::move(outcome.entries), now());
       sayShown(*tile, placed->config);
       if (!tile->firstPixelsSaid) {
         tile->firstPixelsSaid = true;
@@ -438,20 +441,19 @@ class BoardState {
                                  reason.c_str());
     tile->view->setStatus("Unavailable", reason);
     // The next reload starts the extension again.
-    scheduleReload(slot, clock_.now() + widgets::kRetryReloadSeconds);
+    scheduleReload(slot, now() + widgets::kRetryReloadSeconds);
   }
 
   void scheduleEntry(int slot) {
     Tile* tile = tileOf(slot);
     if (!tile) return;
-    cancelTimer(tile->entryTimer);
-    auto next = tile->view->nextEntryDate(clock_.now());
+    tile->entryDue.cancel();
+    auto next = tile->view->nextEntryDate(now());
     if (!next) return;
-    tile->entryTimer = startTimer(clock_.realSecondsUntil(*next), [this, slot] {
+    tile->entryDue.set(foundation::Date{*next}, [this, slot] {
       Tile* due = tileOf(slot);
       if (!due) return;
-      due->entryTimer = 0;
-      due->view->showEntryAt(clock_.now());
+      due->view->showEntryAt(now());
       scheduleEntry(slot);
     });
   }
@@ -459,13 +461,7 @@ class BoardState {
   void scheduleReload(int slot, double date) {
     Tile* tile = tileOf(slot);
     if (!tile) return;
-    cancelTimer(tile->reloadTimer);
-    tile->reloadTimer = startTimer(clock_.realSecondsUntil(date), [this, slot] {
-      Tile* due = tileOf(slot);
-      if (!due) return;
-      due->reloadTimer = 0;
-      reload(slot);
-    });
+    tile->reloadDue.set(foundation::Date{date}, [this, slot] { reload(slot); });
   }
 
   void act(int slot, TileAction action) {
@@ -542,7 +538,7 @@ class BoardState {
                                     add(kind, family);
                                     // The gallery closes, so the board shows its new widget at
                                     // once (a covered window may get no frames to draw it in).
-                                    startTimer(0, [this] { closeAddDialog(); });
+                                    closeGallery_.set(foundation::Clock::now(), [this] { closeAddDialog(); });
                                   },
                                   [this] { closeAddDialog(); }});
     // The gallery asks for its previews while it is made, before it is the board's gallery.
@@ -648,7 +644,6 @@ class BoardState {
 
   VeloraBoardWindow* window_;
   BoardOptions options_;
-  BoardClock clock_;
   BoardModel model_;
   velora_gtk::Owned<GCancellable> closing_;  // cancelled when the window goes: no late results
   std::unique_ptr<ExtensionProcess> process_;
@@ -668,7 +663,8 @@ class BoardState {
   std::deque<Preview> previews_;  // the gallery's previews not yet sent
   bool previewOut_ = false;       // one preview sent and not yet answered
   std::vector<gulong> signalIds_;
-  guint dayTimer_ = 0;
+  ClockAlarm newDay_;        // reloads every widget when a new day begins
+  ClockAlarm closeGallery_;  // closes the gallery after an add, from the loop
   std::unique_ptr<ClockWatch> clockWatch_;
   std::unique_ptr<FolderImport> import_;
 };

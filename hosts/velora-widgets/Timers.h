@@ -1,6 +1,9 @@
 #pragma once
-// One-shot timers in the GLib main loop, with a C++ callable. The callable runs once, on the
-// thread running the default main context (the UI thread), unless the timer is cancelled first.
+// One-shot timers in real time, for deadlines about time that has passed (a request that does
+// not come back, files that settle, a window shown at the latest): they follow the monotonic
+// clock, never foundation::Clock, so a simulated clock neither hurries nor stops them. The
+// board's dates (entries, reloads, midnight) are ClockAlarms instead. The callable runs once,
+// on the thread running the default main context (the UI thread), unless cancelled first.
 #include <glib.h>
 
 #include <algorithm>
@@ -10,8 +13,8 @@
 
 namespace board {
 
-// Calls `action` once after `seconds` (clamped to 0 .. 24 days); returns the source id for
-// cancelTimer().
+// Calls `action` once after `seconds` of real time (clamped to 0 .. 24 days); returns the
+// source id for cancelTimer().
 inline guint startTimer(double seconds, std::function<void()> action) {
   auto* held = new std::function<void()>(std::move(action));
   double clamped = std::clamp(seconds, 0.0, 24.0 * 24 * 3600);
@@ -20,7 +23,11 @@ inline guint startTimer(double seconds, std::function<void()> action) {
     return G_SOURCE_REMOVE;
   };
   auto release = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
-  return g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::ceil(clamped * 1000)), fire, held, release);
+  GSource* source = g_timeout_source_new(static_cast<guint>(std::ceil(clamped * 1000)));
+  g_source_set_callback(source, fire, held, release);
+  guint id = g_source_attach(source, nullptr);
+  g_source_unref(source);
+  return id;
 }
 
 // Cancels a timer that has not fired; 0 and fired timers are ignored. Sets `id` to 0.

@@ -13,6 +13,7 @@
 #include "BoardFile.h"
 #include "ExtensionPaths.h"
 #include "FolderImport.h"
+#include "foundation/Clock.h"
 #include "foundation/Date.h"
 #include "foundation/Log.h"
 #include "gtk/GLibLog.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A simulated clock is the process's clock: every date the board keeps comes at its pace.
+  if (options.now || speed != 1)
+    foundation::Clock::run(options.now ? foundation::Date{*options.now} : foundation::Clock::now(), speed);
   for (const auto& [what, path] :
        {std::pair{"widget extension", options.module}, std::pair{"widget-host program", options.widgetHost}})
     if (!std::filesystem::exists(path)) {

@@ -6,9 +6,9 @@
 // is what frame() gives. A source that delivers JPEG (an MJPEG webcam) in that shape keeps
 // each frame's bytes for stills. An error or the end of the stream (a camera
 // unplugged) stops the pipeline, and the feed is no longer connected. A V4L2 camera with an
-// exposure-bias control takes the bias there. GStreamer is initialised on first use; nothing
-// of it shows outside this library. Thread-safe.
-#include <functional>
+// exposure-bias control takes the bias there. The pipeline lives in the camera stack's module
+// (CameraStack.h), loaded by the first start(); nothing of GStreamer shows outside this
+// library. Thread-safe.
 #include <memory>
 #include <string>
 
@@ -32,12 +32,13 @@ class GstCameraFeed : public CameraFeed {
 
   const std::string& sourceDescription() const { return description_; }
 
-  struct Pipeline;
-
  private:
+  // The module's feed once start() made it; null before.
+  std::shared_ptr<CameraFeed> live() const;
+
   std::string description_;
   mutable foundation::Mutex mutex_;
-  std::shared_ptr<Pipeline> pipeline_ GUARDED_BY(mutex_);  // made by start(); shared with GStreamer's callbacks
+  std::shared_ptr<CameraFeed> live_ GUARDED_BY(mutex_);
 };
 
 }  // namespace capture

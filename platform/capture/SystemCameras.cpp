@@ -1,13 +1,10 @@
 #include "capture/SystemCameras.h"
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "capture/CameraRegistry.h"
-#include "capture/GstCameraFeed.h"
-#include "capture/Start.h"
+#include "capture/CameraStack.h"
 #include "capture/detail/SystemCameras.h"
 #include "foundation/Log.h"
 
@@ -20,47 +17,16 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::string property(const CameraDescription& camera, const std::string& key) {
+}  // namespace
+
+std::string detail::propertyOf(const CameraDescription& camera, const std::string& key) {
   auto it = camera.properties.find(key);
   return it == camera.properties.end() ? std::string() : it->second;
 }
 
-std::map<std::string, std::string> propertiesOf(GstDevice* device) {
-  std::map<std::string, std::string> out;
-  GstStructure* props = gst_device_get_properties(device);
-  if (!props) return out;
-  for (int i = 0; i < gst_structure_n_fields(props); ++i) {
-    const char* key = gst_structure_nth_field_name(props, i);
-    const GValue* value = gst_structure_get_value(props, key);
-    if (G_VALUE_HOLDS_STRING(value)) {
-      if (const char* text = g_value_get_string(value)) out[key] = text;
-    } else {
-      gchar* text = gst_value_serialize(value);
-      if (text) out[key] = text;
-      g_free(text);
-    }
-  }
-  gst_structure_free(props);
-  return out;
-}
-
-// A GStreamer source that opens `device`; empty when it is of no provider we know.
-std::string sourceFor(const std::string& type, const CameraDescription& camera) {
-  if (type == "GstPipeWireDevice") {
-    if (auto serial = property(camera, "object.serial"); !serial.empty()) return "pipewiresrc target-object=" + serial;
-    if (auto id = property(camera, "object.id"); !id.empty()) return "pipewiresrc path=" + id;
-    return {};
-  }
-  if (type == "GstV4l2Device") {
-    if (auto path = property(camera, "device.path"); !path.empty()) return "v4l2src device=" + path;
-  }
-  return {};
-}
-}  // namespace
-
 AVCaptureDevicePosition detail::positionOfCamera(const CameraDescription& camera) {
   // libcamera (directly or through PipeWire) knows where a sensor faces.
-  std::string location = lower(property(camera, "api.libcamera.location"));
+  std::string location = lower(propertyOf(camera, "api.libcamera.location"));
   if (location == "front") return AVCaptureDevicePositionFront;
   if (location == "back") return AVCaptureDevicePositionBack;
   if (location == "external") return AVCaptureDevicePositionUnspecified;
@@ -74,36 +40,12 @@ AVCaptureDevicePosition detail::positionOfCamera(const CameraDescription& camera
 }
 
 std::vector<VirtualCameraSpec> systemCameras() {
-  if (auto started = checkStarted(); !started) {
-    foundation::Log::diagnostic("capture: no cameras: " + started.error().message);
+  auto stack = detail::cameraStack();
+  if (!stack) {
+    foundation::Log::diagnostic("capture: no cameras: " + stack.error().message);
     return {};
   }
-  GstDeviceMonitor* monitor = gst_device_monitor_new();
-  gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-  std::vector<VirtualCameraSpec> pipewire, v4l2;
-  if (gst_device_monitor_start(monitor)) {
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* l = devices; l; l = l->next) {
-      auto* device = GST_DEVICE(l->data);
-      CameraDescription camera;
-      gchar* name = gst_device_get_display_name(device);
-      camera.name = name ? name : "Camera";
-      g_free(name);
-      camera.properties = propertiesOf(device);
-      std::string type = G_OBJECT_TYPE_NAME(device);
-      VirtualCameraSpec spec;
-      spec.pipeline = sourceFor(type, camera);
-      if (spec.pipeline.empty()) continue;
-      spec.position = detail::positionOfCamera(camera);
-      spec.name = camera.name;
-      (type == "GstPipeWireDevice" ? pipewire : v4l2).push_back(std::move(spec));
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_device_monitor_stop(monitor);
-  }
-  gst_object_unref(monitor);
-  // PipeWire shows the V4L2 cameras again (and is the way in from a sandbox): one list only.
-  return pipewire.empty() ? v4l2 : pipewire;
+  return (*stack)->systemCameras();
 }
 
 void useSystemCameras() { CameraRegistry::shared().useSystemCameras(); }

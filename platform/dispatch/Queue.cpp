@@ -155,9 +155,12 @@ void workerLoop(std::shared_ptr<Queue::State> state) {
       continue;
     }
     if (state->released) return;
-    if (!state->delayed.empty() && !Clock::isManual()) {
-      double wait = state->delayed.begin()->first - Clock::now().secondsSince1970;
-      state->wake.wait_for(lock.native(), std::chrono::duration<double>(std::max(wait, 0.0)));
+    // A set clock reaches a due time only when it is set, which wakes this thread; a running
+    // one gets there in real time at its own speed.
+    std::optional<double> wait;
+    if (!state->delayed.empty()) wait = Clock::realSecondsUntil(foundation::Date{state->delayed.begin()->first});
+    if (wait) {
+      state->wake.wait_for(lock.native(), std::chrono::duration<double>(*wait));
     } else {
       state->wake.wait(lock.native());
     }
@@ -321,7 +324,7 @@ bool MainLoop::runUntil(const std::function<bool()>& condition, double timeoutSe
       if (!state.delayed.empty()) wakeAt = std::min(wakeAt, state.delayed.begin()->first);
       // With a condition, wake at least every 10 ms so conditions set by other threads are
       // seen; without one, sleep until a task is ready or an earlier delayed task arrives.
-      double wait = std::max(wakeAt - now, 0.0);
+      double wait = Clock::realSecondsUntil(foundation::Date{wakeAt}).value_or(0);
       if (condition) wait = std::min(wait, 0.01);
       state.wake.wait_for(lock.native(), std::chrono::duration<double>(wait), [&]() REQUIRES(state.mutex) {
         return !state.ready.empty() || (!state.delayed.empty() && state.delayed.begin()->first < wakeAt);

@@ -5,7 +5,8 @@
 //  - A serial queue made with Queue::serial owns one worker thread; the thread ends once the
 //    last reference to the queue is gone and its submitted tasks have run.
 //  - after(delay) is timed by foundation::Clock: on a set clock, a task fires when the clock
-//    is stepped to or past its due time, and only then; on the system clock, in real time.
+//    is stepped to or past its due time, and only then; on the system clock, in real time;
+//    on a running clock (Clock::run), in real time at the clock's speed.
 //    Tasks that fall due at the same time run in the order they were scheduled.
 // All members are thread-safe.
 #include <chrono>

@@ -51,4 +51,16 @@ std::optional<Date> Calendar::adding(CalendarComponent component, int value, Dat
   return std::nullopt;
 }
 
+std::optional<Date> Calendar::startOfNextDay(Date date) const {
+  auto parts = localParts(date);
+  if (!parts) return std::nullopt;
+  parts->tm_mday += 1;
+  parts->tm_hour = parts->tm_min = parts->tm_sec = 0;
+  parts->tm_isdst = -1;
+  std::time_t midnight = std::mktime(&*parts);
+  if (midnight == static_cast<std::time_t>(-1) || static_cast<double>(midnight) <= date.secondsSince1970)
+    return std::nullopt;
+  return Date{static_cast<double>(midnight)};
+}
+
 }  // namespace foundation

@@ -1,6 +1,7 @@
 #include "foundation/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -11,9 +12,23 @@
 namespace foundation {
 namespace {
 
+// A clock run at its own pace: `start` when the steady clock read `origin`.
+struct Running {
+  Date start;
+  double speed = 1;
+  std::chrono::steady_clock::time_point origin;
+
+  Date now() const {
+    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
+    return start.addingSeconds(real * speed);
+  }
+};
+
 struct ClockState {
   Mutex mutex;
+  // At most one of the two is set; neither: the system clock.
   std::optional<Date> manual GUARDED_BY(mutex);
+  std::optional<Running> running GUARDED_BY(mutex);
   std::map<std::uint64_t, Clock::Observer> observers GUARDED_BY(mutex);
   std::uint64_t nextToken GUARDED_BY(mutex) = 1;
 };
@@ -37,17 +52,25 @@ void notifyObservers() {
   for (auto& observer : copy) observer();
 }
 
+// What the clock reads.
+Date reading(const ClockState& clock) REQUIRES(clock.mutex) {
+  if (clock.manual) return *clock.manual;
+  if (clock.running) return clock.running->now();
+  return systemNow();
+}
+
 }  // namespace
 
 Date Clock::now() {
   MutexLock lock(state().mutex);
-  return state().manual ? *state().manual : systemNow();
+  return reading(state());
 }
 
 void Clock::set(Date date) {
   {
     MutexLock lock(state().mutex);
     state().manual = date;
+    state().running.reset();
   }
   notifyObservers();
 }
@@ -55,8 +78,17 @@ void Clock::set(Date date) {
 void Clock::step(double seconds) {
   {
     MutexLock lock(state().mutex);
-    Date base = state().manual ? *state().manual : systemNow();
-    state().manual = base.addingSeconds(seconds);
+    state().manual = reading(state()).addingSeconds(seconds);
+    state().running.reset();
+  }
+  notifyObservers();
+}
+
+void Clock::run(Date start, double speed) {
+  {
+    MutexLock lock(state().mutex);
+    state().manual.reset();
+    state().running = Running{start, speed > 0 && std::isfinite(speed) ? speed : 1, std::chrono::steady_clock::now()};
   }
   notifyObservers();
 }
@@ -65,8 +97,23 @@ void Clock::useSystem() {
   {
     MutexLock lock(state().mutex);
     state().manual.reset();
+    state().running.reset();
   }
   notifyObservers();
+}
+
+double Clock::speed() {
+  MutexLock lock(state().mutex);
+  if (state().manual) return 0;
+  return state().running ? state().running->speed : 1;
+}
+
+std::optional<double> Clock::realSecondsUntil(Date date) {
+  MutexLock lock(state().mutex);
+  if (state().manual) return std::nullopt;
+  double speed = state().running ? state().running->speed : 1;
+  double wait = (date.secondsSince1970 - reading(state()).secondsSince1970) / speed;
+  return wait > 0 ? wait : 0;
 }
 
 bool Clock::isManual() {

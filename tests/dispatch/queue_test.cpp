@@ -87,6 +87,25 @@ TEST_F(QueueOnSetClock, SerialQueueDelayedTasksWaitForTheClock) {
   EXPECT_EQ(fired.load(), 1);
 }
 
+// On a clock running at 600 times real speed, a task a clock minute away is due a tenth of a
+// real second later, on a serial queue's thread and on the main queue alike.
+TEST(Queue, DelayedTasksComeAtARunningClocksPace) {
+  MainLoop::bindToCurrentThread();
+  Clock::run(Date{2'000'000}, 600);
+  auto queue = Queue::serial("fast clock");
+  std::atomic<bool> serialFired{false};
+  bool mainFired = false;
+  queue->after(60, [&] { serialFired = true; });
+  Queue::main()->after(60, [&] { mainFired = true; });
+  EXPECT_TRUE(MainLoop::runUntil([&] { return mainFired; }, 30 * 60));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!serialFired && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(serialFired.load());
+  EXPECT_GE(Clock::now().secondsSince1970, 2'000'060);
+  Clock::useSystem();
+}
+
 TEST(Queue, SerialQueueRunsInSubmissionOrderOnOneThread) {
   auto queue = Queue::serial("order");
   std::vector<int> order;

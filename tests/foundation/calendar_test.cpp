@@ -72,9 +72,34 @@ TEST_F(CalendarInZone, HourFollowsTheLocalZone) {
   EXPECT_EQ(Calendar::current().hour(instant), 5);
 }
 
+// Midnight in the local zone, also on the days the clocks change, and the next one from a
+// midnight itself.
+TEST_F(CalendarInZone, TheNextDayStartsAtLocalMidnight) {
+  const struct {
+    const char* zone;
+    double date, midnight;
+  } cases[] = {
+      {"UTC", 1797600000, 1797638400},                 // 2026-12-18 13:20 -> 12-19 00:00
+      {"UTC", 1797600000.75, 1797638400},              // a fraction of a second changes nothing
+      {"UTC", 1797638400, 1797724800},                 // at midnight: the next one
+      {"UTC", 1797638399.5, 1797638400},               // half a second before it
+      {"Europe/Rome", 1797600000, 1797634800},         // 14:20 in Rome -> 23:00 UTC
+      {"Europe/Rome", 1774738800 + 3600, 1774821600},  // 2026-03-29 01:00, a day of 23 hours
+      {"Europe/Rome", 1792879200, 1792969200},         // 2026-10-25 00:00, a day of 25 hours
+      {"America/New_York", 1797600000, 1797656400},    // 08:20 in New York -> 05:00 UTC
+  };
+  for (const auto& c : cases) {
+    useZone(c.zone);
+    auto midnight = Calendar::current().startOfNextDay(Date{c.date});
+    ASSERT_TRUE(midnight) << c.zone << " " << c.date;
+    EXPECT_EQ(midnight->secondsSince1970, c.midnight) << c.zone << " " << c.date;
+  }
+}
+
 TEST_F(CalendarInZone, NonFiniteDatesHaveNoHour) {
   EXPECT_FALSE(Calendar::current().hour(Date{std::numeric_limits<double>::infinity()}));
   EXPECT_FALSE(Calendar::current().adding(CalendarComponent::minute, 1, Date{std::nan("")}));
+  EXPECT_FALSE(Calendar::current().startOfNextDay(Date{std::nan("")}));
 }
 
 TEST_F(CalendarInZone, ParsesWhatPeopleTypeAndRefusesTheRest) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,6 +34,48 @@ TEST(Clock, SetClockStandsStillAndSteps) {
   Clock::step(1);
   EXPECT_EQ(changes.load(), 3);
   Clock::useSystem();
+}
+
+// A running clock moves by itself from its start at its speed; what it reads lies between the
+// real time that has surely passed and the real time measured around it, times the speed.
+TEST(Clock, RunningClockMovesAtItsSpeed) {
+  std::atomic<int> changes{0};
+  auto token = Clock::addObserver([&] { ++changes; });
+  auto began = std::chrono::steady_clock::now();
+  Clock::run(Date{1000}, 60);
+  EXPECT_FALSE(Clock::isManual());
+  EXPECT_EQ(Clock::speed(), 60);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  double read = Clock::now().secondsSince1970;
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_GE(read, 1000 + 0.05 * 60);
+  EXPECT_LE(read, 1000 + real * 60);
+
+  // Real seconds until a date: its distance at the clock's speed; none once it is set.
+  auto wait = Clock::realSecondsUntil(Clock::now().addingSeconds(120));
+  ASSERT_TRUE(wait);
+  EXPECT_GT(*wait, 1.5);
+  EXPECT_LE(*wait, 2.0);
+  EXPECT_EQ(Clock::realSecondsUntil(Date{900}), 0.0);
+
+  // step() freezes it where it was, stepped; run() again and useSystem() end that.
+  Clock::step(10);
+  EXPECT_TRUE(Clock::isManual());
+  EXPECT_EQ(Clock::speed(), 0);
+  EXPECT_FALSE(Clock::realSecondsUntil(Date{1e12}));
+  double frozen = Clock::now().secondsSince1970;
+  EXPECT_GE(frozen, read + 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Clock::now().secondsSince1970, frozen);
+  Clock::run(Date{5000}, -3);  // a speed that is no speed runs at real pace
+  EXPECT_EQ(Clock::speed(), 1);
+  EXPECT_GE(Clock::now().secondsSince1970, 5000);
+  EXPECT_LT(Clock::now().secondsSince1970, 1e9);
+  Clock::useSystem();
+  EXPECT_EQ(Clock::speed(), 1);
+  EXPECT_GT(Clock::now().secondsSince1970, 1.7e9);
+  EXPECT_EQ(changes.load(), 4);
+  Clock::removeObserver(token);
 }
 
 TEST(Log, SystemFormatsTakeTextsAndNumbers) {

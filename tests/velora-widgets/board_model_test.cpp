@@ -1,11 +1,8 @@
-// The board while the program runs, without a display: placing, order, parameters, saving,
-// and the day boundary the tiles' reloads wait for.
+// The board while the program runs, without a display: placing, order, parameters and saving.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
-#include "BoardClock.h"
 #include "BoardModel.h"
 #include "foundation/AtomicFile.h"
 
@@ -120,32 +117,6 @@ TEST_F(BoardModelTest, ADamagedOrUnwritableBoardIsReported) {
   problem = blocked.load(kOffered);
   ASSERT_TRUE(problem);
   EXPECT_EQ(kinds(blocked), (std::vector<std::string>{"A", "B"}));
-}
-
-// Midnight in the user's zone, also on the days clocks change.
-TEST(BoardClockTest, TheNextMidnightIsLocal) {
-  const char* saved = getenv("TZ");
-  std::string kept = saved ? saved : "";
-  struct Case {
-    const char* zone;
-    double now, midnight;
-  } cases[] = {
-      {"UTC", 1797600000, 1797638400},                 // 2026-12-18 13:20 -> 12-19 00:00
-      {"UTC", 1797638400, 1797724800},                 // at midnight: the next one
-      {"Europe/Rome", 1797600000, 1797634800},         // 14:20 in Rome -> 23:00 UTC
-      {"Europe/Rome", 1774738800 + 3600, 1774821600},  // 2026-03-29 01:00, a day of 23 hours
-      {"America/New_York", 1797600000, 1797656400},    // 08:20 in New York -> 05:00 UTC
-  };
-  for (const auto& item : cases) {
-    setenv("TZ", item.zone, 1);
-    tzset();
-    EXPECT_DOUBLE_EQ(board::BoardClock::nextMidnight(item.now), item.midnight) << item.zone << " " << item.now;
-  }
-  if (saved)
-    setenv("TZ", kept.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace
