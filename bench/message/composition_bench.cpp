@@ -17,6 +17,11 @@
 // with a photo the "RepeatedStill" path is the capture handler's own work plus the queue hops
 // from the tap; "NewPicture" changes the exposure before each shot, so the camera also encodes
 // and decodes a new photo inside the measure.
+//
+// Both sides of the ratio meet the picture as the shot does: the encode alone is given a
+// picture composed just before each run (outside its measure), not one picture encoded over
+// and over. The shots run on the system clock (the set-up alone on a fixed one), so the main
+// loop waits for the queues' hand-over as a host's does rather than polling them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -132,6 +137,11 @@ struct Setup {
     controller->myTableView->tapRowAtIndexPath({0, 5});
     useCamera(capture::AVCaptureDevicePositionBack);
     shoot();  // the canvas holds a composed shot from here on
+    // The set-up ran on a fixed clock; the shots run on the system's, as a user's do: the
+    // main loop then sleeps until a queue hands it work instead of polling the queues, and
+    // a timer in the path would be waited for instead of skipped.
+    foundation::Clock::useSystem();
+    settle();
   }
 
   // Switches to the camera at `position` as a user would, with the extension's switch.
@@ -237,14 +247,21 @@ void BM_ShutterToAttachment_NewPicture(benchmark::State& state) {
 void BM_EncodeComposedPictureOnly(benchmark::State& state) {
   auto& s = setup();
   foundation::LogCapture quiet;
-  auto picture = s.controller->imageWithView(s.controller->myViewBgImageConLogoDaSalvare);
+  auto& canvas = s.controller->myViewBgImageConLogoDaSalvare;
+  auto picture = s.controller->imageWithView(canvas);
   state.counters["width"] = picture->pixelWidth();
   state.counters["height"] = picture->pixelHeight();
+  picture.reset();
   resetPeak();
   state.counters["rss_before_MB"] = statusMegabytes("VmRSS:");
   double total = 0;
   long runs = 0;
   for (auto _ : state) {
+    // A picture just composed, as the shot's encode gets it (the last one let go first).
+    state.PauseTiming();
+    picture.reset();
+    picture = s.controller->imageWithView(canvas);
+    state.ResumeTiming();
     auto start = Clock::now();
     auto jpeg = imaging::encodeJPEG(*picture, 0.8);
     benchmark::DoNotOptimize(jpeg);

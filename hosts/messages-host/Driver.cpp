@@ -22,18 +22,6 @@ namespace {
 using foundation::Error;
 using foundation::Status;
 
-std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIView>& root, const std::string& selector) {
-  auto view = ui::findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
-    auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
-    if (!control) return false;
-    for (const auto& s :
-         control->actionsForControlEvents(ui::UIControlEventTouchUpInside | ui::UIControlEventValueChanged))
-      if (s == selector) return true;
-    return false;
-  });
-  return std::dynamic_pointer_cast<ui::UIControl>(view);
-}
-
 // What a finger can reach: the view and every superview shown and not transparent.
 bool isTappable(std::shared_ptr<ui::UIView> view) {
   for (; view; view = view->superview())
@@ -160,7 +148,7 @@ Status Driver::shutter() {
   std::size_t before = conversation_->attachments().size();
   std::size_t failedBefore = conversation_->failedInsertions().size();
   std::size_t requests = controller_->requestedPresentationStyles().size();
-  auto shutterButton = controlWithAction(controller_->view(), kTapTargets.at("shutter"));
+  auto shutterButton = ui::findControlWithAction(controller_->view(), kTapTargets.at("shutter"));
   shutterButton->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
   // The shot travels session queue -> capture framework -> main (composition) -> messaging
   // framework -> main (the compact request). Ten seconds of clock time at most.
@@ -180,7 +168,7 @@ Status Driver::tap(const Step& step) {
   if (!presenter_ || !presenter_->isPresented()) return Error{"tap: present the extension first"};
   if (step.args.empty() || !kTapTargets.count(step.args[0]))
     return Error{"tap: add-stickers, switch or shutter expected"};
-  auto control = controlWithAction(controller_->view(), kTapTargets.at(step.args[0]));
+  auto control = ui::findControlWithAction(controller_->view(), kTapTargets.at(step.args[0]));
   if (!control) return Error{"tap: the extension has no control for " + step.args[0]};
   if (!isTappable(control)) {
     last_ = {{"tapped", false}, {"note", step.args[0] + " is not visible"}};

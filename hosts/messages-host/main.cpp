@@ -10,7 +10,6 @@
 #include "MessageExtension.h"
 #include "Steps.h"
 #include "capture/CameraPermission.h"
-#include "capture/Start.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
 #include "foundation/AtomicFile.h"
@@ -19,7 +18,6 @@
 #include "foundation/JsonText.h"
 #include "foundation/Log.h"
 #include "foundation/TemporaryDirectory.h"
-#include "imaging/Start.h"
 #include "messages/ConversationPage.h"
 #include "messages/Extension.h"
 
@@ -63,11 +61,7 @@ int main(int argc, char** argv) {
   app.add_option("steps", stepTexts, "steps to run, in order (see below)");
   CLI11_PARSE(app, argc, argv);
   TemporaryDirectoryRemoval removeTemporaryDirectoryAtExit;
-  if (auto started = imaging::start(); !started) {
-    say(started.error().message);
-    return 1;
-  }
-  if (auto started = capture::start(); !started) {
+  if (auto started = hostcore::startMessageHostPlatform(); !started) {
     say(started.error().message);
     return 1;
   }

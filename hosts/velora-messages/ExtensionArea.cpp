@@ -63,18 +63,6 @@ nlohmann::json boxInRoot(const ui::UIView& view) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The extension's control that sends `selector` when tapped or changed.
-std::shared_ptr<ui::UIControl> controlWithAction(const std::shared_ptr<ui::UIView>& root, const std::string& selector) {
-  return std::dynamic_pointer_cast<ui::UIControl>(ui::findView(root, [&](const std::shared_ptr<ui::UIView>& v) {
-    auto control = std::dynamic_pointer_cast<ui::UIControl>(v);
-    if (!control) return false;
-    for (const auto& s :
-         control->actionsForControlEvents(ui::UIControlEventTouchUpInside | ui::UIControlEventValueChanged))
-      if (s == selector) return true;
-    return false;
-  }));
-}
-
 constexpr const char* kShutterAction = "myButtonScattaACTION:";
 }  // namespace
 
@@ -154,7 +142,7 @@ void ExtensionArea::present(std::shared_ptr<messages::MSConversation> conversati
 
 bool ExtensionArea::shoot() {
   if (!presenter_) return false;
-  auto shutter = controlWithAction(controller_->view(), kShutterAction);
+  auto shutter = ui::findControlWithAction(controller_->view(), kShutterAction);
   if (!shutter || shutter->isHidden() || !shutter->isUserInteractionEnabled()) return false;
   shutter->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
   dirty_ = true;
@@ -355,7 +343,7 @@ void ExtensionArea::writeLayoutReport() {
   for (auto [name, selector] :
        {std::pair{"add-stickers", "myButtonAddStickerACTION:"}, std::pair{"switch", "myButtonChangeCameraACTION:"},
         std::pair{"shutter", kShutterAction}, std::pair{"slider", "mySliderExposureACTION:"}})
-    if (auto view = controlWithAction(root, selector)) controls[name] = boxInRoot(*view);
+    if (auto view = ui::findControlWithAction(root, selector)) controls[name] = boxInRoot(*view);
   if (auto tray = ui::findView(root, [](const auto& v) { return bool(std::dynamic_pointer_cast<ui::UITableView>(v)); }))
     controls["tray"] = boxInRoot(*tray);
   nlohmann::json report = {

@@ -10,11 +10,10 @@
 #include "CameraAccess.h"
 #include "Conversations.h"
 #include "ExtensionPaths.h"
+#include "MessageExtension.h"
 #include "MessagesApplication.h"
-#include "capture/Start.h"
 #include "foundation/Log.h"
 #include "gtk/GLibLog.h"
-#include "imaging/Start.h"
 
 namespace {
 // GLib names the program with each message.
@@ -74,11 +73,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (auto started = imaging::start(); !started) {
-    say(started.error().message);
-    return 1;
-  }
-  if (auto started = capture::start(); !started) {
+  if (auto started = hostcore::startMessageHostPlatform(); !started) {
     say(started.error().message);
     return 1;
   }

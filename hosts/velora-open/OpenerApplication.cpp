@@ -3,11 +3,12 @@
 #include <adwaita.h>
 
 #include "LinkOpener.h"
-#include "LookNames.h"
 #include "ViewerWindow.h"
 #include "WidgetExtension.h"
+#include "foundation/Log.h"
 #include "gtk/Accelerators.h"
 #include "gtk/Owned.h"
+#include "imaging/LookNames.h"
 
 extern "C" void velora_open_register_resource(void);
 
@@ -34,9 +35,13 @@ std::vector<std::string> bundledLookNames() {
   if (!table) return {};
   gsize size = 0;
   const auto* text = static_cast<const char*>(g_bytes_get_data(table, &size));
-  auto names = readLookNames(std::string_view(text, size));
+  auto names = imaging::readLookNames(std::string_view(text, size));
   g_bytes_unref(table);
-  return names;
+  if (!names) {
+    foundation::Log::diagnostic("velora-open: the looks' names: " + names.error().message);
+    return {};
+  }
+  return std::move(*names);
 }
 
 void startUp(GApplication* application, gpointer data) {

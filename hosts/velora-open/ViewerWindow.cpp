@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "LinkOpener.h"
-#include "LookNames.h"
+#include "LookTitle.h"
 #include "gtk/Background.h"
 #include "gtk/Owned.h"
 #include "gtk/Texture.h"

@@ -1,5 +1,7 @@
 #include "graphics/Canvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "graphics/Bands.h"
@@ -10,15 +12,23 @@ namespace graphics {
 namespace {
 // Cairo's largest image side.
 constexpr int kMaxSide = 32767;
+// R, G, B = 0 and A = 255, read as one little-endian word.
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 }  // namespace
 
-Canvas::Canvas(int width, int height) {
+Canvas::Canvas(int width, int height, Start start) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
   try {
-    pixels_ = std::make_shared<imaging::PixelBuffer>(width, height);
+    pixels_ = std::make_shared<imaging::PixelBuffer>(width, height, imaging::PixelBuffer::Uninitialized{});
   } catch (const std::bad_alloc&) {
     return;
   }
+  // Every pixel is written once, in bands: a large canvas is made for every picture drawn.
+  const std::uint32_t first = start == Start::opaqueBlack ? kOpaqueBlack : 0;
+  forEachBand(height, width, [&](int y0, int y1) {
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels_->row(y0));
+    std::fill_n(words, static_cast<std::size_t>(y1 - y0) * width, first);
+  });
   surface_ = drawingSurface(*pixels_);
   if (surface_) cr_ = makeContext(surface_.get());
   if (!cr_) {

@@ -9,16 +9,19 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "graphics/Handles.h"
 #include "imaging/Image.h"
 
 namespace graphics {
 
-class Canvas {
+class VELORA_EXPORT Canvas {
  public:
-  // A clear w x h canvas; invalid when a side is not positive, larger than Cairo draws, or
-  // memory runs out.
-  Canvas(int width, int height);
+  // What a new canvas holds before anything is drawn.
+  enum class Start { clear, opaqueBlack };
+  // A w x h canvas, clear or opaque black; invalid when a side is not positive, larger than
+  // Cairo draws, or memory runs out.
+  Canvas(int width, int height, Start start = Start::clear);
   Canvas(Canvas&&) = default;
   Canvas& operator=(Canvas&&) = default;
 

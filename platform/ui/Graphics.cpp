@@ -31,16 +31,16 @@ CGContext::CGContext(CGSize size, bool opaque, double scale) : size_(size), scal
   const int width = static_cast<int>(std::ceil(size.width * scale - 1e-9));
   const int height = static_cast<int>(std::ceil(size.height * scale - 1e-9));
   if (width <= 0 || height <= 0 || !(scale > 0)) return;
-  drawing_.reset(new Drawing{graphics::Canvas(width, height)});  // clear: a transparent start
+  // An opaque context starts opaque black, and the toolkit only ever draws opaque colour over
+  // it, so its alpha stays 255; any other starts clear.
+  drawing_.reset(new Drawing{graphics::Canvas(
+      width, height, opaque_ ? graphics::Canvas::Start::opaqueBlack : graphics::Canvas::Start::clear)});
   if (!drawing_->canvas.isValid()) {
     foundation::Log::diagnostic("ui: cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
                                 " drawing context");
     drawing_.reset();
     return;
   }
-  // An opaque context starts opaque black, and the toolkit only ever draws opaque colour over
-  // it, so its alpha stays 255.
-  if (opaque_) drawing_->canvas.editPixels(makeOpaque);
   cairo_scale(drawing_->canvas.state(), scale, scale);
 }
 

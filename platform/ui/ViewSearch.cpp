@@ -11,4 +11,14 @@ std::shared_ptr<UIView> findView(const std::shared_ptr<UIView>& root,
   return nullptr;
 }
 
+std::shared_ptr<UIControl> findControlWithAction(const std::shared_ptr<UIView>& root, const std::string& selector) {
+  return std::dynamic_pointer_cast<UIControl>(findView(root, [&](const std::shared_ptr<UIView>& view) {
+    auto control = std::dynamic_pointer_cast<UIControl>(view);
+    if (!control) return false;
+    for (const auto& sent : control->actionsForControlEvents(UIControlEventTouchUpInside | UIControlEventValueChanged))
+      if (sent == selector) return true;
+    return false;
+  }));
+}
+
 }  // namespace ui

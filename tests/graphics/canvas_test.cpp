@@ -68,3 +68,28 @@ TEST(Canvas, SizesCairoCannotDrawAreInvalid) {
 }
 
 }  // namespace
+
+// A new canvas holds its start in every pixel, every band of a large one included, also when
+// its memory held a picture just before.
+TEST(Canvas, StartsClearOrOpaqueBlackEverywhere) {
+  struct Case {
+    graphics::Canvas::Start start;
+    std::array<int, 4> pixel;
+  };
+  const Case cases[] = {{graphics::Canvas::Start::clear, {0, 0, 0, 0}},
+                        {graphics::Canvas::Start::opaqueBlack, {0, 0, 0, 255}}};
+  for (const auto& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      graphics::Canvas dirty(1500, 1000);  // large enough to be filled in several bands
+      fill(dirty.state(), 0, 0, 1500, 1000, {1, 1, 1, 1});
+      dirty.share().reset();
+    }
+    graphics::Canvas canvas(1500, 1000, c.start);
+    ASSERT_TRUE(canvas.isValid());
+    auto pixels = canvas.share();
+    int wrong = 0;
+    for (int y = 0; y < pixels->height; ++y)
+      for (int x = 0; x < pixels->width; ++x) wrong += at(*pixels, x, y) != c.pixel;
+    EXPECT_EQ(wrong, 0) << static_cast<int>(c.start);
+  }
+}

@@ -12,11 +12,11 @@
 #include "HaldImage.h"
 #include "ImageFiles.h"
 #include "LookApply.h"
-#include "LookNames.h"
 #include "LutImage.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "imaging/Codecs.h"
+#include "imaging/LookNames.h"
 #include "imaging/Start.h"
 
 namespace {
@@ -72,10 +72,18 @@ Status apply(const std::string& look, const std::string& in, const std::string& 
   return lut::writeImage(out, result, {.lut = false, .quality = quality / 100.0, .metadata = &metadata});
 }
 
+// The looks' names in the looks table `file`; errors name the file.
+foundation::Result<std::vector<std::string>> lookNames(const std::filesystem::path& file) {
+  VELORA_TRY(auto text, foundation::readWholeFile(file, 16 << 20));
+  auto names = imaging::readLookNames(text);
+  if (!names) return Error{file.string() + ": " + names.error().message};
+  return names;
+}
+
 // Captions from the looks table; the bundle's file names where it cannot be read.
 std::vector<std::string> captions(const std::filesystem::path& looksTable) {
   std::vector<std::string> names(kLooks);
-  auto table = lut::readLookNames(looksTable);
+  auto table = lookNames(looksTable);
   if (!table) foundation::Log::diagnostic("lut: captions are file names: " + table.error().message);
   for (int n = 0; n < kLooks; ++n) {
     const std::string file = "film" + std::to_string(n);

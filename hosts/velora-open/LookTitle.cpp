@@ -1,20 +1,9 @@
-#include "LookNames.h"
+#include "LookTitle.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace opener {
-
-std::vector<std::string> readLookNames(std::string_view table) {
-  auto parsed = nlohmann::json::parse(table, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-  std::vector<std::string> names;
-  if (!parsed.is_array()) return names;
-  for (const auto& entry : parsed) {
-    const auto name = entry.is_object() ? entry.find("name") : entry.end();
-    names.push_back(entry.is_object() && name != entry.end() && name->is_string() ? name->get<std::string>() : "");
-  }
-  return names;
-}
 
 std::string lookTitle(const std::vector<std::string>& names, const std::string& filter) {
   constexpr std::string_view prefix = "film", suffix = ".png";
