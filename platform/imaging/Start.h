@@ -4,8 +4,8 @@
 // modules never call it. Everything the image library sets for the whole process is set from
 // these options, and nowhere else:
 //   - the size of the shared worker pool (WorkerPool::shared());
-//   - the photo metadata reader (exiv2): its XMP parser and the depth namespaces, its
-//     HEIF/AVIF support, its log output; set here, on the calling thread;
+//   - the photo metadata reader's log output (exiv2, which the photo library loads when it
+//     first reads metadata);
 //   - libvips, for the pictures that need it (HEIF, TIFF, see HeavyCodecs.h): its operation
 //     cache, its threads per operation and its warning output. libvips and its optional codec
 //     modules are loaded when the first picture needs them,
