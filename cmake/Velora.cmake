@@ -43,8 +43,24 @@ if(VELORA_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# velora_hidden_symbols(TARGET): a shared library or module that exports only what its
+# declarations mark VELORA_EXPORT (foundation/Export.h); inline functions stay hidden too.
+# The C++ library's template instantiations stay inside too (cmake/LibrarySymbols.map).
+function(velora_hidden_symbols target)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE LINKER:--version-script=${VELORA_LIBRARY_SYMBOLS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELORA_LIBRARY_SYMBOLS})
+endfunction()
+set(VELORA_LIBRARY_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/LibrarySymbols.map)
+
+# The libraries whose declarations are not marked yet keep every symbol visible.
+set(VELORA_UNMARKED_LIBRARIES velora_views velora_ui velora_photos
+  velora_photos_import velora_intents velora_widgets velora_capture velora_messages velora_gtk)
+
 # velora_library(NAME SOURCES... [LIBS ...]): a shared platform library whose headers are
-# included as <folder/Header.h> from the platform/ directory.
+# included as <folder/Header.h> from the platform/ directory. It exports only its API (see
+# velora_hidden_symbols).
 # Installed into ${VELORA_INSTALL_LIBDIR}, where the installed programs and modules find it.
 function(velora_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -52,6 +68,9 @@ function(velora_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(NOT name IN_LIST VELORA_UNMARKED_LIBRARIES)
+    velora_hidden_symbols(${name})
+  endif()
   install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 

@@ -5,7 +5,7 @@
 #include "foundation/ExtensionModule.h"
 #include "foundation/Log.h"
 
-extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
+extern "C" VELORA_EXPORT int NSExtensionMain(int, char**) {
   auto bundle = foundation::Bundle::besideModule(reinterpret_cast<const void*>(&NSExtensionMain));
   if (!bundle) return 1;
   foundation::Bundle::setMain(bundle);

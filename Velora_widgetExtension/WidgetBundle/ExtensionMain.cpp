@@ -14,7 +14,7 @@ namespace {
 const char moduleAnchor = 0;
 }  // namespace
 
-extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
+extern "C" VELORA_EXPORT int NSExtensionMain(int, char**) {
   publishLUTFilterToRuntime();
   publishIntentsToRuntime();
   publishPhotoManagerToRuntime();

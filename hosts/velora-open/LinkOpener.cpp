@@ -3,12 +3,12 @@
 #include <strings.h>
 
 #include <cctype>
-#include <exiv2/exiv2.hpp>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Runtime.h"
 #include "imaging/Codecs.h"
 #include "photos/Library.h"
+#include "photos/MetadataFiles.h"
 
 namespace opener {
 
@@ -62,27 +62,9 @@ foundation::Result<OpenedPhoto> openLink(const std::string& uri, const std::file
 
 foundation::Status saveCopy(const OpenedPhoto& photo, const std::filesystem::path& file) {
   VELORA_TRY(auto jpeg, imaging::encodeJPEG(*photo.filtered, 0.92));
-  try {
-    auto original = Exiv2::ImageFactory::open(photo.original.string());
-    original->readMetadata();
-    auto copy = Exiv2::ImageFactory::open(jpeg.data(), jpeg.size());
-    copy->readMetadata();
-    Exiv2::ExifData exif = original->exifData();
-    if (auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); orientation != exif.end())
-      orientation->setValue("1");
-    copy->setExifData(exif);
-    copy->setIptcData(original->iptcData());
-    copy->setXmpData(original->xmpData());
-    copy->writeMetadata();
-    auto& io = copy->io();
-    io.open();
-    std::vector<std::uint8_t> bytes(io.size());
-    io.read(bytes.data(), bytes.size());
-    io.close();
-    return foundation::writeFileAtomically(file, std::span<const std::uint8_t>(bytes));
-  } catch (const std::exception& error) {
-    return Error{"The copy’s metadata could not be written: " + std::string(error.what())};
-  }
+  auto copy = photos::jpegWithMetadataOf(photo.original, jpeg);
+  if (!copy) return Error{"The copy’s metadata could not be written: " + copy.error().message};
+  return foundation::writeFileAtomically(file, std::span<const std::uint8_t>(*copy));
 }
 
 std::string sentence(std::string text) {

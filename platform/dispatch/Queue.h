@@ -16,11 +16,13 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace dispatch {
 
 using Task = std::function<void()>;
 
-class Queue {
+class VELORA_EXPORT Queue {
  public:
   struct State;
 
@@ -58,7 +60,7 @@ class Queue {
 
 // The run loop of the main queue. The thread that first calls bindToCurrentThread() or any
 // run function becomes the main thread.
-class MainLoop {
+class VELORA_EXPORT MainLoop {
  public:
   static void bindToCurrentThread();
   static bool isMainThread();

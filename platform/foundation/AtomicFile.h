@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace foundation {
@@ -23,7 +24,7 @@ inline constexpr std::string_view kPartialWriteMark = ".partial-";
 // umask to it (nothing here reads or changes the umask). Dropped without a commit, it is
 // removed and `target` stays as it was. Errors name the target and the step that failed.
 // One thread at a time.
-class AtomicFileWriter {
+class VELORA_EXPORT AtomicFileWriter {
  public:
   enum class Durability {
     synced,      // the data and the rename are on disk when commit() returns: the user's data
@@ -55,13 +56,14 @@ class AtomicFileWriter {
 
 // Writes `bytes` to `target` atomically and durably (AtomicFileWriter, with `mode`). A file
 // that was there before is replaced, not modified: its mode and links do not carry over.
-Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                           unsigned mode = 0644);
-Status writeFileAtomically(const std::filesystem::path& target, std::string_view text, unsigned mode = 0644);
+VELORA_EXPORT Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                         unsigned mode = 0644);
+VELORA_EXPORT Status writeFileAtomically(const std::filesystem::path& target, std::string_view text,
+                                         unsigned mode = 0644);
 
 // The whole content of `file`, which must be a regular file (or a link to one) of at most
 // `limit` bytes. A FIFO, a device, a directory or a file over the limit is refused at once,
 // never waited on or read without end; the error names the file.
-Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit);
+VELORA_EXPORT Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t limit);
 
 }  // namespace foundation

@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
 #include "foundation/Localized.h"
 
 namespace foundation {
 
-class Bundle {
+class VELORA_EXPORT Bundle {
  public:
   explicit Bundle(std::filesystem::path root);
   Bundle(const Bundle&) = delete;
@@ -49,6 +50,6 @@ class Bundle {
 };
 
 // The localized text of `key` in the main bundle (the key itself when none exists).
-std::string NSLocalizedString(const std::string& key);
+VELORA_EXPORT std::string NSLocalizedString(const std::string& key);
 
 }  // namespace foundation

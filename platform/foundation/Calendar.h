@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace foundation {
 
 enum class CalendarComponent { second, minute, hour, day };
 
-class Calendar {
+class VELORA_EXPORT Calendar {
  public:
   static Calendar current() { return Calendar(); }
 

@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace foundation {
 
-class Clock {
+class VELORA_EXPORT Clock {
  public:
   static Date now();
 

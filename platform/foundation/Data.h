@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 
 namespace foundation {
 
-class Data : public Object {
+class VELORA_EXPORT Data : public Object {
  public:
   // initWithBytesNoCopy:length:freeWhenDone: — `bytes` must come from std::malloc (or
   // std::aligned_alloc) when freeWhenDone is true; otherwise the caller keeps them alive for

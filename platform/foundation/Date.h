@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
-struct Date {
+struct VELORA_EXPORT Date {
   double secondsSince1970 = 0;
 
   Date addingSeconds(double seconds) const { return Date{secondsSince1970 + seconds}; }

@@ -4,7 +4,7 @@
 // An extension is a loadable module (Name.so) with its resource bundle (Name.bundle) beside it.
 // It exports one C function, its entry point:
 //
-//   extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int argc, char** argv);
+//   extern "C" VELORA_EXPORT int NSExtensionMain(int argc, char** argv);
 //
 // which registers what the extension offers (its classes in the object runtime, its widget
 // bundle or principal class with the platform layer it belongs to) and returns 0, or non-zero
@@ -13,10 +13,8 @@
 // process, since what it registered is referenced by objects that outlive any handle.
 #include <filesystem>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
-
-// Exports a module's entry point; the module's other symbols stay hidden.
-#define VELORA_EXTENSION_EXPORT __attribute__((visibility("default")))
 
 namespace foundation {
 
@@ -28,6 +26,6 @@ using ExtensionEntry = int (*)(int argc, char** argv);
 // (the loader's reason), not an extension (no entry point), or an entry that failed (its
 // status, and where its bundle must be). Call from the thread that will run the host's main
 // queue; the entry runs on it.
-Status loadExtensionModule(const std::filesystem::path& module);
+VELORA_EXPORT Status loadExtensionModule(const std::filesystem::path& module);
 
 }  // namespace foundation

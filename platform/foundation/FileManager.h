@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
 #include "foundation/URL.h"
@@ -22,7 +23,7 @@ namespace foundation {
 enum NSSearchPathDirectory : int { NSDocumentDirectory = 9 };
 enum NSSearchPathDomainMask : int { NSUserDomainMask = 1 };
 
-class NSFileManager : public Object {
+class VELORA_EXPORT NSFileManager : public Object {
  public:
   static const std::shared_ptr<NSFileManager>& defaultManager();
 
@@ -48,9 +49,9 @@ class NSFileManager : public Object {
 // Writes `text` to the file at `url` as UTF-8 (no byte-order mark), atomically: a reader, or
 // a process killed meanwhile, sees the old content or the new one. The new file gets 0644
 // less the umask.
-Status writeStringAtomically(std::string_view text, const URL& url);
+VELORA_EXPORT Status writeStringAtomically(std::string_view text, const URL& url);
 
 // The whole content of the file at `url`, which must be well-formed UTF-8 text.
-Result<std::string> stringWithContentsOfURL(const URL& url);
+VELORA_EXPORT Result<std::string> stringWithContentsOfURL(const URL& url);
 
 }  // namespace foundation

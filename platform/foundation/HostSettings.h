@@ -5,9 +5,11 @@
 // they need them. Thread-safe.
 #include <filesystem>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
-class HostSettings {
+class VELORA_EXPORT HostSettings {
  public:
   // The photo library folder the extension's photo layer opens (PHPhotoLibrary), in place of
   // the default one ($VELORA_PHOTO_LIBRARY, else the user's). Empty: the default.

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
 // `text` with & < > " and ' replaced by their character references, safe as element content
 // and as a quoted attribute value.
-std::string escapeHTML(std::string_view text);
+VELORA_EXPORT std::string escapeHTML(std::string_view text);
 
 }  // namespace foundation

@@ -4,6 +4,7 @@
 // (libvips, libavformat, the text stack) is loaded only when a program first needs the part, not
 // at every program's start. The caller loads its part once (its own std::call_once) and keeps
 // it for the rest of the process.
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace foundation {
@@ -11,6 +12,6 @@ namespace foundation {
 // The address of the function `entry` in the module `fileName`, found beside this library
 // (libvelora_foundation.so). Loaded with RTLD_NOW | RTLD_LOCAL and never closed. Errors name the
 // module and the loader's reason.
-Result<void*> loadLibraryPart(const char* fileName, const char* entry);
+VELORA_EXPORT Result<void*> loadLibraryPart(const char* fileName, const char* entry);
 
 }  // namespace foundation

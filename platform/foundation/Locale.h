@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
-class Locale {
+class VELORA_EXPORT Locale {
  public:
   static std::vector<std::string> preferredLanguages();
   static void setPreferredLanguages(std::vector<std::string> tags);

@@ -4,11 +4,12 @@
 #include <map>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace foundation {
 
-class StringTable {
+class VELORA_EXPORT StringTable {
  public:
   StringTable() = default;
 

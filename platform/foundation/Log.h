@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace foundation {
 
@@ -27,7 +28,7 @@ struct LogRecord {
   std::string text;
 };
 
-class Log {
+class VELORA_EXPORT Log {
  public:
   static void console(std::string text);
   static void diagnostic(std::string text);
@@ -56,10 +57,10 @@ using LogArgument = std::variant<std::string, double, long long>;
 
 // Formats `format` with `arguments`: %@ takes any argument as text, %f a number ("%f"),
 // %i and %d an integer; %% is a percent sign. Missing arguments format as "(null)".
-std::string formatLog(std::string_view format, std::initializer_list<LogArgument> arguments);
+VELORA_EXPORT std::string formatLog(std::string_view format, std::initializer_list<LogArgument> arguments);
 
 // The system-log call of the extensions: NSLog("Bias vsl %f", {bias}).
-void NSLog(std::string_view format, std::initializer_list<LogArgument> arguments = {});
+VELORA_EXPORT void NSLog(std::string_view format, std::initializer_list<LogArgument> arguments = {});
 
 // Text forms of the values that log lines join.
 inline std::string describe(const std::string& text) { return text; }
@@ -70,11 +71,11 @@ inline std::string describe(int value) { return std::to_string(value); }
 inline std::string describe(long value) { return std::to_string(value); }
 inline std::string describe(long long value) { return std::to_string(value); }
 inline std::string describe(unsigned long value) { return std::to_string(value); }
-std::string describe(double value);
+VELORA_EXPORT std::string describe(double value);
 inline std::string describe(float value) { return describe(static_cast<double>(value)); }
 inline std::string describe(const Date& date) { return date.description(); }
 // A list of texts in the printed list form: ["a", "b"].
-std::string describe(const std::vector<std::string>& texts);
+VELORA_EXPORT std::string describe(const std::vector<std::string>& texts);
 
 // Console line of the items joined by single blanks.
 template <class... Items>
@@ -87,7 +88,7 @@ void logLine(const Items&... items) {
 
 // Captures every record while it lives (nothing reaches the real outputs meanwhile).
 // Captures nest: the innermost one receives. Thread-safe.
-class LogCapture {
+class VELORA_EXPORT LogCapture {
  public:
   LogCapture();
   ~LogCapture();

@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Log.h"
 #include "foundation/Value.h"
 
 namespace foundation {
 
-class NSNumber {
+class VELORA_EXPORT NSNumber {
  public:
   static NSNumber numberWithInteger(std::int64_t value) { return NSNumber(Value(value)); }
   static NSNumber numberWithDouble(double value) { return NSNumber(Value(value)); }

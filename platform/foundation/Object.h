@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
-class Object : public std::enable_shared_from_this<Object> {
+class VELORA_EXPORT Object : public std::enable_shared_from_this<Object> {
  public:
   virtual ~Object() = default;
   // The name under which the object's class is published to the runtime.

@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace foundation {
 
 // An owned file descriptor, closed when dropped.
-class OwnedFd {
+class VELORA_EXPORT OwnedFd {
  public:
   OwnedFd() = default;
   explicit OwnedFd(int fd) : fd_(fd) {}
@@ -58,16 +59,17 @@ struct ChildProcess {
 // Starts `arguments[0]` with `arguments`. The child is not reaped here: the caller waits for
 // it (waitForExit, or a main loop's child watch). An error names the program and the reason
 // (a program that cannot be run is an error here, not an exit status).
-Result<ChildProcess> spawnProcess(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+VELORA_EXPORT Result<ChildProcess> spawnProcess(const std::vector<std::string>& arguments,
+                                                const SpawnOptions& options = {});
 
 // Waits for `pid` to end and gives its wait status (see describeExit).
-Result<int> waitForExit(pid_t pid);
+VELORA_EXPORT Result<int> waitForExit(pid_t pid);
 
 // "exited with status 2", "was killed by signal 9 (Killed)" for a wait status.
-std::string describeExit(int status);
+VELORA_EXPORT std::string describeExit(int status);
 
 // Runs `arguments` to its end, streams as `options` says (pipes are not allowed: nothing
 // would read them); true when it exited with status 0.
-Result<bool> runProcess(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
+VELORA_EXPORT Result<bool> runProcess(const std::vector<std::string>& arguments, const SpawnOptions& options = {});
 
 }  // namespace foundation

@@ -7,11 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 
 namespace foundation {
 
-class Random {
+class VELORA_EXPORT Random {
  public:
   static Random& shared();
 

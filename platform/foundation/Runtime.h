@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
 
@@ -45,7 +46,7 @@ struct ProtocolDefinition {
   std::vector<std::string> optionalSelectors;  // every operation optional
 };
 
-class Runtime {
+class VELORA_EXPORT Runtime {
  public:
   static Runtime& shared();
 
@@ -76,6 +77,6 @@ class Runtime {
 };
 
 // The number of arguments a selector takes: its colons.
-std::size_t selectorArity(const std::string& selector);
+VELORA_EXPORT std::size_t selectorArity(const std::string& selector);
 
 }  // namespace foundation

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 struct sqlite3;
@@ -32,7 +33,7 @@ enum class Failure {
   other,
 };
 
-class Statement {
+class VELORA_EXPORT Statement {
  public:
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&&) = delete;
@@ -93,7 +94,7 @@ struct OpenOptions {
   std::chrono::milliseconds busyTimeout{10000};
 };
 
-class Connection {
+class VELORA_EXPORT Connection {
  public:
   static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& file, const OpenOptions& options);
   // A private database that lives as long as the connection.
@@ -140,7 +141,7 @@ class Connection {
 // BEGIN IMMEDIATE on construction, so a writer waits (busy timeout) for another process's
 // writer instead of failing halfway; commits on commit(), rolls back when it goes out of
 // scope without one.
-class Transaction {
+class VELORA_EXPORT Transaction {
  public:
   explicit Transaction(Connection& connection);
   ~Transaction();

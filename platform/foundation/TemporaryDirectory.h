@@ -4,15 +4,17 @@
 // what the process puts there. Thread-safe.
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
 // Its path with a trailing separator ("/tmp/velora-Ab12Cd/"). When it cannot be made, a
 // diagnostic says why and the empty text comes back (writes into it then fail).
-std::string NSTemporaryDirectory();
+VELORA_EXPORT std::string NSTemporaryDirectory();
 
 // Removes the directory and what it holds, if this process made it (a program's main calls it
 // as it ends; a killed process leaves it to the system's cleaning of /tmp). A later
 // NSTemporaryDirectory() gives the same, now missing, path. Thread-safe.
-void removeTemporaryDirectory();
+VELORA_EXPORT void removeTemporaryDirectory();
 
 }  // namespace foundation

@@ -9,6 +9,11 @@
 //
 // A condition variable waits on lock.native() (std::condition_variable takes a
 // std::unique_lock); a predicate that reads guarded data is declared REQUIRES(mutex_) too.
+// A lock reached through a function is named by the call, and a static local may be guarded:
+//
+//   foundation::Mutex& tableMutex();
+//   std::map<int, int>& table() REQUIRES(tableMutex());
+//   static std::vector<int> seen GUARDED_BY(seenMutex);
 #include <mutex>
 #include <shared_mutex>
 

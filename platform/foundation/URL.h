@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
+
 namespace foundation {
 
-class URL {
+class VELORA_EXPORT URL {
  public:
   URL() = default;
   // A file URL for `path`; a relative path is taken relative to the current directory.
@@ -34,6 +36,6 @@ class URL {
 };
 
 // A list of URLs in printed list form: [file:///a/, file:///b].
-std::string describe(const std::vector<URL>& urls);
+VELORA_EXPORT std::string describe(const std::vector<URL>& urls);
 
 }  // namespace foundation

@@ -20,13 +20,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
 namespace foundation {
 
-class NSUserDefaults : public Object {
+class VELORA_EXPORT NSUserDefaults : public Object {
  public:
   // The process's own defaults; the same object on every call.
   static const std::shared_ptr<NSUserDefaults>& standardUserDefaults();

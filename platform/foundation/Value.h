@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 
 namespace foundation {
 
-class Value {
+class VELORA_EXPORT Value {
  public:
   enum class Kind { null, boolean, integer, number, string, array, dictionary, object, error };
   using Array = std::vector<Value>;

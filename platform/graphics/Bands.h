@@ -6,13 +6,14 @@
 
 #include <functional>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace graphics {
 
 // Calls `work(firstRow, endRow)` for bands covering [0, rows); returns once every band is
 // done. `pixelsPerRow` decides whether splitting is worth it. `work` must not throw.
-void forEachBand(int rows, int pixelsPerRow, const std::function<void(int, int)>& work);
+VELORA_EXPORT void forEachBand(int rows, int pixelsPerRow, const std::function<void(int, int)>& work);
 
 // Draws into all of `pixels` through `matrix` (user space to pixels), in bands: `draw` is
 // called once for each band, perhaps on several threads at once, with a state over the band's
@@ -20,6 +21,7 @@ void forEachBand(int rows, int pixelsPerRow, const std::function<void(int, int)>
 // own state (fills, strokes, images, text) gives the pixels a single pass gives; gradients
 // can come out a level apart, as Cairo steps them from each band's first row. A band Cairo cannot draw into (out of
 // memory) stays as it was.
-void drawInBands(imaging::PixelBuffer& pixels, const cairo_matrix_t& matrix, const std::function<void(cairo_t*)>& draw);
+VELORA_EXPORT void drawInBands(imaging::PixelBuffer& pixels, const cairo_matrix_t& matrix,
+                               const std::function<void(cairo_t*)>& draw);
 
 }  // namespace graphics

@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "graphics/Handles.h"
 #include "imaging/Image.h"
 
 namespace graphics {
 
-class Canvas {
+class VELORA_EXPORT Canvas {
  public:
   // What a new canvas holds before anything is drawn.
   enum class Start { clear, opaqueBlack };

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "foundation/Export.h"
+
 namespace graphics {
 
 struct SurfaceRelease {
@@ -27,14 +29,14 @@ using FontOptions = std::unique_ptr<cairo_font_options_t, FontOptionsRelease>;
 
 // Takes ownership of a surface Cairo made; null when Cairo reports an error (the failed
 // surface is destroyed).
-Surface adoptSurface(cairo_surface_t* surface);
+VELORA_EXPORT Surface adoptSurface(cairo_surface_t* surface);
 // A new image surface Cairo allocates and clears; null when it cannot.
-Surface makeImageSurface(cairo_format_t format, int width, int height);
+VELORA_EXPORT Surface makeImageSurface(cairo_format_t format, int width, int height);
 // A part of `surface` (in its pixels) read and written as a surface of its own; null on error.
-Surface makeSubsurface(cairo_surface_t* surface, double x, double y, double width, double height);
+VELORA_EXPORT Surface makeSubsurface(cairo_surface_t* surface, double x, double y, double width, double height);
 // A drawing state over `surface`; null when Cairo cannot make one.
-Context makeContext(cairo_surface_t* surface);
+VELORA_EXPORT Context makeContext(cairo_surface_t* surface);
 // A pattern that reads `surface`; null on error.
-Pattern makeSurfacePattern(cairo_surface_t* surface);
+VELORA_EXPORT Pattern makeSurfacePattern(cairo_surface_t* surface);
 
 }  // namespace graphics

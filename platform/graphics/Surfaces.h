@@ -9,6 +9,7 @@
 // wrong way round: text is drawn with textOptions.
 //
 // Surfaces made here are valid while the pixels they are over live and keep their size.
+#include "foundation/Export.h"
 #include "graphics/Handles.h"
 #include "imaging/Image.h"
 
@@ -16,12 +17,12 @@ namespace graphics {
 
 // Font options for text drawn into our pixels: greyscale antialiasing, Cairo's defaults
 // otherwise. Never null.
-FontOptions textOptions();
+VELORA_EXPORT FontOptions textOptions();
 
 // A surface that draws into rows [firstRow, endRow) of `pixels` in place (all of them by
 // default); null when the rows are out of range or Cairo refuses.
-Surface drawingSurface(imaging::PixelBuffer& pixels);
-Surface drawingSurface(imaging::PixelBuffer& pixels, int firstRow, int endRow);
+VELORA_EXPORT Surface drawingSurface(imaging::PixelBuffer& pixels);
+VELORA_EXPORT Surface drawingSurface(imaging::PixelBuffer& pixels, int firstRow, int endRow);
 
 // How a reading surface takes the alpha of the pixels: as stored; as 255 throughout (only
 // for pixels that are opaque: Cairo draws from such a surface faster); or as 255 when every
@@ -30,16 +31,16 @@ enum class Alpha { asStored, opaque, detect };
 
 // A surface that reads `pixels` in place. Cairo only reads it: never draw into it. Null for
 // pixels without a size or when Cairo refuses.
-Surface readingSurface(const imaging::PixelBuffer& pixels, Alpha alpha = Alpha::asStored);
+VELORA_EXPORT Surface readingSurface(const imaging::PixelBuffer& pixels, Alpha alpha = Alpha::asStored);
 // The same for an image's pixels; null for the empty image.
-Surface readingSurface(const imaging::UIImage& image, Alpha alpha = Alpha::asStored);
+VELORA_EXPORT Surface readingSurface(const imaging::UIImage& image, Alpha alpha = Alpha::asStored);
 
 // A new ARGB32 surface holding the part of `pixels` at (x, y) of `width` x `height` in
 // Cairo's own order, for drawing code that sets its colours the Cairo way. Null when the part
 // is not inside the pixels or memory runs out.
-Surface cairoOrderCopy(const imaging::PixelBuffer& pixels, int x, int y, int width, int height);
+VELORA_EXPORT Surface cairoOrderCopy(const imaging::PixelBuffer& pixels, int x, int y, int width, int height);
 // The pixels of an image surface in Cairo's own order (ARGB32 or RGB24) as ours; fully opaque
 // when `opaque` (RGB24 keeps no alpha). Empty for anything but an image surface.
-imaging::PixelBuffer fromCairoOrder(cairo_surface_t* surface, bool opaque);
+VELORA_EXPORT imaging::PixelBuffer fromCairoOrder(cairo_surface_t* surface, bool opaque);
 
 }  // namespace graphics

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "imaging/CGColorSpace.h"
 #include "imaging/CGImage.h"
 #include "imaging/Image.h"
@@ -28,7 +29,7 @@ inline constexpr CGBitmapInfo kCGBitmapByteOrderMask = 0x7000;
 // source pixels as they are, so a buffer it covers need not be cleared first.
 enum CGBlendMode { kCGBlendModeNormal, kCGBlendModeCopy };
 
-class CGContext {
+class VELORA_EXPORT CGContext {
  public:
   // Byte offsets of red, green, blue and alpha within a pixel in memory.
   struct ChannelOrder {
@@ -61,14 +62,15 @@ using CGContextRef = std::shared_ptr<CGContext>;
 // bytesPerRow is below width * 4, the colour space is null, or the bitmap info is not one of
 // the premultiplied 32-bit layouts. Bitmap info 8193 (premultiplied last, 32-bit little) lays
 // each pixel in memory as alpha, blue, green, red.
-CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,
-                                   std::size_t bytesPerRow, const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
+VELORA_EXPORT CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height,
+                                                 std::size_t bitsPerComponent, std::size_t bytesPerRow,
+                                                 const CGColorSpaceRef& space, CGBitmapInfo bitmapInfo);
 
 // The blend mode of the drawings that follow (normal when the context is made).
-void CGContextSetBlendMode(const CGContextRef& context, CGBlendMode mode);
+VELORA_EXPORT void CGContextSetBlendMode(const CGContextRef& context, CGBlendMode mode);
 
 // Draws `image` scaled (nearest pixel) into `rect`, clipped to the context, in the context's
 // blend mode. Nothing happens for a null context or image.
-void CGContextDrawImage(const CGContextRef& context, const Rect& rect, const CGImageRef& image);
+VELORA_EXPORT void CGContextDrawImage(const CGContextRef& context, const Rect& rect, const CGImageRef& image);
 
 }  // namespace imaging

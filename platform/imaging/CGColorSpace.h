@@ -3,6 +3,8 @@
 // they are, with no conversion.
 #include <memory>
 
+#include "foundation/Export.h"
+
 namespace imaging {
 
 struct CGColorSpace {
@@ -12,6 +14,6 @@ struct CGColorSpace {
 
 using CGColorSpaceRef = std::shared_ptr<const CGColorSpace>;
 
-CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+VELORA_EXPORT CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
 
 }  // namespace imaging

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace imaging {
 
-class CGImage {
+class VELORA_EXPORT CGImage {
  public:
   // REQUIRES: pixels non-null with a width and height above 0.
   explicit CGImage(std::shared_ptr<const PixelBuffer> pixels) : pixels_(std::move(pixels)) {}
@@ -25,11 +26,11 @@ class CGImage {
 using CGImageRef = std::shared_ptr<const CGImage>;
 
 // The bitmap of an image (UIImage.CGImage); null for the empty image or a null one.
-CGImageRef CGImageOf(const Image& image);
+VELORA_EXPORT CGImageRef CGImageOf(const Image& image);
 // Size in pixels; 0 for a null bitmap.
-std::size_t CGImageGetWidth(const CGImageRef& image);
-std::size_t CGImageGetHeight(const CGImageRef& image);
+VELORA_EXPORT std::size_t CGImageGetWidth(const CGImageRef& image);
+VELORA_EXPORT std::size_t CGImageGetHeight(const CGImageRef& image);
 // An image of scale 1 over the bitmap (UIImage initWithCGImage:); the empty image for null.
-Image imageWithCGImage(const CGImageRef& image);
+VELORA_EXPORT Image imageWithCGImage(const CGImageRef& image);
 
 }  // namespace imaging

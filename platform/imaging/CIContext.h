@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "imaging/CGImage.h"
 #include "imaging/CIImage.h"
@@ -18,7 +19,7 @@ struct CIContextOptions {
   std::size_t maxThreads = 0;
 };
 
-class CIContext : public foundation::Object {
+class VELORA_EXPORT CIContext : public foundation::Object {
  public:
   using Options = CIContextOptions;
 

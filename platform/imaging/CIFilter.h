@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
@@ -22,7 +23,7 @@ namespace imaging {
 
 inline const std::string kCIInputImageKey = "inputImage";
 
-class CIFilter : public foundation::Object {
+class VELORA_EXPORT CIFilter : public foundation::Object {
  public:
   // The filter of that name, or null when there is none.
   static std::shared_ptr<CIFilter> filterWithName(std::string_view name);

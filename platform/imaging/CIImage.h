@@ -3,6 +3,7 @@
 // another CIImage with a per-pixel operation applied. Immutable; safe to share between threads.
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Value.h"
 #include "imaging/CGImage.h"
@@ -14,7 +15,7 @@ namespace imaging {
 class CIImage;
 using CIImageRef = std::shared_ptr<const CIImage>;
 
-class CIImage : public foundation::Object {
+class VELORA_EXPORT CIImage : public foundation::Object {
  public:
   // initWithImage: the image's bitmap; null for the empty image (no bitmap).
   static CIImageRef withImage(const Image& image);
@@ -45,7 +46,7 @@ class CIImage : public foundation::Object {
 };
 
 // CIImages travel through key-value settings as objects of class "CIImage"; null stays null.
-foundation::Value toValue(const CIImageRef& image);
-CIImageRef ciImageFromValue(const foundation::Value& value);
+VELORA_EXPORT foundation::Value toValue(const CIImageRef& image);
+VELORA_EXPORT CIImageRef ciImageFromValue(const foundation::Value& value);
 
 }  // namespace imaging

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/Export.h"
+
 namespace imaging {
 
-class CIPixelOperation {
+class VELORA_EXPORT CIPixelOperation {
  public:
   virtual ~CIPixelOperation() = default;
   // Maps `count` pixels from `in` to `out` (4 bytes each); in and out may be the same span.

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/CIPixelOperation.h"
 #include "imaging/Image.h"
@@ -22,11 +23,11 @@ namespace imaging {
 enum class DecodedFormat { jpeg, png, heif, webp, tiff };
 
 // "JPEG", "PNG", "HEIF", "WebP", "TIFF".
-const char* formatName(DecodedFormat format);
+VELORA_EXPORT const char* formatName(DecodedFormat format);
 
 // The format `bytes` (the start of a file: 32 bytes are enough) are in, or nullopt when they are
 // none of the formats decoded here.
-std::optional<DecodedFormat> sniffDecodedFormat(std::span<const std::uint8_t> bytes);
+VELORA_EXPORT std::optional<DecodedFormat> sniffDecodedFormat(std::span<const std::uint8_t> bytes);
 
 struct DecodeOptions {
   double scale = 1.0;  // the image's scale: its size in points is its size in pixels / scale
@@ -41,9 +42,10 @@ struct DecodeOptions {
 // to sRGB, one without is taken as sRGB. Refuses, before any pixel is decoded, a format not
 // decoded here and an image whose width * height exceeds decodePixelLimit(). A truncated or
 // corrupt file is an Error, never a partly decoded image.
-foundation::Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options = {});
+VELORA_EXPORT foundation::Result<Image> decodeImageFile(const std::filesystem::path& file, DecodeOptions options = {});
 // The same for encoded bytes in memory; `bytes` is only read during the call.
-foundation::Result<Image> decodeImageData(std::span<const std::uint8_t> bytes, DecodeOptions options = {});
+VELORA_EXPORT foundation::Result<Image> decodeImageData(std::span<const std::uint8_t> bytes,
+                                                        DecodeOptions options = {});
 
 // What a picture's header says, read without decoding any pixel: its format and its upright
 // size (EXIF orientation applied). Fails on a format not decoded here and on an unreadable
@@ -53,33 +55,33 @@ struct ImageHeader {
   int width = 0;
   int height = 0;
 };
-foundation::Result<ImageHeader> readImageHeader(const std::filesystem::path& file);
-foundation::Result<ImageHeader> readImageHeaderData(std::span<const std::uint8_t> bytes);
+VELORA_EXPORT foundation::Result<ImageHeader> readImageHeader(const std::filesystem::path& file);
+VELORA_EXPORT foundation::Result<ImageHeader> readImageHeaderData(std::span<const std::uint8_t> bytes);
 
 // The largest width * height that decoding accepts. Default 250,000,000 pixels, or the value of
 // the environment variable VELORA_DECODE_PIXEL_LIMIT (read once, on first use).
-std::uint64_t decodePixelLimit();
-void setDecodePixelLimit(std::uint64_t pixels);
+VELORA_EXPORT std::uint64_t decodePixelLimit();
+VELORA_EXPORT void setDecodePixelLimit(std::uint64_t pixels);
 
 // PNG at zlib `compression` 0..9 (clamped), no interlace, no row filter. An image whose pixels
 // are all opaque is written as RGB, any other as RGBA (un-premultiplied, as PNG stores it).
 // The empty image is an Error.
-foundation::Result<std::vector<std::uint8_t>> encodePNG(const UIImage& image, int compression = 6);
+VELORA_EXPORT foundation::Result<std::vector<std::uint8_t>> encodePNG(const UIImage& image, int compression = 6);
 
 // JPEG at `quality` 0..1: values above 1 count as 1, below 0 (or NaN) as 0; the libjpeg quality
 // is round(quality * 100) clamped to 1..100. JPEG has no alpha, so the image is composited over
 // black. The empty image is an Error.
-foundation::Result<std::vector<std::uint8_t>> encodeJPEG(const UIImage& image, double quality);
+VELORA_EXPORT foundation::Result<std::vector<std::uint8_t>> encodeJPEG(const UIImage& image, double quality);
 
 // The file formats an image can be written in.
 enum class ImageFormat { png, jpeg, tiff, webp };
 
 // The format a file name asks for by its extension (.png, .jpg / .jpeg, .tif / .tiff, .webp, in
 // any case); nullopt for any other name.
-std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file);
+VELORA_EXPORT std::optional<ImageFormat> imageFormatForFile(const std::filesystem::path& file);
 
 // "PNG", "JPEG", "TIFF", "WebP".
-const char* formatName(ImageFormat format);
+VELORA_EXPORT const char* formatName(ImageFormat format);
 
 // The metadata blocks that travel from an original to an edited copy of it.
 struct ImageMetadata {
@@ -89,7 +91,7 @@ struct ImageMetadata {
 
 // The EXIF and XMP of an image file (empty blocks where it has none), read from its header
 // without decoding pixels.
-foundation::Result<ImageMetadata> readImageMetadata(const std::filesystem::path& file);
+VELORA_EXPORT foundation::Result<ImageMetadata> readImageMetadata(const std::filesystem::path& file);
 
 struct EncodeOptions {
   double quality = 0.85;                    // JPEG and lossy WebP, 0..1 as encodeJPEG takes it
@@ -102,8 +104,8 @@ struct EncodeOptions {
 // with the EXIF orientation set to 1: the pixels are already as they are shown (in JPEG, the
 // EXIF is kept byte for byte but for the orientation and the pixel dimensions, which become the
 // picture's). The empty image is an Error.
-foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
-                                                          const EncodeOptions& options = {});
+VELORA_EXPORT foundation::Result<std::vector<std::uint8_t>> encodeImage(const UIImage& image, ImageFormat format,
+                                                                        const EncodeOptions& options = {});
 
 struct StreamedEditOptions {
   double quality = 0.85;  // 0..1, as encodeJPEG takes it
@@ -125,8 +127,7 @@ struct StreamedEditOptions {
 // is what encodeImage writes for them as JPEG at the same quality, with the file's EXIF and XMP
 // segments copied as they are. Errors as decodeImageFile's (data cut short or corrupt, over the
 // pixel limit), naming the file. Needs no started library.
-std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
-                                                                              const CIPixelOperation& edit,
-                                                                              const StreamedEditOptions& options);
+VELORA_EXPORT std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(
+    const std::filesystem::path& file, const CIPixelOperation& edit, const StreamedEditOptions& options);
 
 }  // namespace imaging

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Export.h"
+
 namespace imaging {
 
 // Instruction-set forms of the kernel; all give the same bytes.
 enum class ColorCubePath { portable, sse41, avx2 };
 
-class ColorCubeKernel {
+class VELORA_EXPORT ColorCubeKernel {
  public:
   static constexpr int kMinDimension = 2;
   static constexpr int kMaxDimension = 64;

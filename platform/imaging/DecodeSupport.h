@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace imaging::detail {
 
 // The refusal for a width x height picture over decodePixelLimit(), or nullopt within it.
-std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width, std::uint64_t height);
+VELORA_EXPORT std::optional<std::string> overPixelLimit(const std::string& what, std::uint64_t width,
+                                                        std::uint64_t height);
 
 // c * a / 255 rounded exactly, for 8-bit c and a: a straight channel premultiplied by its alpha.
 inline std::uint8_t premultipliedChannel(unsigned c, unsigned a) {
@@ -37,6 +39,6 @@ inline void premultiplyPixels(std::uint8_t* p, std::size_t count) {
 bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc);
 
 // `scale` when finite and positive, else 1.
-double validScale(double scale);
+VELORA_EXPORT double validScale(double scale);
 
 }  // namespace imaging::detail

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Codecs.h"
 #include "imaging/Start.h"
@@ -35,7 +36,7 @@ struct SaveSettings {
 };
 
 // Every member is thread-safe and reports failure as an Error naming `what` (or the format).
-class HeavyCodecs {
+class VELORA_EXPORT HeavyCodecs {
  public:
   // As decodeImageFile / decodeImageData, for a picture already known to be in `format`.
   virtual foundation::Result<Image> decode(const std::string& what, DecodedFormat format, const EncodedPicture& picture,

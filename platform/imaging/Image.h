@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Value.h"
 
@@ -83,7 +84,7 @@ struct PixelBuffer {
 class UIImage;
 using Image = std::shared_ptr<const UIImage>;
 
-class UIImage : public foundation::Object {
+class VELORA_EXPORT UIImage : public foundation::Object {
  public:
   // The one empty image.
   static Image empty();
@@ -110,8 +111,8 @@ class UIImage : public foundation::Object {
 };
 
 // Images travel through the object runtime as objects of class "UIImage".
-foundation::Value toValue(const Image& image);
+VELORA_EXPORT foundation::Value toValue(const Image& image);
 // The image a Value holds; none when it holds no image.
-Image imageFromValue(const foundation::Value& value);
+VELORA_EXPORT Image imageFromValue(const foundation::Value& value);
 
 }  // namespace imaging

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/Bundle.h"
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace imaging {
@@ -17,9 +18,9 @@ namespace imaging {
 // looked up, so a look applied again is not decoded again; callers share the immutable image.
 // A file whose size or modification time changed since it was cached is decoded anew; failures
 // are not cached. Thread-safe.
-Image imageNamed(std::string_view name, const foundation::Bundle& bundle);
+VELORA_EXPORT Image imageNamed(std::string_view name, const foundation::Bundle& bundle);
 // The same in foundation::Bundle::main().
-Image imageNamed(std::string_view name);
+VELORA_EXPORT Image imageNamed(std::string_view name);
 
 inline constexpr std::size_t kNamedImageCacheSize = 8;
 

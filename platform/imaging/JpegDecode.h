@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "imaging/Codecs.h"
 #include "imaging/Reduce.h"
 
 namespace imaging::detail {
 
 // The image, or an Error naming `what`; nullopt for a JPEG this path leaves to libvips (CMYK).
-std::optional<foundation::Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes, const std::string& what,
-                                                    DecodeOptions options);
+// Exported for the fuzz harness that feeds this path directly.
+VELORA_EXPORT std::optional<foundation::Result<Image>> decodeJpeg(std::span<const std::uint8_t> bytes,
+                                                                  const std::string& what, DecodeOptions options);
 
 foundation::Result<ImageHeader> readJpegHeader(std::span<const std::uint8_t> bytes, const std::string& what);
 

@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace imaging {
 
 // The "name" of every entry of `table`, in bundle order; an entry without a string "name" gives
 // "". Comments (// to the end of a line) are allowed. Text that is no JSON list is an error.
-foundation::Result<std::vector<std::string>> readLookNames(std::string_view table);
+VELORA_EXPORT foundation::Result<std::vector<std::string>> readLookNames(std::string_view table);
 
 }  // namespace imaging

@@ -9,14 +9,17 @@
 #include <span>
 #include <string>
 
+#include "foundation/Export.h"
 #include "imaging/Codecs.h"
 
 namespace imaging::detail {
 
 std::optional<foundation::Result<Image>> decodePlainPngFile(const std::filesystem::path& file, const std::string& what,
                                                             DecodeOptions options);
-std::optional<foundation::Result<Image>> decodePlainPngData(std::span<const std::uint8_t> bytes,
-                                                            const std::string& what, DecodeOptions options);
+// Exported for the fuzz harness that feeds this path directly.
+VELORA_EXPORT std::optional<foundation::Result<Image>> decodePlainPngData(std::span<const std::uint8_t> bytes,
+                                                                          const std::string& what,
+                                                                          DecodeOptions options);
 
 // The header of a PNG (the file is known to start as one); nullopt for no PNG, or a PNG with an
 // EXIF block (its orientation is read by libvips).

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace imaging::detail {
@@ -17,21 +18,21 @@ struct PixelSize {
 // `picture` fitted into `box` keeping its aspect, never enlarged: the side that limits gets the
 // box's side exactly, the other its rounded share (at least 1). A box with a side of 0 or less
 // stands for no box: the picture's own size.
-PixelSize fittedSize(PixelSize picture, PixelSize box);
+VELORA_EXPORT PixelSize fittedSize(PixelSize picture, PixelSize box);
 
 // True when EXIF orientation `orientation` (1..8) turns the picture a quarter (5..8).
 inline bool swapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
 // The picture of `pixels` shown as EXIF orientation `orientation` says (1 or out of range:
 // unchanged).
-PixelBuffer oriented(const PixelBuffer& pixels, int orientation);
+VELORA_EXPORT PixelBuffer oriented(const PixelBuffer& pixels, int orientation);
 
 // Reduces a picture delivered one row at a time, top to bottom, to the target's size: each
 // target pixel the rounded mean of the premultiplied source area it covers. Holds only the
 // source rows the current target row needs. When source and target have the same size the rows
 // go straight into the target. REQUIRES: the target no larger than the source on either side.
 // Not thread-safe; one reducer per decode.
-class AreaReducer {
+class VELORA_EXPORT AreaReducer {
  public:
   AreaReducer(PixelSize source, PixelBuffer& target);
 

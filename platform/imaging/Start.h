@@ -4,8 +4,8 @@
 // modules never call it. Everything the image library sets for the whole process is set from
 // these options, and nowhere else:
 //   - the size of the shared worker pool (WorkerPool::shared());
-//   - the photo metadata reader (exiv2): its XMP parser and the depth namespaces, its
-//     HEIF/AVIF support, its log output; set here, on the calling thread;
+//   - the photo metadata reader's log output (exiv2, which the photo library loads when it
+//     first reads metadata);
 //   - libvips, for the pictures that need it (HEIF, TIFF, see HeavyCodecs.h): its operation
 //     cache, its threads per operation and its warning output. libvips and its optional codec
 //     modules are loaded when the first picture needs them,
@@ -17,6 +17,7 @@
 // PNG written, without libvips.
 #include <cstddef>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace imaging {
@@ -42,18 +43,18 @@ struct StartOptions {
 // Starts the image library with `options`. Call once, from the program's main thread, before
 // other threads use the library; a second call changes nothing and returns the first call's
 // result. Fails only with heavyCodecsNow, as startHeavyCodecs() does.
-foundation::Status start(const StartOptions& options = {});
+VELORA_EXPORT foundation::Status start(const StartOptions& options = {});
 
 // Loads libvips and its codec modules now, if no picture has needed them yet: for a program
 // that calls libvips itself (test fixtures, benchmarks) or wants the cost paid up front. Needs
 // start() first; fails when libvips cannot be loaded or started.
-foundation::Status startHeavyCodecs();
+VELORA_EXPORT foundation::Status startHeavyCodecs();
 
 // OK once start() has succeeded; otherwise the Error that every call needing libvips reports
 // instead of starting it with libvips' own process-wide defaults. Thread-safe.
-foundation::Status checkStarted();
+VELORA_EXPORT foundation::Status checkStarted();
 
 // The options the library was started with (the defaults before start()).
-const StartOptions& startedOptions();
+VELORA_EXPORT const StartOptions& startedOptions();
 
 }  // namespace imaging

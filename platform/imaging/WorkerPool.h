@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 
 namespace imaging {
 
-class WorkerPool {
+class VELORA_EXPORT WorkerPool {
  public:
   // The process-wide pool, made on first use: StartOptions::workerThreads workers, by default
   // one per processor beyond the caller's.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/Owned.h"
 #include "foundation/Paths.h"
 #include "photos/FolderIdentity.h"
 #include "photos/ImportLock.h"
@@ -31,7 +32,7 @@ struct FolderWatcher::State {
   std::thread thread;
   std::atomic<std::size_t> watched{0};
 
-  std::map<std::string, GFileMonitor*> monitors;  // by folder path
+  std::map<std::string, foundation::Owned<GFileMonitor>> monitors;  // by folder path
   GSource* settleTimer = nullptr;
   bool foldersChanged = false;
 
@@ -42,10 +43,7 @@ struct FolderWatcher::State {
   }
 
   void stopWatching() {
-    for (auto& [path, monitor] : monitors) {
-      g_file_monitor_cancel(monitor);
-      g_object_unref(monitor);
-    }
+    for (auto& [path, monitor] : monitors) g_file_monitor_cancel(monitor.get());
     monitors.clear();
     if (settleTimer) {
       g_source_destroy(settleTimer);
@@ -65,17 +63,17 @@ struct FolderWatcher::State {
 
   // REQUIRES: the context is this thread's default, so the monitors report to it.
   foundation::Status watch(const fs::path& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
+    auto file = foundation::Owned<GFile>::adopt(g_file_new_for_path(path.c_str()));
     GError* error = nullptr;
-    GFileMonitor* monitor = g_file_monitor_directory(file, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
-    g_object_unref(file);
+    auto monitor = foundation::Owned<GFileMonitor>::adopt(
+        g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, &error));
     if (!monitor) {
       std::string message = error ? error->message : "unknown error";
       g_clear_error(&error);
       return foundation::Error{"cannot watch " + path.string() + ": " + message};
     }
-    g_signal_connect(monitor, "changed", G_CALLBACK(&State::changed), this);
-    monitors.emplace(path.string(), monitor);
+    g_signal_connect(monitor.get(), "changed", G_CALLBACK(&State::changed), this);
+    monitors.emplace(path.string(), std::move(monitor));
     return foundation::okStatus();
   }
 
@@ -98,8 +96,7 @@ struct FolderWatcher::State {
         ++it;
         continue;
       }
-      g_file_monitor_cancel(it->second);
-      g_object_unref(it->second);
+      g_file_monitor_cancel(it->second.get());
       it = monitors.erase(it);
     }
     foundation::Status status = foundation::okStatus();

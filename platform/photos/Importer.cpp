@@ -350,8 +350,9 @@ void walk(const fs::path& folder, const Library& library, std::set<std::pair<dev
   }
 }
 
-// Derivatives left half-written by an import that was killed. REQUIRES: the import lock.
-void removePartialDerivatives(const Library& library) {
+// Derivatives left half-written by an import that was killed. Only the holder of the import
+// lock may remove them (another import may be writing its own), so it is asked for.
+void removePartialDerivatives(const Library& library, const ImportLock&) {
   std::error_code ec;
   std::vector<fs::path> partial;
   for (fs::recursive_directory_iterator it(library.derivativesFolder(), ec), end; !ec && it != end; it.increment(ec))
@@ -424,7 +425,7 @@ foundation::Result<ImportSummary> importFolder(Library& library, const fs::path&
   VELORA_TRY(auto importLock, ImportLock::take(library.folder(), options.waitForOtherImport ? ImportLock::Wait::yes
                                                                                             : ImportLock::Wait::no));
   if (options.sameFolder) VELORA_TRY(checkSameFolder(folder, *options.sameFolder));
-  removePartialDerivatives(library);
+  removePartialDerivatives(library, importLock);
 
   Walk found;
   fs::path root = fs::absolute(folder, ec).lexically_normal();

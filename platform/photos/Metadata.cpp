@@ -4,14 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "imaging/Start.h"
 #include "photos/MediaReaders.h"
-
-// exiv2 0.27 still hands out std::auto_ptr.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
-#include <exiv2/webpimage.hpp>
+#include "photos/MetadataFiles.h"
 
 namespace photos {
 
@@ -20,16 +14,6 @@ namespace {
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-std::string exifText(const Exiv2::ExifData& exif, const char* key) {
-  try {
-    auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end()) return "";
-    return it->toString();
-  } catch (const std::exception&) {
-    return "";
-  }
 }
 
 bool isHeif(std::span<const std::uint8_t> bytes) {
@@ -82,66 +66,25 @@ std::optional<foundation::Date> parseMetadataDate(const std::string& text, const
   return foundation::Date{static_cast<double>(local)};
 }
 
-namespace {
-
-// The containers whose EXIF and XMP exiv2 reads here: JPEG, PNG, TIFF, WebP and HEIF (as ISO
-// media files). Its video readers, which take a HEIF file its ISO media reader refuses for a
-// QuickTime movie, can loop without end on a damaged box size, and hold nothing read here.
-bool isReadWithExiv2(std::span<const std::uint8_t> bytes) {
-  try {
-    const int type = Exiv2::ImageFactory::getType(bytes.data(), static_cast<long>(bytes.size()));
-    return type == Exiv2::ImageType::jpeg || type == Exiv2::ImageType::png || type == Exiv2::ImageType::tiff ||
-           type == Exiv2::ImageType::webp || type == Exiv2::ImageType::bmff;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-}  // namespace
-
 PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes) {
   PhotoMetadata metadata;
-  // exiv2 is set up by the image library's start (its parser is not safe to set up here, on
-  // a worker thread); without it there is no metadata to read.
-  if (!imaging::checkStarted()) return metadata;
-  if (isReadWithExiv2(bytes)) {
-    try {
-      auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
-      image->readMetadata();
-      const Exiv2::ExifData& exif = image->exifData();
-      metadata.dateTimeOriginal = parseMetadataDate(exifText(exif, "Exif.Photo.DateTimeOriginal"),
-                                                    exifText(exif, "Exif.Photo.OffsetTimeOriginal"));
-      metadata.containerDate =
-          parseMetadataDate(exifText(exif, "Exif.Image.DateTime"), exifText(exif, "Exif.Photo.OffsetTime"));
-
-      for (const char* key : {"Exif.Photo.LensModel", "Exif.Photo.LensMake", "Exif.Image.Make", "Exif.Image.Model"})
-        if (lower(exifText(exif, key)).find("front") != std::string::npos) metadata.frontCamera = true;
-
-      try {
-        auto exposure = exif.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime"));
-        if (exposure != exif.end()) {
-          Exiv2::Rational value = exposure->toRational();
-          if (value.second > 0) metadata.exposureTime = static_cast<double>(value.first) / value.second;
-        }
-      } catch (const std::exception&) {
-      }
-
-      const Exiv2::XmpData& xmp = image->xmpData();
-      for (const auto& datum : xmp) {
-        const std::string key = datum.key();
-        if (key.rfind("Xmp.GDepth.", 0) == 0 || key.rfind("Xmp.apdi.", 0) == 0 || key.rfind("Xmp.depthData.", 0) == 0)
-          metadata.depth = true;
-        if (!metadata.containerDate && key == "Xmp.xmp.CreateDate")
-          metadata.containerDate = parseMetadataDate(datum.toString());
-      }
-    } catch (const std::exception&) {
-      // No readable metadata: the photo is classified into no album and dated by its file.
-    }
+  // exiv2, in its module, reads the fields; without the module (or before imaging::start)
+  // there is no metadata to read.
+  auto module = detail::metadataModule();
+  if (!module) return metadata;
+  if (auto fields = (*module)->read(bytes)) {
+    metadata.dateTimeOriginal = parseMetadataDate(fields->dateTimeOriginal, fields->offsetTimeOriginal);
+    metadata.containerDate = parseMetadataDate(fields->dateTime, fields->offsetTime);
+    for (const auto& name : fields->cameraNames)
+      if (lower(name).find("front") != std::string::npos) metadata.frontCamera = true;
+    if (fields->exposureTime && fields->exposureTime->second > 0)
+      metadata.exposureTime = static_cast<double>(fields->exposureTime->first) / fields->exposureTime->second;
+    metadata.depth = fields->depthXmp;
+    if (!metadata.containerDate) metadata.containerDate = parseMetadataDate(fields->xmpCreateDate);
   }
+  // No readable metadata: the photo is classified into no album and dated by its file.
   if (!metadata.depth && isHeif(bytes)) metadata.depth = heifHasDepth(bytes);
   return metadata;
 }
 
 }  // namespace photos
-
-#pragma GCC diagnostic pop

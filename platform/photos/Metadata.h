@@ -1,7 +1,8 @@
 #pragma once
 // What import reads from a photo's own metadata (EXIF, XMP, HEIF auxiliary images), with
-// exiv2 and libheif (through MediaReaders.h). Internal to the library. No exception leaves these functions; a file
-// whose metadata cannot be read simply has none, as has every file before imaging::start().
+// exiv2 and libheif, each in a module loaded on first need (MetadataFiles.h, MediaReaders.h).
+// Internal to the library. No exception leaves these functions; a file whose metadata cannot
+// be read simply has none, as has every file before imaging::start().
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "foundation/Owned.h"
 #include "graphics/Surfaces.h"
 #include "ui/Graphics.h"
 
@@ -11,7 +12,8 @@ void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UI
               const CGRect& rect, int numberOfLines) {
   if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
   cairo_set_font_options(cr, graphics::textOptions().get());
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  auto owned = foundation::Owned<PangoLayout>::adopt(pango_cairo_create_layout(cr));
+  PangoLayout* layout = owned.get();
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
   pango_font_description_set_absolute_size(description, font.pointSize * PANGO_SCALE);
@@ -35,7 +37,6 @@ void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UI
   cairo_move_to(cr, rect.x, rect.y + (rect.height - height) / 2);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 // An extension is a loadable module (Name.so with its resources in Name.bundle beside it)
 // that exports one C function, the extension entry (foundation/ExtensionModule.h):
 //
-//   extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int argc, char** argv);
+//   extern "C" VELORA_EXPORT int NSExtensionMain(int argc, char** argv);
 //
 // The host loads the module, which runs NSExtensionMain, and then reads the bundle it
 // registered (ExtensionHost). The entry runs the bundle's main routine,
@@ -23,7 +23,7 @@
 // calls main, e.g.
 //
 //   namespace { const char anchor = 0; }
-//   extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
+//   extern "C" VELORA_EXPORT int NSExtensionMain(int, char**) {
 //     publishIntentsToRuntime();
 //     return widgets::WidgetBundle::main<MyBundle>(&anchor);
 //   }
@@ -66,6 +66,6 @@ class WidgetBundle {
   namespace {                                                                 \
   const char veloraExtensionAnchor = 0;                                       \
   }                                                                           \
-  extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {       \
+  extern "C" VELORA_EXPORT int NSExtensionMain(int, char**) {                 \
     return ::widgets::WidgetBundle::main<BundleType>(&veloraExtensionAnchor); \
   }

@@ -4,7 +4,7 @@
 #include "photos/Metadata.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The program's own start of the image library, which also sets up exiv2.
+  // The program's own start of the image library; exiv2 is loaded and set up with the first input.
   fuzz::require(imaging::start().ok(), "the image library does not start");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "foundation/Owned.h"
 #include "graphics/Canvas.h"
 #include "graphics/Color.h"
 #include "graphics/Surfaces.h"
@@ -34,7 +35,8 @@ void paintImage(cairo_t* cr, const imaging::UIImage& image, int left, int top) {
 
 void caption(cairo_t* cr, const std::string& text, int left, int top, int width) {
   cairo_set_font_options(cr, graphics::textOptions().get());
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  auto owned = foundation::Owned<PangoLayout>::adopt(pango_cairo_create_layout(cr));
+  PangoLayout* layout = owned.get();
   PangoFontDescription* font = pango_font_description_from_string("Sans 10");
   pango_layout_set_font_description(layout, font);
   pango_layout_set_text(layout, text.c_str(), -1);
@@ -45,7 +47,6 @@ void caption(cairo_t* cr, const std::string& text, int left, int top, int width)
   cairo_move_to(cr, left, top + 3);
   pango_cairo_show_layout(cr, layout);
   pango_font_description_free(font);
-  g_object_unref(layout);
 }
 
 }  // namespace

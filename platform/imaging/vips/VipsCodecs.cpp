@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "VipsSupport.h"
+#include "foundation/Export.h"
 
 namespace imaging::vipscodecs {
 
@@ -57,7 +58,7 @@ std::string takeVipsError(const char* fallback) {
 
 }  // namespace imaging::vipscodecs
 
-extern "C" __attribute__((visibility("default"))) const imaging::detail::HeavyCodecs* velora_imaging_heavy_codecs(
+extern "C" VELORA_EXPORT const imaging::detail::HeavyCodecs* velora_imaging_heavy_codecs(
     const imaging::StartOptions* options, std::string* error) {
   if (VIPS_INIT("velora") != 0) {
     *error = "the image library cannot start libvips for this format";

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/Export.h"
 #include "photos/Metadata.h"
 
 extern "C" {
@@ -78,7 +79,7 @@ bool heifHasDepth(std::span<const std::uint8_t> bytes) {
 }  // namespace photos
 
 // libavformat's messages are its own library's setting, made as it is loaded for these readers.
-extern "C" __attribute__((visibility("default"))) const photos::MediaReaders* velora_photos_media_readers() {
+extern "C" VELORA_EXPORT const photos::MediaReaders* velora_photos_media_readers() {
   av_log_set_level(AV_LOG_QUIET);
   static const photos::MediaReaders readers{&photos::readWithLibavformat, &photos::heifHasDepth};
   return &readers;

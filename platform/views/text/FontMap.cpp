@@ -5,6 +5,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include "foundation/Log.h"
+#include "foundation/Owned.h"
 #include "views/text/FontRules.h"
 #include "views/text/detail/FontMap.h"
 
@@ -49,11 +50,11 @@ PangoFontMap* fontMap() {
 
 std::string detail::faceFor(const PangoFontDescription* description) {
   foundation::MutexLock guard(pangoLock());
-  PangoContext* context = pango_font_map_create_context(fontMap());
-  PangoFont* font = pango_font_map_load_font(fontMap(), context, description);
+  auto context = foundation::Owned<PangoContext>::adopt(pango_font_map_create_context(fontMap()));
+  auto font = foundation::Owned<PangoFont>::adopt(pango_font_map_load_font(fontMap(), context.get(), description));
   std::string face;
   if (font) {
-    PangoFontDescription* chosen = pango_font_describe(font);
+    PangoFontDescription* chosen = pango_font_describe(font.get());
     const char* family = pango_font_description_get_family(chosen);
     face = family ? family : "";
     int weight = pango_font_description_get_weight(chosen);
@@ -62,9 +63,7 @@ std::string detail::faceFor(const PangoFontDescription* description) {
             : weight >= PANGO_WEIGHT_MEDIUM   ? " Medium"
                                               : " Regular";
     pango_font_description_free(chosen);
-    g_object_unref(font);
   }
-  g_object_unref(context);
   return face;
 }
 

@@ -99,31 +99,31 @@ TextBlock::TextBlock(std::string text, TextAttributes attributes)
 
 void TextBlock::makeLayout() {
   if (layout_ || text_.empty()) return;
-  layout_ = pango_layout_new(sharedContext());
-  pango_layout_set_text(layout_, text_.c_str(), static_cast<int>(text_.size()));
-  pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+  layout_ = foundation::Owned<PangoLayout>::adopt(pango_layout_new(sharedContext()));
+  pango_layout_set_text(layout_.get(), text_.c_str(), static_cast<int>(text_.size()));
+  pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
   const TextAlignment a = attributes_.alignment;
-  pango_layout_set_alignment(layout_, a == TextAlignment::center     ? PANGO_ALIGN_CENTER
-                                      : a == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
-                                                                     : PANGO_ALIGN_LEFT);
+  pango_layout_set_alignment(layout_.get(), a == TextAlignment::center     ? PANGO_ALIGN_CENTER
+                                            : a == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
 }
 
 TextBlock::~TextBlock() {
   if (!layout_) return;
   foundation::MutexLock guard(pangoLock());
-  g_object_unref(layout_);
+  layout_.reset();
 }
 
 void TextBlock::configure(const Fitting& f) {
   if (configured_ == f) return;
   if (!configured_ || configured_->scale != f.scale) {
     PangoFontDescription* d = describe(attributes_.font, attributes_.weight, f.scale);
-    pango_layout_set_font_description(layout_, d);
+    pango_layout_set_font_description(layout_.get(), d);
     pango_font_description_free(d);
   }
-  pango_layout_set_width(layout_, f.width);
-  pango_layout_set_ellipsize(layout_, f.maxLines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_height(layout_, f.maxLines > 0 ? -f.maxLines : -1);
+  pango_layout_set_width(layout_.get(), f.width);
+  pango_layout_set_ellipsize(layout_.get(), f.maxLines > 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(layout_.get(), f.maxLines > 0 ? -f.maxLines : -1);
   configured_ = f;
 }
 
@@ -140,9 +140,9 @@ const TextBlock::Measured& TextBlock::measure(const Fitting& f) {
   } else {
     makeLayout();
     configure(f);
-    m.lines = pango_layout_get_line_count(layout_);
-    m.ellipsized = f.maxLines > 0 && pango_layout_is_ellipsized(layout_);
-    pango_layout_get_extents(layout_, nullptr, &m.logical);
+    m.lines = pango_layout_get_line_count(layout_.get());
+    m.ellipsized = f.maxLines > 0 && pango_layout_is_ellipsized(layout_.get());
+    pango_layout_get_extents(layout_.get(), nullptr, &m.logical);
     measureCache().insert(text_, style_, f, {m.lines, m.ellipsized, m.logical});
   }
   measured_.push_back(m);
@@ -153,7 +153,7 @@ PangoLayout* TextBlock::layoutFor(const Fitting& f) {
   makeLayout();
   if (!layout_) return nullptr;
   configure(f);
-  return layout_;
+  return layout_.get();
 }
 
 ShapedText TextBlock::result(const Measured& m) const {

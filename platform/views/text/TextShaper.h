@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Owned.h"
 #include "views/Font.h"
 #include "views/Geometry.h"
 #include "views/text/FontMap.h"
@@ -78,8 +79,8 @@ class TextBlock {
 
   std::string text_;
   TextAttributes attributes_;
-  std::string style_;              // font, weight and alignment, for the measure cache
-  PangoLayout* layout_ = nullptr;  // made when first needed
+  std::string style_;                      // font, weight and alignment, for the measure cache
+  foundation::Owned<PangoLayout> layout_;  // made when first needed; released under pangoLock()
   std::optional<Fitting> configured_;
   std::vector<Measured> measured_;
 };

@@ -29,7 +29,7 @@ const char anchor = 0;
 
 }  // namespace
 
-extern "C" VELORA_EXTENSION_EXPORT int NSExtensionMain(int, char**) {
+extern "C" VELORA_EXPORT int NSExtensionMain(int, char**) {
   publishToRuntime();
   return widgets::WidgetBundle::main<TestBundle>(&anchor);
 }

@@ -1,10 +1,10 @@
-#include "gtk/Owned.h"
+#include "foundation/Owned.h"
 
+#include <glib-object.h>
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 namespace {
-using velora_gtk::Owned;
+using foundation::Owned;
 
 guint refs(gpointer object) { return G_OBJECT(object)->ref_count; }
 
