@@ -6,6 +6,8 @@
 // position rounds the other way.
 #include <cairo.h>
 
+#include "foundation/Export.h"
+
 namespace graphics {
 
 // Fills the rectangle (0, 0, width, height) of user space with `source` (an RGB24 image
@@ -16,6 +18,6 @@ namespace graphics {
 // scaled and moved (no rotation, no flip), and every part drawn lies on whole pixels.
 // Returns false, having drawn nothing, in every other case: the caller then draws with
 // Cairo. Thread-safe for distinct targets.
-bool fillWithScaledOpaqueImage(cairo_t* cr, cairo_surface_t* source);
+VELORA_EXPORT bool fillWithScaledOpaqueImage(cairo_t* cr, cairo_surface_t* source);
 
 }  // namespace graphics
