@@ -17,6 +17,8 @@ struct EditForm {
 namespace {
 
 nlohmann::json valueOf(const IntentParameter& parameter, GtkWidget* field) {
+  // A number typed and not yet entered counts, as the field shows it.
+  if (GTK_IS_SPIN_BUTTON(field)) gtk_spin_button_update(GTK_SPIN_BUTTON(field));
   if (parameter.kind == "integer")
     return static_cast<long long>(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(field)));
   if (parameter.kind == "number") return gtk_spin_button_get_value(GTK_SPIN_BUTTON(field));
@@ -113,6 +115,8 @@ void showEditWidget(GtkWindow* parent, const WidgetKind& kind, const nlohmann::j
     adw_preferences_group_add(dialog->parameters, row);
     dialog->form->fields.push_back(field);
   }
+  // The first field has the focus: a person types the new value at once.
+  if (!dialog->form->fields.empty()) gtk_window_set_focus(GTK_WINDOW(dialog), dialog->form->fields.front());
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
