@@ -55,8 +55,8 @@ endfunction()
 set(VELORA_LIBRARY_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/LibrarySymbols.map)
 
 # The libraries whose declarations are not marked yet keep every symbol visible.
-set(VELORA_UNMARKED_LIBRARIES velora_views velora_ui velora_photos
-  velora_photos_import velora_intents velora_widgets velora_capture velora_messages velora_gtk)
+set(VELORA_UNMARKED_LIBRARIES
+  velora_capture velora_messages velora_gtk)
 
 # velora_library(NAME SOURCES... [LIBS ...]): a shared platform library whose headers are
 # included as <folder/Header.h> from the platform/ directory. It exports only its API (see

@@ -3,28 +3,56 @@
 #include "FamilyNames.h"
 #include "widgets/Family.h"
 
+// The gallery's window, built from AddWidgetDialog.ui; its actions and keys are declared
+// together in class_init and act on the AddWidgetDialog that owns it.
+struct _VeloraAddWidgetDialog {
+  AdwWindow parent_instance;
+  GtkBox* kinds;                  // one row per kind
+  board::AddWidgetDialog* owner;  // null once the AddWidgetDialog is gone
+};
+G_DECLARE_FINAL_TYPE(VeloraAddWidgetDialog, velora_add_widget_dialog, VELORA, ADD_WIDGET_DIALOG, AdwWindow)
+G_DEFINE_FINAL_TYPE(VeloraAddWidgetDialog, velora_add_widget_dialog, ADW_TYPE_WINDOW)
+
+static void velora_add_widget_dialog_init(VeloraAddWidgetDialog* dialog) {
+  gtk_widget_init_template(GTK_WIDGET(dialog));
+}
+
+static void velora_add_widget_dialog_dispose(GObject* object) {
+  gtk_widget_dispose_template(GTK_WIDGET(object), velora_add_widget_dialog_get_type());
+  G_OBJECT_CLASS(velora_add_widget_dialog_parent_class)->dispose(object);
+}
+
+static void velora_add_widget_dialog_class_init(VeloraAddWidgetDialogClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = velora_add_widget_dialog_dispose;
+  auto* widgets = GTK_WIDGET_CLASS(klass);
+  gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Widgets/AddWidgetDialog.ui");
+  gtk_widget_class_bind_template_child(widgets, VeloraAddWidgetDialog, kinds);
+  // gallery.add(row): the row's kind in the family its menu shows. Escape closes the gallery,
+  // as Ctrl+W does (the application's window.close).
+  gtk_widget_class_install_action(widgets, "gallery.add", "u", [](GtkWidget* widget, const char*, GVariant* row) {
+    if (auto* dialog = VELORA_ADD_WIDGET_DIALOG(widget)->owner) dialog->addRow(g_variant_get_uint32(row));
+  });
+  gtk_widget_class_add_binding_action(widgets, GDK_KEY_Escape, GdkModifierType(0), "window.close", nullptr);
+}
+
 namespace board {
 
 AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind>& kinds, int firstSlot,
                                  Handlers handlers)
-    : window_(adw_window_new()), firstSlot_(firstSlot), handlers_(std::move(handlers)) {
-  gtk_window_set_title(GTK_WINDOW(window_), "Add Widget");
-  gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
-  // One of the application's windows: its accelerators (Ctrl+W, Ctrl+Q) work here too.
-  gtk_window_set_application(GTK_WINDOW(window_), gtk_window_get_application(parent));
-  gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window_), 820, 640);
+    : window_(GTK_WIDGET(g_object_new(velora_add_widget_dialog_get_type(), "transient-for", parent,
+                                      // One of the application's windows: its accelerators (Ctrl+W,
+                                      // Ctrl+Q) work here too.
+                                      "application", gtk_window_get_application(parent), nullptr))),
+      firstSlot_(firstSlot),
+      handlers_(std::move(handlers)) {
+  VELORA_ADD_WIDGET_DIALOG(window_)->owner = this;
   g_signal_connect(window_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
                      static_cast<AddWidgetDialog*>(self)->handlers_.closed();
                      return FALSE;
                    }),
                    this);
 
-  GtkWidget* list = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
-  gtk_widget_set_margin_top(list, 18);
-  gtk_widget_set_margin_bottom(list, 18);
-  gtk_widget_set_margin_start(list, 18);
-  gtk_widget_set_margin_end(list, 18);
+  GtkBox* list = VELORA_ADD_WIDGET_DIALOG(window_)->kinds;
   for (const auto& kind : kinds) {
     Row row;
     row.kind = kind;
@@ -33,6 +61,7 @@ AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind
     gtk_widget_set_size_request(row.previewBox, 360, -1);
     GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_widget_set_hexpand(texts, TRUE);
+    gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
     GtkWidget* name = gtk_label_new(kind.displayName.empty() ? kind.kind.c_str() : kind.displayName.c_str());
     gtk_widget_add_css_class(name, "title-3");
     gtk_label_set_xalign(GTK_LABEL(name), 0);
@@ -43,30 +72,25 @@ AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind
 
     GtkStringList* labels = gtk_string_list_new(nullptr);
     for (const auto& family : kind.families) gtk_string_list_append(labels, familyLabel(family).c_str());
-    row.families = gtk_drop_down_new(G_LIST_MODEL(labels), nullptr);
-    std::size_t index = rows_.size();
-    g_object_set_data(G_OBJECT(row.families), "row", GSIZE_TO_POINTER(index));
+    row.families = gtk_drop_down_new(G_LIST_MODEL(labels), nullptr);  // takes the list
+    auto index = static_cast<guint32>(rows_.size());
+    g_object_set_data(G_OBJECT(row.families), "row", GUINT_TO_POINTER(index));
     g_signal_connect(
         row.families, "notify::selected", G_CALLBACK(+[](GObject* dropDown, GParamSpec*, gpointer self) {
-          static_cast<AddWidgetDialog*>(self)->showPreview(GPOINTER_TO_SIZE(g_object_get_data(dropDown, "row")));
+          static_cast<AddWidgetDialog*>(self)->showPreview(GPOINTER_TO_UINT(g_object_get_data(dropDown, "row")));
         }),
         this);
     GtkWidget* add = gtk_button_new_with_label("Add Widget");
     gtk_widget_add_css_class(add, "suggested-action");
     gtk_widget_set_name(add, ("add-" + kind.kind).c_str());
-    g_object_set_data(G_OBJECT(add), "row", GSIZE_TO_POINTER(index));
+    gtk_actionable_set_action_name(GTK_ACTIONABLE(add), "gallery.add");
+    gtk_actionable_set_action_target_value(GTK_ACTIONABLE(add), g_variant_new_uint32(index));
     // The first kind's button has the focus when the gallery shows: Enter adds it, Tab reaches
     // the others.
     if (index == 0)
       g_signal_connect_object(
           window_, "map", G_CALLBACK(+[](GtkWidget*, gpointer button) { gtk_widget_grab_focus(GTK_WIDGET(button)); }),
           add, G_CONNECT_DEFAULT);
-    g_signal_connect(add, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
-                       auto* dialog = static_cast<AddWidgetDialog*>(self);
-                       const Row& chosen = dialog->rows_[GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(button), "row"))];
-                       dialog->handlers_.add(chosen.kind.kind, dialog->chosenFamily(chosen));
-                     }),
-                     this);
     GtkWidget* controls = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_box_append(GTK_BOX(controls), row.families);
     gtk_box_append(GTK_BOX(controls), add);
@@ -75,21 +99,20 @@ AddWidgetDialog::AddWidgetDialog(GtkWindow* parent, const std::vector<WidgetKind
     gtk_box_append(GTK_BOX(texts), controls);
     gtk_box_append(GTK_BOX(line), row.previewBox);
     gtk_box_append(GTK_BOX(line), texts);
-    gtk_box_append(GTK_BOX(list), line);
+    gtk_box_append(list, line);
     rows_.push_back(std::move(row));
   }
-  GtkWidget* scrolled = gtk_scrolled_window_new();
-  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), list);
-  gtk_widget_set_vexpand(scrolled, TRUE);
-  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_append(GTK_BOX(content), adw_header_bar_new());
-  gtk_box_append(GTK_BOX(content), scrolled);
-  adw_window_set_content(ADW_WINDOW(window_), content);
   for (std::size_t index = 0; index < rows_.size(); ++index) showPreview(index);
+}
+
+void AddWidgetDialog::addRow(std::size_t index) {
+  if (index >= rows_.size()) return;
+  handlers_.add(rows_[index].kind.kind, chosenFamily(rows_[index]));
 }
 
 AddWidgetDialog::~AddWidgetDialog() {
   rows_.clear();
+  VELORA_ADD_WIDGET_DIALOG(window_)->owner = nullptr;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_window_destroy(GTK_WINDOW(window_));
 }
@@ -112,6 +135,7 @@ void AddWidgetDialog::showPreview(std::size_t index) {
                                              metrics.size.height, metrics.cornerRadius, metrics.accessory, false,
                                              WidgetTile::Handlers{[](const std::string&) {}, [](TileAction) {}});
   gtk_widget_set_can_target(row.preview->widget(), FALSE);
+  gtk_widget_set_halign(row.preview->widget(), GTK_ALIGN_CENTER);
   gtk_widget_set_focusable(row.preview->widget(), FALSE);
   gtk_box_append(GTK_BOX(row.previewBox), row.preview->widget());
   handlers_.preview(firstSlot_ + static_cast<int>(index), row.kind.kind, family);

@@ -1,7 +1,8 @@
 #pragma once
 // The widget gallery: every kind of the bundle with its display name, description and
 // families, each with a live preview (the snapshot request, drawn by the extension process).
-// Picking a family and "Add" puts the widget on the board. UI thread only.
+// Picking a family and "Add" puts the widget on the board. The window is built from
+// AddWidgetDialog.ui; the rows, one per kind, are made here. UI thread only.
 #include <adwaita.h>
 
 #include <functional>
@@ -31,6 +32,8 @@ class AddWidgetDialog {
   bool owns(int slot) const { return slot >= firstSlot_ && slot < firstSlot_ + static_cast<int>(rows_.size()); }
   void previewArrived(DrawnOutcome outcome);
   void previewFailed(int slot, const std::string& reason);
+  // Adds the kind of row `index` in the family its menu shows (the row's "Add Widget").
+  void addRow(std::size_t index);
 
  private:
   struct Row {

@@ -1,7 +1,8 @@
 #pragma once
 // The edit form of a configurable widget: one row per parameter its intent declares (a number
 // field for numbers, a switch for booleans, a text field otherwise), filled with the current
-// values. "Done" hands the new parameters back. UI thread only.
+// values. "Done" hands the new parameters back. The window is built from EditWidgetDialog.ui;
+// the rows are made here. UI thread only.
 #include <gtk/gtk.h>
 
 #include <functional>

@@ -267,8 +267,7 @@ void ExtensionProcess::onExit(int status) {
   read(output_);  // what it wrote last tells why
   read(errors_);
   closeChannels();
-  g_spawn_close_pid(pid_);
-  pid_ = 0;
+  pid_ = 0;  // reaped: GLib waits for the child before it calls a child watch
   if (killedFor_) {
     // Stopped for one hung request: that one fails, the others are asked again.
     auto [hung, reason] = *killedFor_;
@@ -300,13 +299,13 @@ void ExtensionProcess::onExit(int status) {
 }
 
 // The running process is let go: its channels close (so it ends, as when the board goes) and
-// its end is reaped without a word.
+// its end is reaped without a word (by GLib, before the watch's empty callback).
 void ExtensionProcess::retire() {
   if (childSource_) g_source_remove(childSource_);
   childSource_ = 0;
   closeChannels();
   g_child_watch_add(
-      pid_, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+      pid_, [](GPid, gint, gpointer) {}, nullptr);
   pid_ = 0;
 }
 

@@ -29,30 +29,88 @@ void roundedRectangle(cairo_t* cr, double width, double height, double radius) {
 
 }  // namespace board
 
-// The tile's area: a drawing area whose entry is a texture node (the card is its cairo drawing).
-struct BoardTileArea {
-  GtkDrawingArea parent;
+// The tile's widget: a drawing area whose entry is a texture node (the card is its cairo
+// drawing), built from WidgetTile.ui. Its actions and their keys are declared together in
+// class_init; they act on the WidgetTile that owns it.
+struct _VeloraWidgetTile {
+  GtkDrawingArea parent_instance;
+  GtkWidget* menu;           // the context menu, a child of the tile
+  board::WidgetTile* owner;  // null once the WidgetTile is gone
 };
-struct BoardTileAreaClass {
-  GtkDrawingAreaClass parent;
-};
-G_DEFINE_TYPE(BoardTileArea, board_tile_area, GTK_TYPE_DRAWING_AREA)
+G_DECLARE_FINAL_TYPE(VeloraWidgetTile, velora_widget_tile, VELORA, WIDGET_TILE, GtkDrawingArea)
+G_DEFINE_FINAL_TYPE(VeloraWidgetTile, velora_widget_tile, GTK_TYPE_DRAWING_AREA)
 
-static void board_tile_area_init(BoardTileArea*) {}
+namespace {
 
-static void board_tile_area_class_init(BoardTileAreaClass* klass) {
-  GTK_WIDGET_CLASS(klass)->snapshot = [](GtkWidget* widget, GtkSnapshot* snapshot) {
-    auto* tile = static_cast<board::WidgetTile*>(g_object_get_data(G_OBJECT(widget), "board-tile"));
+using board::TileAction;
+
+template <TileAction action>
+void actOnTile(GtkWidget* widget, const char*, GVariant*) {
+  if (auto* tile = VELORA_WIDGET_TILE(widget)->owner) tile->handlers().act(action);
+}
+
+void openTileLink(GtkWidget* widget, const char*, GVariant*) {
+  if (auto* tile = VELORA_WIDGET_TILE(widget)->owner)
+    if (auto url = tile->mainLink()) tile->handlers().open(*url);
+}
+
+void showTileMenu(GtkWidget* widget, const char*, GVariant*) {
+  if (auto* tile = VELORA_WIDGET_TILE(widget)->owner) tile->popUpMenu();
+}
+
+void tile_clicked(GtkGestureClick*, int, double x, double y, VeloraWidgetTile* widget) {
+  if (widget->owner) widget->owner->clicked(x, y);
+}
+
+void tile_menu_pressed(GtkGestureClick*, int, double x, double y, VeloraWidgetTile* widget) {
+  GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+  gtk_popover_set_pointing_to(GTK_POPOVER(widget->menu), &at);
+  gtk_popover_popup(GTK_POPOVER(widget->menu));
+}
+
+}  // namespace
+
+static void velora_widget_tile_init(VeloraWidgetTile* widget) { gtk_widget_init_template(GTK_WIDGET(widget)); }
+
+static void velora_widget_tile_dispose(GObject* object) {
+  auto* widget = VELORA_WIDGET_TILE(object);
+  g_clear_pointer(&widget->menu, gtk_widget_unparent);
+  gtk_widget_dispose_template(GTK_WIDGET(object), velora_widget_tile_get_type());
+  G_OBJECT_CLASS(velora_widget_tile_parent_class)->dispose(object);
+}
+
+static void velora_widget_tile_class_init(VeloraWidgetTileClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = velora_widget_tile_dispose;
+  auto* widgets = GTK_WIDGET_CLASS(klass);
+  widgets->snapshot = [](GtkWidget* widget, GtkSnapshot* snapshot) {
+    auto* tile = VELORA_WIDGET_TILE(widget)->owner;
     if (tile && tile->snapshotEntry(snapshot)) return;
-    GTK_WIDGET_CLASS(board_tile_area_parent_class)->snapshot(widget, snapshot);
+    GTK_WIDGET_CLASS(velora_widget_tile_parent_class)->snapshot(widget, snapshot);
   };
+  gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Widgets/WidgetTile.ui");
+  gtk_widget_class_bind_template_child(widgets, VeloraWidgetTile, menu);
+  gtk_widget_class_bind_template_callback(widgets, tile_clicked);
+  gtk_widget_class_bind_template_callback(widgets, tile_menu_pressed);
+
+  // The tile's actions: its link (Enter or Space), its menu (Menu or Shift+F10) and what the
+  // menu does. Delete, which removes the focused tile, is the window's (BoardApplication.cpp).
+  gtk_widget_class_install_action(widgets, "tile.open", nullptr, openTileLink);
+  gtk_widget_class_install_action(widgets, "tile.menu", nullptr, showTileMenu);
+  gtk_widget_class_install_action(widgets, "tile.edit", nullptr, actOnTile<TileAction::edit>);
+  gtk_widget_class_install_action(widgets, "tile.earlier", nullptr, actOnTile<TileAction::moveEarlier>);
+  gtk_widget_class_install_action(widgets, "tile.later", nullptr, actOnTile<TileAction::moveLater>);
+  gtk_widget_class_install_action(widgets, "tile.remove", nullptr, actOnTile<TileAction::remove>);
+  for (guint key : {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_ISO_Enter, GDK_KEY_space})
+    gtk_widget_class_add_binding_action(widgets, key, GdkModifierType(0), "tile.open", nullptr);
+  gtk_widget_class_add_binding_action(widgets, GDK_KEY_Menu, GdkModifierType(0), "tile.menu", nullptr);
+  gtk_widget_class_add_binding_action(widgets, GDK_KEY_F10, GDK_SHIFT_MASK, "tile.menu", nullptr);
 }
 
 namespace board {
 
 WidgetTile::WidgetTile(std::string name, double width, double height, double cornerRadius, bool accessory,
                        bool editable, Handlers handlers)
-    : area_(velora_gtk::Owned<GtkWidget>::adopt(GTK_WIDGET(g_object_new(board_tile_area_get_type(), nullptr)))),
+    : area_(velora_gtk::Owned<GtkWidget>::adopt(GTK_WIDGET(g_object_new(velora_widget_tile_get_type(), nullptr)))),
       name_(std::move(name)),
       width_(width),
       height_(height),
@@ -60,77 +118,18 @@ WidgetTile::WidgetTile(std::string name, double width, double height, double cor
       accessory_(accessory),
       handlers_(std::move(handlers)),
       status_(std::pair<std::string, std::string>{"Loading…", ""}) {
+  VELORA_WIDGET_TILE(area_.get())->owner = this;
   gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area_.get()), static_cast<int>(std::lround(width)));
   gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area_.get()), static_cast<int>(std::lround(height)));
-  gtk_widget_set_halign(area_.get(), GTK_ALIGN_START);
-  gtk_widget_set_valign(area_.get(), GTK_ALIGN_START);
-  gtk_widget_add_css_class(area_.get(), "board-widget");
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_.get()), draw, this, nullptr);
-  g_object_set_data(G_OBJECT(area_.get()), "board-tile", this);
-  gtk_widget_set_focusable(area_.get(), TRUE);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(area_.get()), GTK_ACCESSIBLE_PROPERTY_ROLE_DESCRIPTION, "widget", -1);
+  gtk_widget_action_set_enabled(area_.get(), "tile.edit", editable);
   describe();
-
-  GtkEventController* keys = gtk_event_controller_key_new();
-  g_signal_connect(keys, "key-pressed",
-                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer self) {
-                     return static_cast<gboolean>(static_cast<WidgetTile*>(self)->keyPressed(key, state));
-                   }),
-                   this);
-  gtk_widget_add_controller(area_.get(), keys);
-
-  GtkGesture* click = gtk_gesture_click_new();
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_PRIMARY);
-  g_signal_connect(click, "released", G_CALLBACK(+[](GtkGestureClick*, int, double x, double y, gpointer self) {
-                     static_cast<WidgetTile*>(self)->clicked(x, y);
-                   }),
-                   this);
-  gtk_widget_add_controller(area_.get(), GTK_EVENT_CONTROLLER(click));
-
-  // The context menu: its actions live on the tile's own group.
-  auto group = velora_gtk::Owned<GSimpleActionGroup>::adopt(g_simple_action_group_new());
-  struct Named {
-    const char* name;
-    TileAction action;
-  };
-  for (Named named : {Named{"edit", TileAction::edit}, Named{"earlier", TileAction::moveEarlier},
-                      Named{"later", TileAction::moveLater}, Named{"remove", TileAction::remove}}) {
-    auto action = velora_gtk::Owned<GSimpleAction>::adopt(g_simple_action_new(named.name, nullptr));
-    if (named.action == TileAction::edit) g_simple_action_set_enabled(action.get(), editable);
-    g_object_set_data(G_OBJECT(action.get()), "tile-action", GINT_TO_POINTER(static_cast<int>(named.action) + 1));
-    g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer self) {
-                       int code = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(activated), "tile-action")) - 1;
-                       static_cast<WidgetTile*>(self)->handlers_.act(static_cast<TileAction>(code));
-                     }),
-                     this);
-    g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(action.get()));
-  }
-  gtk_widget_insert_action_group(area_.get(), "tile", G_ACTION_GROUP(group.get()));
-
-  auto menu = velora_gtk::Owned<GMenu>::adopt(g_menu_new());
-  g_menu_append(menu.get(), "Edit Widget…", "tile.edit");
-  g_menu_append(menu.get(), "Move Earlier", "tile.earlier");
-  g_menu_append(menu.get(), "Move Later", "tile.later");
-  g_menu_append(menu.get(), "Remove Widget", "tile.remove");
-  menu_ = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu.get()));
-  gtk_widget_set_parent(menu_, area_.get());
-  gtk_popover_set_has_arrow(GTK_POPOVER(menu_), FALSE);
-
-  GtkGesture* secondary = gtk_gesture_click_new();
-  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
-  auto pressed = +[](GtkGestureClick*, int, double x, double y, gpointer shownMenu) {
-    GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
-    gtk_popover_set_pointing_to(GTK_POPOVER(shownMenu), &at);
-    gtk_popover_popup(GTK_POPOVER(shownMenu));
-  };
-  g_signal_connect(secondary, "pressed", G_CALLBACK(pressed), menu_);
-  gtk_widget_add_controller(area_.get(), GTK_EVENT_CONTROLLER(secondary));
 }
 
 WidgetTile::~WidgetTile() {
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_.get()), nullptr, nullptr, nullptr);
-  g_object_set_data(G_OBJECT(area_.get()), "board-tile", nullptr);
-  gtk_widget_unparent(menu_);
+  VELORA_WIDGET_TILE(area_.get())->owner = nullptr;
+  gtk_popover_popdown(GTK_POPOVER(VELORA_WIDGET_TILE(area_.get())->menu));
   if (GtkWidget* parent = gtk_widget_get_parent(area_.get())) {
     if (GTK_IS_FLOW_BOX_CHILD(parent))
       gtk_flow_box_remove(GTK_FLOW_BOX(gtk_widget_get_parent(parent)), parent);
@@ -155,7 +154,7 @@ void WidgetTile::setStatus(std::string title, std::string detail) {
 
 WidgetTile* WidgetTile::containing(GtkWidget* widget) {
   for (; widget; widget = gtk_widget_get_parent(widget))
-    if (auto* tile = static_cast<WidgetTile*>(g_object_get_data(G_OBJECT(widget), "board-tile"))) return tile;
+    if (VELORA_IS_WIDGET_TILE(widget)) return VELORA_WIDGET_TILE(widget)->owner;
   return nullptr;
 }
 
@@ -185,22 +184,10 @@ std::optional<std::string> WidgetTile::mainLink() const {
 }
 
 void WidgetTile::popUpMenu() {
+  GtkPopover* menu = GTK_POPOVER(VELORA_WIDGET_TILE(area_.get())->menu);
   GdkRectangle middle{static_cast<int>(width_ / 2), static_cast<int>(height_ / 2), 1, 1};
-  gtk_popover_set_pointing_to(GTK_POPOVER(menu_), &middle);
-  gtk_popover_popup(GTK_POPOVER(menu_));
-}
-
-bool WidgetTile::keyPressed(guint key, GdkModifierType state) {
-  bool shift = state & GDK_SHIFT_MASK;
-  if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter || key == GDK_KEY_space) {
-    if (auto url = mainLink()) handlers_.open(*url);
-    return true;
-  }
-  if (key == GDK_KEY_Menu || (shift && key == GDK_KEY_F10)) {
-    popUpMenu();
-    return true;
-  }
-  return false;
+  gtk_popover_set_pointing_to(menu, &middle);
+  gtk_popover_popup(menu);
 }
 
 void WidgetTile::showEntryAt(double now) {
@@ -210,6 +197,7 @@ void WidgetTile::showEntryAt(double now) {
   if (chosen != current_) {
     current_ = chosen;
     gtk_widget_queue_draw(area_.get());
+    describe();
   }
 }
 

@@ -51,6 +51,9 @@ class WidgetTile {
   // The widget's own link of the shown entry, else its first photo's; none on a card.
   std::optional<std::string> mainLink() const;
   void popUpMenu();
+  // Opens the link under (x, y), in points from the tile's top left corner, if any.
+  void clicked(double x, double y);
+  const Handlers& handlers() const { return handlers_; }
   // The shown entry's texture into `snapshot` (the tile's area snapshots itself so); false
   // when a card is to be drawn instead.
   bool snapshotEntry(GtkSnapshot* snapshot) const;
@@ -60,13 +63,10 @@ class WidgetTile {
  private:
   static void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
   void drawCard(cairo_t* cr, int width, int height) const;
-  void clicked(double x, double y);
   std::optional<std::string> urlAt(double x, double y) const;
-  bool keyPressed(guint key, GdkModifierType state);
   void describe();
 
-  velora_gtk::Owned<GtkWidget> area_;
-  GtkWidget* menu_ = nullptr;
+  velora_gtk::Owned<GtkWidget> area_;  // a VeloraWidgetTile (WidgetTile.ui)
   std::string name_;
   double width_, height_, cornerRadius_;
   bool accessory_;

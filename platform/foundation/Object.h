@@ -10,7 +10,7 @@ namespace foundation {
 
 class VELORA_EXPORT Object : public std::enable_shared_from_this<Object> {
  public:
-  virtual ~Object() = default;
+  virtual ~Object();
   // The name under which the object's class is published to the runtime.
   virtual std::string className() const { return "NSObject"; }
   // A short readable form for log lines and reports.

@@ -46,7 +46,7 @@ struct MetadataModule {
 
 // The module. The first call after imaging::start() loads it and sets exiv2 up with the image
 // library's options (thread-safe: one caller loads, the others wait for it); every later call
-// gives the same module or the same Error.
+// gives the same module or the same Error. Exported for the import library.
 VELORA_EXPORT foundation::Result<const MetadataModule*> metadataModule();
 
 // The module's one entry point, by this name: sets exiv2 up (its XMP parser, the depth

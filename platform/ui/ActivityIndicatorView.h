@@ -1,11 +1,12 @@
 #pragma once
 // UIActivityIndicatorView: a spinner that is animating or stopped; hidden while stopped
 // when hidesWhenStopped is on (the default).
+#include "foundation/Export.h"
 #include "ui/View.h"
 
 namespace ui {
 
-class UIActivityIndicatorView : public UIView {
+class VELORA_EXPORT UIActivityIndicatorView : public UIView {
  public:
   void startAnimating();
   void stopAnimating();

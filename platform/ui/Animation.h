@@ -6,6 +6,7 @@
 // runs on the main queue once the animation has ended (finished = true). Main thread only.
 #include <functional>
 
+#include "foundation/Export.h"
 #include "ui/Layer.h"
 
 namespace ui {
@@ -17,10 +18,10 @@ constexpr UIViewAnimationOptions UIViewAnimationOptionCurveEaseOut = 0x20000;
 constexpr UIViewAnimationOptions UIViewAnimationOptionCurveLinear = 0x30000;
 
 // Progress 0..1 along `curve` at time fraction t (clamped to 0..1).
-double curveProgress(AnimationCurve curve, double t);
+VELORA_EXPORT double curveProgress(AnimationCurve curve, double t);
 
 // The animation block being recorded on this thread, if any.
-struct AnimationTransaction {
+struct VELORA_EXPORT AnimationTransaction {
   double duration = 0;
   double delay = 0;
   AnimationCurve curve = AnimationCurve::easeInOut;
@@ -29,7 +30,7 @@ struct AnimationTransaction {
 };
 
 // Runs `animations` as one animation block and schedules `completion`.
-void runAnimationBlock(double duration, double delay, UIViewAnimationOptions options,
-                       const std::function<void()>& animations, std::function<void(bool)> completion);
+VELORA_EXPORT void runAnimationBlock(double duration, double delay, UIViewAnimationOptions options,
+                                     const std::function<void()>& animations, std::function<void(bool)> completion);
 
 }  // namespace ui

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "ui/Control.h"
 #include "ui/Font.h"
 
 namespace ui {
 
-class UIButton : public UIControl {
+class VELORA_EXPORT UIButton : public UIControl {
  public:
   void setTitle(std::optional<std::string> title, UIControlState state);
   std::optional<std::string> titleForState(UIControlState state) const;

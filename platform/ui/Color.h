@@ -3,9 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "foundation/Export.h"
+
 namespace ui {
 
-struct UIColor {
+struct VELORA_EXPORT UIColor {
   double red = 0, green = 0, blue = 0, alpha = 0;
 
   static UIColor clearColor() { return {0, 0, 0, 0}; }

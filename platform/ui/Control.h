@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -21,7 +22,7 @@ constexpr UIControlState UIControlStateHighlighted = 1 << 0;
 constexpr UIControlState UIControlStateDisabled = 1 << 1;
 constexpr UIControlState UIControlStateSelected = 1 << 2;
 
-class UIControl : public UIView {
+class VELORA_EXPORT UIControl : public UIView {
  public:
   using Action = std::function<void(const std::shared_ptr<UIView>& sender)>;
 

@@ -4,25 +4,26 @@
 // controller; read anywhere. Thread-safe.
 #include <string>
 
+#include "foundation/Export.h"
 #include "ui/Geometry.h"
 
 namespace ui {
 
-class UIDevice {
+class VELORA_EXPORT UIDevice {
  public:
   static UIDevice& currentDevice();
   std::string model() const;
   void setModel(std::string model);
 };
 
-class UIScreen {
+class VELORA_EXPORT UIScreen {
  public:
   static UIScreen& mainScreen();
   double scale() const;
   void setScale(double scale);  // values <= 0 are ignored
 };
 
-class UIApplication {
+class VELORA_EXPORT UIApplication {
  public:
   static UIApplication& sharedApplication();
   UIInterfaceOrientation statusBarOrientation() const;

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "foundation/Export.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 
 namespace ui {
 
-struct UIFont {
+struct VELORA_EXPORT UIFont {
   std::string family = "Inter";
   double pointSize = 17;
   bool bold = false;
@@ -21,7 +22,7 @@ enum class NSTextAlignment { left = 0, center = 1, right = 2 };
 
 // Draws `text` inside `rect`, wrapped to its width (numberOfLines 0 = as many as fit),
 // vertically centred; the rest is clipped.
-void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color, NSTextAlignment alignment,
-              const CGRect& rect, int numberOfLines);
+VELORA_EXPORT void drawText(cairo_t* cr, const std::string& text, const UIFont& font, const UIColor& color,
+                            NSTextAlignment alignment, const CGRect& rect, int numberOfLines);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -23,7 +24,7 @@ class CALayer;
 // shares the context's pixels with the image instead of copying them, and drawing that goes on
 // afterwards draws into a copy. Once cairo() or surface() has been handed out, every image is
 // a copy, since their holder may draw at any time.
-class CGContext {
+class VELORA_EXPORT CGContext {
  public:
   CGContext(CGSize size, bool opaque, double scale);
   ~CGContext();
@@ -64,13 +65,13 @@ class CGContext {
 };
 
 // The colour as the source of `cr`, a state drawing into a context.
-void setSourceColor(cairo_t* cr, const UIColor& color);
+VELORA_EXPORT void setSourceColor(cairo_t* cr, const UIColor& color);
 
 // scale 0 means the main screen's scale.
-void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale);
+VELORA_EXPORT void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, double scale);
 // The innermost open context of this thread, or null.
-CGContext* UIGraphicsGetCurrentContext();
-imaging::Image UIGraphicsGetImageFromCurrentImageContext();
-void UIGraphicsEndImageContext();
+VELORA_EXPORT CGContext* UIGraphicsGetCurrentContext();
+VELORA_EXPORT imaging::Image UIGraphicsGetImageFromCurrentImageContext();
+VELORA_EXPORT void UIGraphicsEndImageContext();
 
 }  // namespace ui

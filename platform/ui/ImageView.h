@@ -6,13 +6,14 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 #include "ui/View.h"
 
 namespace ui {
 
-class UIImageView : public UIView {
+class VELORA_EXPORT UIImageView : public UIView {
  public:
   UIImageView();
   ~UIImageView() override;
@@ -34,7 +35,7 @@ class UIImageView : public UIView {
 };
 
 // Draws `surface` (an image of `pixelWidth` x `pixelHeight`) into `rect` by `mode`.
-void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight, const CGRect& rect,
-                      UIViewContentMode mode);
+VELORA_EXPORT void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int pixelHeight,
+                                    const CGRect& rect, UIViewContentMode mode);
 
 }  // namespace ui

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "foundation/Data.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Image.h"
 
 namespace ui {
 
 // Encoded image bytes with the image they decode to. Shares the bytes without a copy.
-class DecodedImageData : public foundation::Data {
+class VELORA_EXPORT DecodedImageData : public foundation::Data {
  public:
   // REQUIRES: `bytes` is not null, and `decoded` is what imaging::decodeImageData gives for
   // them (or none, when the maker has not decoded them).
@@ -27,6 +28,6 @@ class DecodedImageData : public foundation::Data {
 
 // The image `data` decodes to, at scale 1: the one it carries, else the decoding of its
 // bytes. An error for no data, no bytes, or bytes that do not decode.
-foundation::Result<imaging::Image> imageWithData(const std::shared_ptr<const foundation::Data>& data);
+VELORA_EXPORT foundation::Result<imaging::Image> imageWithData(const std::shared_ptr<const foundation::Data>& data);
 
 }  // namespace ui

@@ -32,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Bundle.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "ui/View.h"
 
@@ -42,10 +43,10 @@ class UIViewController;
 // Classes the definition can name beyond the built-in ones (a module registers its own view
 // and cell classes when it starts). Thread-safe.
 using ViewFactory = std::function<std::shared_ptr<UIView>()>;
-void registerViewClass(const std::string& name, ViewFactory factory);
-std::shared_ptr<UIView> makeViewOfClass(const std::string& name);
+VELORA_EXPORT void registerViewClass(const std::string& name, ViewFactory factory);
+VELORA_EXPORT std::shared_ptr<UIView> makeViewOfClass(const std::string& name);
 
-class InterfaceDefinition {
+class VELORA_EXPORT InterfaceDefinition {
  public:
   // Reads and checks the file: its JSON, its format and the shape of every view (known
   // classes, frames of four numbers, colours). Errors name the file and the view's path.

@@ -2,12 +2,13 @@
 // UILabel: a text in a font and colour, aligned in its bounds.
 #include <string>
 
+#include "foundation/Export.h"
 #include "ui/Font.h"
 #include "ui/View.h"
 
 namespace ui {
 
-class UILabel : public UIView {
+class VELORA_EXPORT UILabel : public UIView {
  public:
   // As on the platform, a label lets touches through to what lies under it.
   UILabel() { setUserInteractionEnabled(false); }

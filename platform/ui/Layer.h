@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -23,7 +24,7 @@ class CALayer;
 class CGContext;
 
 // Who draws a layer's own content: the owning view.
-class CALayerDelegate {
+class VELORA_EXPORT CALayerDelegate {
  public:
   virtual ~CALayerDelegate() = default;
   // Draws into `cr`, which is set up in the layer's bounds coordinates. May run on several
@@ -45,7 +46,7 @@ struct OpacityAnimation {
   AnimationCurve curve = AnimationCurve::easeInOut;
 };
 
-class CALayer : public foundation::Object {
+class VELORA_EXPORT CALayer : public foundation::Object {
  public:
   CALayer() = default;
   ~CALayer() override;
@@ -137,7 +138,7 @@ class CALayer : public foundation::Object {
 // superlayers of `at` are opaque groups (opacity 1, which the host checks). While a split
 // lives, every rendering on every thread is split so: make one around a rendering on the main
 // thread, and keep it until the rendering has returned.
-class RenderSplit {
+class VELORA_EXPORT RenderSplit {
  public:
   enum class Part { below, above };
   RenderSplit(const CALayer* at, Part part);
@@ -147,6 +148,6 @@ class RenderSplit {
 };
 
 // A rounded-rectangle path in `cr` (plain rectangle for radius 0).
-void addRoundedRect(cairo_t* cr, const CGRect& rect, double radius);
+VELORA_EXPORT void addRoundedRect(cairo_t* cr, const CGRect& rect, double radius);
 
 }  // namespace ui

@@ -3,12 +3,13 @@
 // drawn as a track with a thumb; sends value-changed actions when moved.
 #include <map>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "ui/Control.h"
 
 namespace ui {
 
-class UISlider : public UIControl {
+class VELORA_EXPORT UISlider : public UIControl {
  public:
   float value() const { return value_; }
   void setValue(float value);

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "ui/Font.h"
 #include "ui/View.h"
 
 namespace ui {
 
-struct NSIndexPath {
+struct VELORA_EXPORT NSIndexPath {
   long section = 0;
   long row = 0;
   static NSIndexPath indexPathForRow(long row, long section) { return NSIndexPath{section, row}; }
@@ -23,7 +24,7 @@ struct NSIndexPath {
   auto operator<=>(const NSIndexPath&) const = default;
 };
 
-class UITableViewCell : public UIView {
+class VELORA_EXPORT UITableViewCell : public UIView {
  public:
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
   void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
@@ -41,7 +42,7 @@ class UITableViewCell : public UIView {
 
 class UITableView;
 
-class UITableViewDataSource {
+class VELORA_EXPORT UITableViewDataSource {
  public:
   virtual ~UITableViewDataSource() = default;
   virtual long numberOfSectionsInTableView(UITableView&) { return 1; }
@@ -53,7 +54,7 @@ class UITableViewDataSource {
 };
 
 // Every operation is optional: the defaults give the table's own sizes and do nothing.
-class UITableViewDelegate {
+class VELORA_EXPORT UITableViewDelegate {
  public:
   virtual ~UITableViewDelegate() = default;
   virtual double tableViewHeightForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath);
@@ -62,7 +63,7 @@ class UITableViewDelegate {
   virtual void tableViewDidSelectRowAtIndexPath(UITableView&, NSIndexPath) {}
 };
 
-class UITableView : public UIView {
+class VELORA_EXPORT UITableView : public UIView {
  public:
   using CellFactory = std::function<std::shared_ptr<UITableViewCell>()>;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/Export.h"
 #include "ui/Geometry.h"
 
 namespace ui {
@@ -21,7 +22,7 @@ class UIControl;
 class UISlider;
 class UITableView;
 
-class TouchTracker {
+class VELORA_EXPORT TouchTracker {
  public:
   explicit TouchTracker(std::shared_ptr<UIView> root) : root_(std::move(root)) {}
 

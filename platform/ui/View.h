@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
@@ -33,7 +34,7 @@ constexpr UIViewAutoresizing UIViewAutoresizingFlexibleBottomMargin = 1 << 5;
 
 enum class UIViewContentMode { scaleToFill = 0, scaleAspectFit = 1, scaleAspectFill = 2, center = 4 };
 
-class UIView : public foundation::Object, public CALayerDelegate {
+class VELORA_EXPORT UIView : public foundation::Object, public CALayerDelegate {
  public:
   UIView();
   ~UIView() override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
 #include "ui/Control.h"
 #include "ui/Geometry.h"
 #include "ui/View.h"
@@ -15,7 +16,7 @@ namespace ui {
 
 class InterfaceDefinition;
 
-class UIViewController : public foundation::Object {
+class VELORA_EXPORT UIViewController : public foundation::Object {
  public:
   UIViewController();
   ~UIViewController() override;

@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "views/Node.h"
 
 namespace views {
 
 // The bounds of a flexible frame; a missing bound leaves that side to the child. Meant for
 // designated initializers: frame({.maxWidth = infinity, .alignment = Alignment::leading()}).
-struct FrameBounds {
+struct VELORA_EXPORT FrameBounds {
   std::optional<double> minWidth = std::nullopt, idealWidth = std::nullopt, maxWidth = std::nullopt;
   std::optional<double> minHeight = std::nullopt, idealHeight = std::nullopt, maxHeight = std::nullopt;
   Alignment alignment = Alignment::center();
@@ -20,7 +21,7 @@ struct FrameBounds {
 
 enum class ContainerBackgroundPlacement { widget };
 
-class AnyView {
+class VELORA_EXPORT AnyView {
  public:
   // The empty view: draws nothing and takes no space in a stack.
   AnyView();

@@ -3,6 +3,7 @@
 // appearance a view is drawn in). Components are straight (not premultiplied), 0...1.
 #include <string>
 
+#include "foundation/Export.h"
 #include "views/Environment.h"
 
 namespace views {
@@ -12,7 +13,7 @@ struct RGBA {
   bool operator==(const RGBA&) const = default;
 };
 
-class Color {
+class VELORA_EXPORT Color {
  public:
   // The same value in both appearances.
   constexpr Color(double r, double g, double b, double a = 1) : light_{r, g, b, a}, dark_{r, g, b, a} {}

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "views/AnyView.h"
 
 namespace views {
 
 // Text shown as given.
-class Text : public AnyView {
+class VELORA_EXPORT Text : public AnyView {
  public:
   explicit Text(std::string verbatim);
   explicit Text(const char* verbatim) : Text(std::string(verbatim ? verbatim : "")) {}
@@ -20,7 +21,7 @@ class Text : public AnyView {
   static Text localized(const std::string& key);
 };
 
-class Image : public AnyView {
+class VELORA_EXPORT Image : public AnyView {
  public:
   // A bundle image, looked up when laid out; a missing one draws nothing in its frame.
   explicit Image(std::string assetName);
@@ -43,17 +44,18 @@ class Image : public AnyView {
 };
 
 // A colour filling all it is offered.
-AnyView ColorFill(Color color);
+VELORA_EXPORT AnyView ColorFill(Color color);
 
-AnyView EmptyView();
+VELORA_EXPORT AnyView EmptyView();
 // Exactly one of the two branches.
 inline AnyView ViewIf(bool condition, AnyView then, AnyView otherwise = AnyView()) {
   return condition ? then : otherwise;
 }
 
-AnyView VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children);
-AnyView HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children);
-AnyView ZStack(Alignment alignment, std::vector<AnyView> children);
+VELORA_EXPORT AnyView VStack(HorizontalAlignment alignment, std::optional<double> spacing,
+                             std::vector<AnyView> children);
+VELORA_EXPORT AnyView HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children);
+VELORA_EXPORT AnyView ZStack(Alignment alignment, std::vector<AnyView> children);
 inline AnyView VStack(std::vector<AnyView> children) {
   return VStack(HorizontalAlignment::center, std::nullopt, std::move(children));
 }
@@ -64,18 +66,18 @@ inline AnyView ZStack(std::vector<AnyView> children) { return ZStack(Alignment::
 
 // body(i) for each i in [lower, upper), made when laid out; inside a stack the views are the
 // stack's children. An empty or reversed range is nothing.
-AnyView ForEach(int lower, int upper, std::function<AnyView(int)> body);
+VELORA_EXPORT AnyView ForEach(int lower, int upper, std::function<AnyView(int)> body);
 
 // Grows along its stack's axis, never shorter than minLength (default kDefaultSpacerLength).
-AnyView Spacer(std::optional<double> minLength = std::nullopt);
+VELORA_EXPORT AnyView Spacer(std::optional<double> minLength = std::nullopt);
 // A thin line across its stack's axis.
-AnyView Divider();
+VELORA_EXPORT AnyView Divider();
 
 // An icon beside a title; a missing icon takes no space.
-AnyView Label(AnyView title, AnyView icon);
-AnyView Label(const std::string& verbatimTitle, const std::string& imageName);
+VELORA_EXPORT AnyView Label(AnyView title, AnyView icon);
+VELORA_EXPORT AnyView Label(const std::string& verbatimTitle, const std::string& imageName);
 
 // A tap inside `label`'s frame opens `url`.
-AnyView Link(std::string url, AnyView label);
+VELORA_EXPORT AnyView Link(std::string url, AnyView label);
 
 }  // namespace views

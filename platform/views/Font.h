@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace views {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 enum class FontDesign { standard, rounded, monospaced, serif };
 
-struct Font {
+struct VELORA_EXPORT Font {
   // A named face ("AvenirNext-Medium"). The name stays a name: a face that is not installed
   // falls back to the toolkit's stand-in face.
   static Font custom(std::string name, double size) {
@@ -32,6 +34,6 @@ struct Font {
   std::string description() const;
 };
 
-const char* weightName(FontWeight weight);
+VELORA_EXPORT const char* weightName(FontWeight weight);
 
 }  // namespace views

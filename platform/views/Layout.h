@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "views/AnyView.h"
 
 namespace views {
@@ -33,7 +34,7 @@ struct Element {
   std::string_view detail;
 };
 
-struct LayoutResult {
+struct VELORA_EXPORT LayoutResult {
   // Set when the tree or the size was refused; nothing is laid out then.
   std::optional<std::string> error;
   std::vector<Element> elements;
@@ -52,6 +53,6 @@ struct LayoutResult {
 
 // Lays `root` out in `size` points. Never throws; a size that is not positive and finite, or
 // a tree too big to lay out (see views/layout/Passes.h), gives an `error` and no elements.
-LayoutResult layout(const AnyView& root, imaging::Size size);
+VELORA_EXPORT LayoutResult layout(const AnyView& root, imaging::Size size);
 
 }  // namespace views

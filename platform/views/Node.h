@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "views/Color.h"
 #include "views/Font.h"
@@ -120,7 +121,7 @@ struct Identifier {
 };
 }  // namespace node
 
-struct Node {
+struct VELORA_EXPORT Node {
   using Payload =
       std::variant<node::Empty, node::Text, node::Image, node::Fill, node::Spacer, node::Divider, node::Stack,
                    node::ForEach, node::Label, node::Link, node::Style, node::FixedFrame, node::FlexibleFrame,

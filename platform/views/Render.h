@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "views/AnyView.h"
 #include "views/Environment.h"
@@ -37,14 +38,14 @@ struct RenderResult {
 //  - Everything is clipped to the container: a rounded rectangle of `cornerRadius`.
 //  - monochrome: dynamic colours take their dark value and every pixel becomes white with
 //    its luminance as alpha, the way lock-screen widgets are tinted.
-RenderResult render(const AnyView& root, const RenderRequest& request);
+VELORA_EXPORT RenderResult render(const AnyView& root, const RenderRequest& request);
 
 // The same, building the tree first with the request's family and appearance.
 using ViewBuilder = std::function<AnyView(const Environment&)>;
-RenderResult render(const ViewBuilder& body, const RenderRequest& request);
+VELORA_EXPORT RenderResult render(const ViewBuilder& body, const RenderRequest& request);
 
 // The URL a tap at `point` (points) opens: the innermost Link containing it, else the
 // widgetURL, else none. A point outside the widget opens nothing.
-std::optional<std::string> urlAt(const RenderResult& result, imaging::Point point);
+VELORA_EXPORT std::optional<std::string> urlAt(const RenderResult& result, imaging::Point point);
 
 }  // namespace views

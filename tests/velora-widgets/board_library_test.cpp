@@ -159,6 +159,9 @@ TEST_F(BoardLibrary, PhotosImportedFromOutsideReachEveryWidget) {
   EXPECT_FALSE(showsAPhoto("Velora_widget")) << errors();  // an empty library has none to show
   ASSERT_EQ(photoLibrary("import " + (dir / "photos").string()), 0);
   expectEveryWidgetRedrawnWithPhotos(before);
+  // The process the change retired has ended and been reaped: a zombie would still take a signal.
+  const int retired = processes().at(0);
+  EXPECT_TRUE(waitFor([&] { return ::kill(retired, 0) != 0; }, 5)) << "process " << retired << " is still there";
   // The extension's own log (its choice of photos) goes to GLib's log, not the board's output.
   EXPECT_EQ(slurp(dir / "stdout").find("Array of Asset"), std::string::npos) << slurp(dir / "stdout");
   EXPECT_EQ(errors().find("Array of Asset"), std::string::npos) << "written without G_MESSAGES_DEBUG";

@@ -3,6 +3,7 @@
 //  1. resolve: turn the view tree into boxes, handing text style and stack axes down,
 //     expanding ForEach and loading images; refuses trees too big or too deep to lay out.
 //  2. measure/place: propose sizes down, answer sizes up, then give every box its frame.
+#include "foundation/Export.h"
 #include "views/AnyView.h"
 #include "views/layout/Box.h"
 
@@ -17,8 +18,8 @@ inline constexpr std::size_t kMaxTextBytes = 4096;
 void resolve(Tree& tree, const AnyView& root);
 
 // All passes over `root` in `size`: the tree, laid out, or refused with `error` set (a size
-// that is not a finite positive number is refused too).
-std::unique_ptr<Tree> layoutTree(const AnyView& root, imaging::Size size);
+// that is not a finite positive number is refused too). Exported for the benchmarks.
+VELORA_EXPORT std::unique_ptr<Tree> layoutTree(const AnyView& root, imaging::Size size);
 
 // The size `box` takes when offered `proposal`. Answers are cached in the box.
 imaging::Size measure(Tree& tree, Box& box, Proposal proposal);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Owned.h"
 #include "views/Font.h"
 #include "views/Geometry.h"
@@ -50,7 +51,7 @@ struct ShapedText {
   double originY = 0;
 };
 
-class TextBlock {
+class VELORA_EXPORT TextBlock {
  public:
   // `text` must be valid UTF-8.
   TextBlock(std::string text, TextAttributes attributes);
@@ -90,7 +91,7 @@ class TextBlock {
 // loads (and their shaping tables) are loaded once. Use it only under pangoLock() too.
 PangoContext* sharedContext() REQUIRES(pangoLock());
 
-// The Pango description of a font at a scale (the caller frees it).
-PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weight, double scale);
+// The Pango description of a font at a scale (the caller frees it). Exported for the tests.
+VELORA_EXPORT PangoFontDescription* describe(const Font& font, std::optional<FontWeight> weight, double scale);
 
 }  // namespace views::text
