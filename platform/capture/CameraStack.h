@@ -16,7 +16,7 @@
 namespace capture::detail {
 
 // Every member is thread-safe.
-class CameraStack {
+class VELORA_EXPORT CameraStack {
  public:
   // A live camera over the GStreamer source `description`, not started (GstCameraFeed.h).
   virtual std::unique_ptr<CameraFeed> makeFeed(const std::string& description) const = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Internals of capture/SystemCameras.h that its tests and the camera stack module reach: not
-// part of the library's interface.
+// Internals of capture/SystemCameras.h that its tests and the camera stack module reach (exported
+// for them): not part of the library's interface.
 #include <map>
 #include <string>
 
