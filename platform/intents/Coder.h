@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
 namespace intents {
 
-class NSCoder {
+class VELORA_EXPORT NSCoder {
  public:
   NSCoder() = default;
   // Reads an archive made by archivedData(); an error names what is wrong with the text.

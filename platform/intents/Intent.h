@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/ThreadAnnotations.h"
 #include "foundation/Value.h"
@@ -32,7 +33,7 @@ struct INIntentParameter {
   std::optional<double> minimum, maximum;
 };
 
-class INIntent : public foundation::Object {
+class VELORA_EXPORT INIntent : public foundation::Object {
  public:
   INIntent() = default;
   static std::shared_ptr<INIntent> init() { return std::make_shared<INIntent>(); }

@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "intents/Coder.h"
 #include "intents/UserActivity.h"
 
 namespace intents {
 
-class INIntentResponse : public foundation::Object {
+class VELORA_EXPORT INIntentResponse : public foundation::Object {
  public:
   INIntentResponse() = default;
   static std::shared_ptr<INIntentResponse> init() { return std::make_shared<INIntentResponse>(); }

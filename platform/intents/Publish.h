@@ -13,15 +13,16 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Runtime.h"
 #include "intents/Coder.h"
 
 namespace intents {
 
-void publishIntentBasesToRuntime();
+VELORA_EXPORT void publishIntentBasesToRuntime();
 
 // The coder for an "initWithCoder:" argument; an error Value when it is not an archive.
-foundation::Result<NSCoder> coderFromValue(const foundation::Value& value);
+VELORA_EXPORT foundation::Result<NSCoder> coderFromValue(const foundation::Value& value);
 
 template <class T>
 foundation::ClassDefinition intentClassDefinition(std::string name, std::string superclass) {

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
 namespace intents {
 
-class NSUserActivity : public foundation::Object {
+class VELORA_EXPORT NSUserActivity : public foundation::Object {
  public:
   NSUserActivity(std::string activityType, foundation::Value::Dictionary userInfo = {})
       : activityType_(std::move(activityType)), userInfo_(std::move(userInfo)) {}

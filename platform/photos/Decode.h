@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Image.h"
 
@@ -15,7 +16,7 @@ namespace photos {
 
 // The picture in `file` fitted into width x height (never enlarged), or the whole picture
 // when width or height is 0. Fails on a missing, truncated or corrupt file.
-foundation::Result<imaging::Image> decodeFitted(const std::string& file, int width, int height);
+VELORA_EXPORT foundation::Result<imaging::Image> decodeFitted(const std::string& file, int width, int height);
 
 // A derivative of the picture in `bytes`: its long side at most `longSide`, orientation
 // applied, sRGB, transparency over white, encoded as a baseline JPEG without metadata. Fails
@@ -25,7 +26,7 @@ struct EncodedDerivative {
   int width = 0;
   int height = 0;
 };
-foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide);
+VELORA_EXPORT foundation::Result<EncodedDerivative> makeDerivative(std::span<const std::uint8_t> bytes, int longSide);
 
 // The picture's size after EXIF orientation, read from the header only, with its format's
 // name ("JPEG", "PNG", "HEIF", "WebP"). Fails with kNotAPicture when the bytes are in none of
@@ -36,6 +37,6 @@ struct PictureHeader {
   int height = 0;
   std::string loader;
 };
-foundation::Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes);
+VELORA_EXPORT foundation::Result<PictureHeader> readPictureHeader(std::span<const std::uint8_t> bytes);
 
 }  // namespace photos

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace photos {
@@ -17,10 +18,10 @@ struct FolderIdentity {
 };
 
 // The identity of the folder `path` names now; an Error when it names no folder.
-foundation::Result<FolderIdentity> identifyFolder(const std::filesystem::path& path);
+VELORA_EXPORT foundation::Result<FolderIdentity> identifyFolder(const std::filesystem::path& path);
 
 // OK while `path` names the folder `identity` was taken of, through a link only if it was one
 // then; otherwise an Error saying what the path names instead.
-foundation::Status checkSameFolder(const std::filesystem::path& path, const FolderIdentity& identity);
+VELORA_EXPORT foundation::Status checkSameFolder(const std::filesystem::path& path, const FolderIdentity& identity);
 
 }  // namespace photos

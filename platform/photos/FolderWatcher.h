@@ -17,13 +17,14 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "photos/Importer.h"
 #include "photos/Library.h"
 
 namespace photos {
 
-class FolderWatcher {
+class VELORA_EXPORT FolderWatcher {
  public:
   struct Options {
     // Quiet time after the last change before the folder is imported again: a photo being

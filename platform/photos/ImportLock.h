@@ -5,11 +5,12 @@
 // the library locked.
 #include <filesystem>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace photos {
 
-class ImportLock {
+class VELORA_EXPORT ImportLock {
  public:
   enum class Wait { no, yes };
   // Takes the lock of the library in `folder`. With Wait::no, fails at once with a message

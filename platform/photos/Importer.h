@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "photos/FolderIdentity.h"
 #include "photos/Library.h"
@@ -72,11 +73,13 @@ using ImportProgress = std::function<void(const ImportEvent& event, std::size_t 
 
 // Fails only when `folder` is missing or not a folder (or not ImportOptions::sameFolder), or
 // another import holds the library.
-foundation::Result<ImportSummary> importFolder(Library& library, const std::filesystem::path& folder,
-                                               const ImportOptions& options = {}, const ImportProgress& progress = {});
+VELORA_EXPORT foundation::Result<ImportSummary> importFolder(Library& library, const std::filesystem::path& folder,
+                                                             const ImportOptions& options = {},
+                                                             const ImportProgress& progress = {});
 
 // One file; `file` need not lie in any particular folder. Takes no import lock: the caller
 // holds it or knows no other import runs.
-ImportEvent importFile(Library& library, const std::filesystem::path& file, const ImportOptions& options = {});
+VELORA_EXPORT ImportEvent importFile(Library& library, const std::filesystem::path& file,
+                                     const ImportOptions& options = {});
 
 }  // namespace photos

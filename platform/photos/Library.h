@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "foundation/Sqlite.h"
 #include "foundation/ThreadAnnotations.h"
@@ -49,7 +50,7 @@ struct LibraryStats {
   int authorizationStatus = 0;
 };
 
-class Library {
+class VELORA_EXPORT Library {
  public:
   static constexpr int kSchemaVersion = 4;
   static constexpr const char* kIndexName = "Library.sqlite";

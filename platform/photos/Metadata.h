@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace photos {
 
@@ -20,10 +21,11 @@ struct PhotoMetadata {
   std::optional<double> exposureTime;                // seconds
 };
 
-PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes);
+VELORA_EXPORT PhotoMetadata readPhotoMetadata(std::span<const std::uint8_t> bytes);
 
 // "YYYY:MM:DD HH:MM:SS" (EXIF) or ISO 8601 ("2026-05-01T10:00:00", optional offset or Z).
 // Without an offset, `offset` (EXIF OffsetTime*, "+02:00") is used, else local time.
-std::optional<foundation::Date> parseMetadataDate(const std::string& text, const std::string& offset = "");
+VELORA_EXPORT std::optional<foundation::Date> parseMetadataDate(const std::string& text,
+                                                                const std::string& offset = "");
 
 }  // namespace photos

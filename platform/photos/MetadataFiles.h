@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace photos {
@@ -18,8 +19,8 @@ namespace photos {
 // `jpeg` with the EXIF, IPTC and XMP of the photo file `original`, its orientation reset to
 // upright (the pixels of `jpeg` are already turned). An Error before imaging::start(), when the
 // module cannot be loaded, or when either file's metadata cannot be read or written.
-foundation::Result<std::vector<std::uint8_t>> jpegWithMetadataOf(const std::filesystem::path& original,
-                                                                 std::span<const std::uint8_t> jpeg);
+VELORA_EXPORT foundation::Result<std::vector<std::uint8_t>> jpegWithMetadataOf(const std::filesystem::path& original,
+                                                                               std::span<const std::uint8_t> jpeg);
 
 namespace detail {
 
@@ -45,8 +46,8 @@ struct MetadataModule {
 
 // The module. The first call after imaging::start() loads it and sets exiv2 up with the image
 // library's options (thread-safe: one caller loads, the others wait for it); every later call
-// gives the same module or the same Error.
-foundation::Result<const MetadataModule*> metadataModule();
+// gives the same module or the same Error. Exported for the import library.
+VELORA_EXPORT foundation::Result<const MetadataModule*> metadataModule();
 
 // The module's one entry point, by this name: sets exiv2 up (its XMP parser, the depth
 // namespaces, HEIF support, its log output unless `libraryWarnings`) and gives the module.

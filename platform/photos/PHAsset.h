@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "photos/AssetRecord.h"
 #include "photos/PHFetchOptions.h"
@@ -20,7 +21,7 @@ namespace photos {
 
 class PHAssetCollection;
 
-class PHAsset : public foundation::Object {
+class VELORA_EXPORT PHAsset : public foundation::Object {
  public:
   // An empty asset: no identifier, size 0 x 0, no file; image requests deliver nothing.
   PHAsset() = default;
@@ -55,6 +56,6 @@ class PHAsset : public foundation::Object {
 };
 
 // The textual form of an asset list in log lines: "[<PHAsset ...>, ...]", at most ten spelled out.
-std::string describe(const std::vector<std::shared_ptr<PHAsset>>& assets);
+VELORA_EXPORT std::string describe(const std::vector<std::shared_ptr<PHAsset>>& assets);
 
 }  // namespace photos

@@ -4,6 +4,7 @@
 // access (status 3 or 4); others get no collections.
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "photos/AssetRecord.h"
 #include "photos/PHFetchOptions.h"
@@ -11,7 +12,7 @@
 
 namespace photos {
 
-class PHAssetCollection : public foundation::Object {
+class VELORA_EXPORT PHAssetCollection : public foundation::Object {
  public:
   PHAssetCollection(int type, int subtype) : type_(type), subtype_(subtype) {}
 

@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
+
 namespace photos {
 
-struct NSSortDescriptor {
+struct VELORA_EXPORT NSSortDescriptor {
   std::string key;
   bool ascending = true;
 
   static NSSortDescriptor sortDescriptorWithKey(std::string key, bool ascending) { return {std::move(key), ascending}; }
 };
 
-class NSPredicate {
+class VELORA_EXPORT NSPredicate {
  public:
   static NSPredicate predicateWithFormat(std::string format, std::vector<long long> arguments = {}) {
     NSPredicate predicate;
@@ -37,7 +39,7 @@ class NSPredicate {
   std::vector<long long> arguments_;
 };
 
-class PHFetchOptions {
+class VELORA_EXPORT PHFetchOptions {
  public:
   void setSortDescriptors(std::vector<NSSortDescriptor> descriptors) { sortDescriptors_ = std::move(descriptors); }
   void setPredicate(NSPredicate predicate) { predicate_ = std::move(predicate); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "imaging/Image.h"
 
@@ -37,7 +38,7 @@ enum PHImageRequestOptionsResizeMode : int {
   PHImageRequestOptionsResizeModeExact = 2,  // exactly the fitted size
 };
 
-class PHImageRequestOptions {
+class VELORA_EXPORT PHImageRequestOptions {
  public:
   void setDeliveryMode(int mode) { deliveryMode_ = mode; }
   void setResizeMode(int mode) { resizeMode_ = mode; }
@@ -60,7 +61,7 @@ class PHImageRequestOptions {
 using PHImageResultHandler = std::function<void(const imaging::Image& result)>;
 using PHImageRequestID = int;
 
-class PHImageManager : public foundation::Object {
+class VELORA_EXPORT PHImageManager : public foundation::Object {
  public:
   // The process's shared manager.
   static const std::shared_ptr<PHImageManager>& defaultManager();
@@ -75,7 +76,7 @@ class PHImageManager : public foundation::Object {
 };
 
 // A manager meant to be made per request; it serves requests exactly as PHImageManager does.
-class PHCachingImageManager : public PHImageManager {
+class VELORA_EXPORT PHCachingImageManager : public PHImageManager {
  public:
   std::string className() const override { return "PHCachingImageManager"; }
 };

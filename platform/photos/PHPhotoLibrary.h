@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
+
 namespace photos {
 
 class Library;
@@ -25,7 +27,7 @@ enum PHAuthorizationStatus : int {
   PHAuthorizationStatusLimited = 4,
 };
 
-class PHPhotoLibrary {
+class VELORA_EXPORT PHPhotoLibrary {
  public:
   // The stored status of the current library; 0 when there is none.
   static PHAuthorizationStatus authorizationStatus();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ThreadAnnotations.h"
+#include "graphics/ScaledImage.h"
 #include "graphics/Surfaces.h"
 
 namespace ui {
@@ -63,6 +64,11 @@ void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int
   cairo_clip(cr);
   cairo_translate(cr, rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2);
   cairo_scale(cr, sx, sy);
+  // A photo filling whole pixels is sampled directly, as Cairo would sample it.
+  if (graphics::fillWithScaledOpaqueImage(cr, surface)) {
+    cairo_restore(cr);
+    return;
+  }
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

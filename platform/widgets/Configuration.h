@@ -22,13 +22,14 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "widgets/Family.h"
 #include "widgets/Provider.h"
 #include "widgets/WidgetDefinition.h"
 
 namespace widgets {
 
-class WidgetConfiguration {
+class VELORA_EXPORT WidgetConfiguration {
  public:
   WidgetConfiguration(std::string kind, std::shared_ptr<const WidgetDefinition> definition)
       : kind_(std::move(kind)), definition_(std::move(definition)) {}
@@ -60,10 +61,11 @@ namespace detail {
 
 // Runs `body` (which calls the provider) against a ledger and gives the checked outcome.
 // The completion may keep the ledger alive past the request (a late call is then reported).
-RequestOutcome runGuarded(RequestKind kind, const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body);
+VELORA_EXPORT RequestOutcome runGuarded(RequestKind kind,
+                                        const std::function<void(const std::shared_ptr<CompletionLedger>&)>& body);
 
 // Says on the diagnostic channel that a content builder threw.
-void reportContentFault(std::exception_ptr error);
+VELORA_EXPORT void reportContentFault(std::exception_ptr error);
 
 template <class Entry, class Content>
 views::AnyView buildContent(const Content& content, const Entry& entry, const views::Environment& environment) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Bundle.h"
+#include "foundation/Export.h"
 #include "widgets/Configuration.h"
 
 namespace widgets {
@@ -23,7 +24,7 @@ struct RegisteredBundle {
   std::shared_ptr<const foundation::Bundle> resources;
 };
 
-class ExtensionHost {
+class VELORA_EXPORT ExtensionHost {
  public:
   // Replaces any bundle registered before.
   static void registerBundle(RegisteredBundle bundle);

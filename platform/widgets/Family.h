@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 #include "views/Environment.h"
 
@@ -23,10 +24,10 @@ struct FamilyMetrics {
 };
 
 // Every family, in declaration order.
-const std::vector<FamilyMetrics>& allFamilies();
-const FamilyMetrics& metrics(WidgetFamily family);
-std::string_view familyName(WidgetFamily family);
+VELORA_EXPORT const std::vector<FamilyMetrics>& allFamilies();
+VELORA_EXPORT const FamilyMetrics& metrics(WidgetFamily family);
+VELORA_EXPORT std::string_view familyName(WidgetFamily family);
 // The family with that name ("systemMedium"); nothing for an unknown name.
-std::optional<WidgetFamily> familyNamed(std::string_view name);
+VELORA_EXPORT std::optional<WidgetFamily> familyNamed(std::string_view name);
 
 }  // namespace widgets

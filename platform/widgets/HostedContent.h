@@ -8,15 +8,17 @@
 //    tree (depth first, in the order they are drawn), side by side in the system face, the
 //    text on a single line. Everything else of the tree is left out, except the widget's URL.
 // Pure functions of the view tree; thread-safe.
+#include "foundation/Export.h"
 #include "views/AnyView.h"
 #include "widgets/Configuration.h"
 
 namespace widgets {
 
 // The one line an inline widget shows for `content`.
-views::AnyView inlineLine(const views::AnyView& content);
+VELORA_EXPORT views::AnyView inlineLine(const views::AnyView& content);
 
 // `content` as the host lays it out in `family`: reduced to its inline line, or given margins.
-views::AnyView hostedContent(const WidgetConfiguration& widget, WidgetFamily family, views::AnyView content);
+VELORA_EXPORT views::AnyView hostedContent(const WidgetConfiguration& widget, WidgetFamily family,
+                                           views::AnyView content);
 
 }  // namespace widgets

@@ -1,6 +1,7 @@
 #pragma once
 // When a host asks a widget for its next timeline, the one rule every host follows.
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 #include "widgets/Request.h"
 
 namespace widgets {
@@ -16,8 +17,8 @@ inline constexpr double kRetryReloadSeconds = 300;
 //  - a faulty request (no timeline): `retryInterval` later;
 // and never sooner than `minimumInterval` after `now`, so a policy in the past cannot make the
 // host ask without pause.
-foundation::Date nextReloadDate(const RequestOutcome& outcome, foundation::Date now,
-                                double minimumInterval = kMinimumReloadSeconds,
-                                double retryInterval = kRetryReloadSeconds);
+VELORA_EXPORT foundation::Date nextReloadDate(const RequestOutcome& outcome, foundation::Date now,
+                                              double minimumInterval = kMinimumReloadSeconds,
+                                              double retryInterval = kRetryReloadSeconds);
 
 }  // namespace widgets

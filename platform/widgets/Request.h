@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 #include "views/AnyView.h"
 #include "views/Environment.h"
@@ -18,8 +19,8 @@
 namespace widgets {
 
 enum class RequestKind { placeholder, snapshot, timeline };
-std::string_view requestName(RequestKind kind);
-std::optional<RequestKind> requestNamed(std::string_view name);
+VELORA_EXPORT std::string_view requestName(RequestKind kind);
+VELORA_EXPORT std::optional<RequestKind> requestNamed(std::string_view name);
 
 struct HostEntry {
   foundation::Date date;
@@ -42,7 +43,7 @@ struct RequestOutcome {
 // Collects the completions of one request and checks them against the contract: exactly one
 // call, before the request returns. Shared with the completion (which may run on any thread);
 // calls after finish() are reported as faults on the diagnostic channel and otherwise ignored.
-class CompletionLedger {
+class VELORA_EXPORT CompletionLedger {
  public:
   explicit CompletionLedger(RequestKind kind);
   // Records one completion; the first one's result is kept.

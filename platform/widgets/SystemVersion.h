@@ -3,6 +3,7 @@
 // the host sets it (--system-version) before it evaluates a widget bundle's body; widget
 // code asks systemVersionAtLeast(17) where its declaration or views differ by version.
 // Thread-safe.
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace widgets {
@@ -10,10 +11,10 @@ namespace widgets {
 inline constexpr int kDefaultSystemVersion = 17;
 inline constexpr int kOldestSystemVersion = 15;
 
-int systemVersion();
+VELORA_EXPORT int systemVersion();
 // Accepts kOldestSystemVersion and later; an error otherwise (the setting is unchanged).
-foundation::Status setSystemVersion(int majorVersion);
+VELORA_EXPORT foundation::Status setSystemVersion(int majorVersion);
 // True when the host's version is at least `version` (15.0, 16.0, 17.0 ...).
-bool systemVersionAtLeast(double version);
+VELORA_EXPORT bool systemVersionAtLeast(double version);
 
 }  // namespace widgets

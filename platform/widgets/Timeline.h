@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 #include "widgets/TimelineEntry.h"
 
 namespace widgets {
 
-class TimelineReloadPolicy {
+class VELORA_EXPORT TimelineReloadPolicy {
  public:
   enum class Kind { atEnd, after };
 
@@ -39,11 +40,11 @@ struct Timeline {
   TimelineReloadPolicy policy;
 };
 
-std::string describe(const TimelineReloadPolicy& policy);
+VELORA_EXPORT std::string describe(const TimelineReloadPolicy& policy);
 // The text form in log lines: "Timeline(entries: [date relevance ...], policy: after(...))".
-std::string describeTimeline(const std::vector<foundation::Date>& dates,
-                             const std::vector<std::optional<TimelineEntryRelevance>>& relevances,
-                             const TimelineReloadPolicy& policy);
+VELORA_EXPORT std::string describeTimeline(const std::vector<foundation::Date>& dates,
+                                           const std::vector<std::optional<TimelineEntryRelevance>>& relevances,
+                                           const TimelineReloadPolicy& policy);
 
 template <TimelineEntry Entry>
 std::string describe(const Timeline<Entry>& timeline) {

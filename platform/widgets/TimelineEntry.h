@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Date.h"
+#include "foundation/Export.h"
 
 namespace widgets {
 
@@ -31,6 +32,6 @@ std::optional<TimelineEntryRelevance> relevanceOf(const E& entry) {
   }
 }
 
-std::string describe(const TimelineEntryRelevance& relevance);
+VELORA_EXPORT std::string describe(const TimelineEntryRelevance& relevance);
 
 }  // namespace widgets

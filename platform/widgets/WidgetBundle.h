@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "foundation/Bundle.h"
+#include "foundation/Export.h"
 #include "foundation/ExtensionModule.h"
 #include "widgets/Configuration.h"
 #include "widgets/ExtensionHost.h"
@@ -46,7 +47,7 @@ concept WidgetBundleType = std::default_initializable<B> && requires(const B bun
   { bundle.body() } -> std::convertible_to<std::vector<WidgetConfiguration>>;
 };
 
-class WidgetBundle {
+class VELORA_EXPORT WidgetBundle {
  public:
   // The bundle's main routine; `moduleAnchor` is the address of any object of the module.
   // Returns 0 once the bundle is registered, 1 when the module's resources are missing.

@@ -6,13 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "intents/Intent.h"
 #include "widgets/Context.h"
 #include "widgets/Request.h"
 
 namespace widgets {
 
-class WidgetDefinition {
+class VELORA_EXPORT WidgetDefinition {
  public:
   virtual ~WidgetDefinition() = default;
 

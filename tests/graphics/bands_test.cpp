@@ -45,13 +45,6 @@ void drawShapes(cairo_t* cr) {
   cairo_stroke(cr);
 }
 
-// The largest difference of a byte between two buffers of one size.
-int largestDifference(const imaging::PixelBuffer& a, const imaging::PixelBuffer& b) {
-  int most = 0;
-  for (std::size_t i = 0; i < a.bytes.size(); ++i) most = std::max(most, std::abs(a.bytes[i] - b.bytes[i]));
-  return most;
-}
-
 // Draws with `draw` into a w x h buffer through `matrix`, in one pass or in bands; the number of
 // bands it took goes to `bands`.
 imaging::PixelBuffer drawn(int w, int h, const cairo_matrix_t& matrix, bool inBands,
