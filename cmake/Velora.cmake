@@ -54,10 +54,6 @@ function(velora_hidden_symbols target)
 endfunction()
 set(VELORA_LIBRARY_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/LibrarySymbols.map)
 
-# The libraries whose declarations are not marked yet keep every symbol visible.
-set(VELORA_UNMARKED_LIBRARIES
-  velora_capture velora_messages velora_gtk)
-
 # velora_library(NAME SOURCES... [LIBS ...]): a shared platform library whose headers are
 # included as <folder/Header.h> from the platform/ directory. It exports only its API (see
 # velora_hidden_symbols).
@@ -68,9 +64,7 @@ function(velora_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
-  if(NOT name IN_LIST VELORA_UNMARKED_LIBRARIES)
-    velora_hidden_symbols(${name})
-  endif()
+  velora_hidden_symbols(${name})
   install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 

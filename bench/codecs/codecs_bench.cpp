@@ -14,6 +14,7 @@
 
 #include "ColorTransforms.h"
 #include "LookLut.h"
+#include "foundation/Owned.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -41,13 +42,12 @@ void BM_DecodeImageData(benchmark::State& state) {
 void BM_BareVipsLoad(benchmark::State& state) {
   const auto png = lutPNG(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    VipsImage* image =
-        vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    auto image = foundation::Owned<VipsImage>::adopt(
+        vips_image_new_from_buffer(png.data(), png.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
     std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image, &size);
+    void* memory = vips_image_write_to_memory(image.get(), &size);
     benchmark::DoNotOptimize(memory);
     g_free(memory);
-    g_object_unref(image);
   }
   state.counters["png_bytes"] = static_cast<double>(png.size());
   state.SetItemsProcessed(state.iterations() * 512 * 512);
@@ -81,15 +81,15 @@ void BM_VipsThumbnail640(benchmark::State& state) {
   const auto& jpeg = photo(static_cast<int>(state.range(0)));
   if (jpeg.empty()) return state.SkipWithError("no demo photo (install lomiri-wallpapers-16.04)");
   for (auto _ : state) {
-    VipsImage* thumbnail = nullptr;
-    if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(jpeg.data()), jpeg.size(), &thumbnail, 640, "height", 640,
+    VipsImage* made = nullptr;
+    if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(jpeg.data()), jpeg.size(), &made, 640, "height", 640,
                               nullptr) != 0)
       return state.SkipWithError("vips_thumbnail_buffer failed");
+    auto thumbnail = foundation::Owned<VipsImage>::adopt(made);
     std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(thumbnail, &size);
+    void* memory = vips_image_write_to_memory(thumbnail.get(), &size);
     benchmark::DoNotOptimize(memory);
     g_free(memory);
-    g_object_unref(thumbnail);
   }
 }
 

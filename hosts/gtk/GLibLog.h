@@ -8,6 +8,7 @@
 //    (G_MESSAGES_DEBUG naming the domain or "all", or setVerboseLog(true)).
 // Each record carries the field VELORA_CHANNEL (console, system or diagnostic).
 // Thread-safe, as GLib's logging is.
+#include "foundation/Export.h"
 #include "foundation/Log.h"
 
 namespace velora_gtk {
@@ -15,11 +16,11 @@ namespace velora_gtk {
 // Sends one record to GLib's log under `domain` (the program's name). A program's main
 // installs it as the platform log's sink, before other threads log:
 //   foundation::Log::setSink([](const foundation::LogRecord& r) { sendToGLibLog("velora-open", r); });
-void sendToGLibLog(const char* domain, const foundation::LogRecord& record);
+VELORA_EXPORT void sendToGLibLog(const char* domain, const foundation::LogRecord& record);
 
 // Sets how GLib's default writer writes, from a program's main: every line on standard error
 // (or the journal), none on standard output; with `on` (a program's --verbose), the info and
 // debug lines too.
-void setVerboseLog(bool on);
+VELORA_EXPORT void setVerboseLog(bool on);
 
 }  // namespace velora_gtk

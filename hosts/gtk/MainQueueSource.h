@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <functional>
 
+#include "foundation/Export.h"
+
 namespace velora_gtk {
 
-class MainQueueSource {
+class VELORA_EXPORT MainQueueSource {
  public:
   // Attaches to `context` (null: the default main context) at `priority`.
   explicit MainQueueSource(GMainContext* context = nullptr, int priority = G_PRIORITY_DEFAULT);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Image.h"
 
@@ -32,9 +33,9 @@ struct PictureRequest {
 
 using PictureDone = std::function<void(foundation::Result<imaging::Image> picture)>;
 
-void loadPicture(PictureRequest request, GCancellable* cancellable, PictureDone done);
+VELORA_EXPORT void loadPicture(PictureRequest request, GCancellable* cancellable, PictureDone done);
 
 // The same decode, on the calling thread (what the worker runs).
-foundation::Result<imaging::Image> decodePicture(const PictureRequest& request);
+VELORA_EXPORT foundation::Result<imaging::Image> decodePicture(const PictureRequest& request);
 
 }  // namespace velora_gtk

@@ -14,28 +14,29 @@
 #include <cstddef>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "gtk/Owned.h"
 #include "imaging/Image.h"
 
 namespace velora_gtk {
 
 // The image's pixels as a texture; none for the empty image.
-Owned<GdkTexture> textureOf(const imaging::UIImage& image);
+VELORA_EXPORT Owned<GdkTexture> textureOf(const imaging::UIImage& image);
 // The same for a picture's pixel buffer (shared, not copied).
-Owned<GdkTexture> textureOf(std::shared_ptr<const imaging::PixelBuffer> pixels);
+VELORA_EXPORT Owned<GdkTexture> textureOf(std::shared_ptr<const imaging::PixelBuffer> pixels);
 
 // A texture over premultiplied RGBA8 pixels that `keeper` keeps alive (an object holding a
 // mapped buffer, say): `width` x `height` pixels, rows `stride` bytes apart from `address`,
 // `size` bytes in all. The texture holds a reference to `keeper` until it is gone. None when
 // the rows do not fit in `size`.
-Owned<GdkTexture> textureOfKept(const void* address, std::size_t size, int width, int height, std::size_t stride,
-                                std::shared_ptr<const void> keeper);
+VELORA_EXPORT Owned<GdkTexture> textureOfKept(const void* address, std::size_t size, int width, int height,
+                                              std::size_t stride, std::shared_ptr<const void> keeper);
 
 // A texture over premultiplied RGBA8 pixels in memory mapped with mmap (a buffer another
 // process shared): `width` x `height` pixels, rows `stride` bytes apart, starting at
 // `address`. The texture takes the mapping over: it is unmapped (munmap(mapping, mappingLength))
 // when the texture is gone, and also at once when the pixels do not fit in it (no texture).
-Owned<GdkTexture> textureOfMapping(void* mapping, std::size_t mappingLength, const void* address, int width, int height,
-                                   std::size_t stride);
+VELORA_EXPORT Owned<GdkTexture> textureOfMapping(void* mapping, std::size_t mappingLength, const void* address,
+                                                 int width, int height, std::size_t stride);
 
 }  // namespace velora_gtk

@@ -7,12 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Image.h"
 
 namespace capture {
 
-class CameraFeed {
+class VELORA_EXPORT CameraFeed {
  public:
   virtual ~CameraFeed() = default;
 
@@ -54,9 +55,9 @@ class CameraFeed {
 
 // Pictures delivered by every live feed of the process so far: a display that shows cameras
 // draws again when it changes.
-std::uint64_t picturesDelivered();
+VELORA_EXPORT std::uint64_t picturesDelivered();
 
 // `image` with every colour multiplied by 2^bias (clamped); the same image for bias 0.
-imaging::Image applyExposureBias(const imaging::Image& image, float bias);
+VELORA_EXPORT imaging::Image applyExposureBias(const imaging::Image& image, float bias);
 
 }  // namespace capture

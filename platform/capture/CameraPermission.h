@@ -10,21 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Export.h"
+
 namespace capture {
 
 // The store file's text: a JSON object of media type to "authorized" or "denied" (any other
 // text is a refusal). The answer `text` holds for `mediaType`; none when it holds none, or is
 // no store at all.
-std::optional<bool> storedAnswerIn(std::string_view text, const std::string& mediaType);
+VELORA_EXPORT std::optional<bool> storedAnswerIn(std::string_view text, const std::string& mediaType);
 // A store's text with `mediaType`'s answer set to `granted`: the other answers of `text` kept,
 // anything else in it (values that are no answer, text that is no store) dropped.
-std::string storeTextWithAnswer(std::string_view text, const std::string& mediaType, bool granted);
+VELORA_EXPORT std::string storeTextWithAnswer(std::string_view text, const std::string& mediaType, bool granted);
 
 // The prompt; without one, the prompt grants.
-void setPermissionPrompt(std::function<bool(const std::string& mediaType)> prompt);
+VELORA_EXPORT void setPermissionPrompt(std::function<bool(const std::string& mediaType)> prompt);
 // Keeps answers in `file` (made on the first answer, mode 0600); none: in memory.
-void setPermissionStoreFile(std::optional<std::filesystem::path> file);
+VELORA_EXPORT void setPermissionStoreFile(std::optional<std::filesystem::path> file);
 // Forgets every answer kept in memory (a store file is left alone).
-void resetPermissionAnswers();
+VELORA_EXPORT void resetPermissionAnswers();
 
 }  // namespace capture

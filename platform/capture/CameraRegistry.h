@@ -7,6 +7,7 @@
 #include "capture/CaptureDevice.h"
 #include "capture/VirtualCameras.h"
 #include "dispatch/Queue.h"
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 
 namespace capture {
@@ -32,6 +33,7 @@ class CameraRegistry {
 bool cameraAccessGranted();
 
 // The framework's own serial queue: permission answers, still captures, device callbacks.
-std::shared_ptr<dispatch::Queue> frameworkQueue();
+// Exported for the camera stack module.
+VELORA_EXPORT std::shared_ptr<dispatch::Queue> frameworkQueue();
 
 }  // namespace capture

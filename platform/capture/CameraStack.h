@@ -10,12 +10,13 @@
 
 #include "capture/CameraFeed.h"
 #include "capture/VirtualCameras.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace capture::detail {
 
 // Every member is thread-safe.
-class CameraStack {
+class VELORA_EXPORT CameraStack {
  public:
   // A live camera over the GStreamer source `description`, not started (GstCameraFeed.h).
   virtual std::unique_ptr<CameraFeed> makeFeed(const std::string& description) const = 0;
@@ -30,10 +31,10 @@ class CameraStack {
 // GStreamer on the calling thread (thread-safe: one caller loads, the others wait for it);
 // every later call gives the same stack or the same Error. An Error before capture::start(),
 // or when the module or GStreamer cannot be loaded or started.
-foundation::Result<const CameraStack*> cameraStack();
+VELORA_EXPORT foundation::Result<const CameraStack*> cameraStack();
 
 // Counts one picture a live feed delivered (picturesDelivered()); called by the module.
-void countPictureDelivered();
+VELORA_EXPORT void countPictureDelivered();
 
 // The module's one entry point, by this name: initialises GStreamer and gives the stack, or
 // null with the reason in `*error`. Called once, by cameraStack().

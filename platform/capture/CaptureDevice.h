@@ -13,6 +13,7 @@
 
 #include "capture/MediaTypes.h"
 #include "capture/VirtualCameras.h"
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
 #include "foundation/ThreadAnnotations.h"
@@ -29,7 +30,7 @@ enum AVAuthorizationStatus : long {
   AVAuthorizationStatusAuthorized = 3,
 };
 
-class AVCaptureDevice : public foundation::Object {
+class VELORA_EXPORT AVCaptureDevice : public foundation::Object {
  public:
   // Every camera for AVMediaTypeVideo, in listing order; none for other media types.
   static std::vector<std::shared_ptr<AVCaptureDevice>> devicesWithMediaType(const std::string& mediaType);
@@ -119,7 +120,7 @@ class AVCaptureDevice : public foundation::Object {
 // Why cameras of the process could not be used, each camera's reason once, oldest first: a
 // window shows the last to the person instead of a black picture. cameraProblemCount() is
 // how many there are, cheap enough to ask at every frame. Thread-safe.
-std::vector<std::string> cameraProblems();
-std::size_t cameraProblemCount();
+VELORA_EXPORT std::vector<std::string> cameraProblems();
+VELORA_EXPORT std::size_t cameraProblemCount();
 
 }  // namespace capture

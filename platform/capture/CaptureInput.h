@@ -4,16 +4,17 @@
 #include <optional>
 
 #include "capture/CaptureDevice.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace capture {
 
-class AVCaptureInput : public foundation::Object {
+class VELORA_EXPORT AVCaptureInput : public foundation::Object {
  public:
   std::string className() const override { return "AVCaptureInput"; }
 };
 
-class AVCaptureDeviceInput : public AVCaptureInput {
+class VELORA_EXPORT AVCaptureDeviceInput : public AVCaptureInput {
  public:
   // The input for `device`; none and an error when there is no device or it cannot be opened.
   static std::shared_ptr<AVCaptureDeviceInput> deviceInputWithDevice(const std::shared_ptr<AVCaptureDevice>& device,

@@ -12,6 +12,7 @@
 #include "capture/CaptureInput.h"
 #include "capture/MediaTypes.h"
 #include "foundation/Data.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
@@ -20,7 +21,7 @@ namespace capture {
 
 class AVCaptureSession;
 
-class AVCaptureConnection : public foundation::Object {
+class VELORA_EXPORT AVCaptureConnection : public foundation::Object {
  public:
   explicit AVCaptureConnection(std::shared_ptr<AVCaptureDeviceInput> input) : input_(std::move(input)) {}
   const std::shared_ptr<AVCaptureDeviceInput>& input() const { return input_; }
@@ -42,7 +43,7 @@ class AVCaptureConnection : public foundation::Object {
   AVCaptureVideoStabilizationMode stabilization_ GUARDED_BY(mutex_) = AVCaptureVideoStabilizationModeOff;
 };
 
-class AVCaptureOutput : public foundation::Object {
+class VELORA_EXPORT AVCaptureOutput : public foundation::Object {
  public:
   // The video connection, or none while the output has no session or the session no camera.
   std::shared_ptr<AVCaptureConnection> connectionWithMediaType(const std::string& mediaType) const;
@@ -58,13 +59,13 @@ class AVCaptureOutput : public foundation::Object {
 };
 
 // Added to sessions; never records here (no movie is ever started).
-class AVCaptureMovieFileOutput : public AVCaptureOutput {
+class VELORA_EXPORT AVCaptureMovieFileOutput : public AVCaptureOutput {
  public:
   std::string className() const override { return "AVCaptureMovieFileOutput"; }
 };
 
 // One still: its JPEG bytes and, when the camera has it, the image those bytes decode to.
-class CMSampleBuffer : public foundation::Object {
+class VELORA_EXPORT CMSampleBuffer : public foundation::Object {
  public:
   // REQUIRES: `jpeg` is not null; `decoded` is the decoding of `jpeg`, or none.
   CMSampleBuffer(std::shared_ptr<const std::vector<std::uint8_t>> jpeg, imaging::Image decoded)
@@ -81,7 +82,7 @@ class CMSampleBuffer : public foundation::Object {
   imaging::Image decoded_;
 };
 
-class AVCaptureStillImageOutput : public AVCaptureOutput {
+class VELORA_EXPORT AVCaptureStillImageOutput : public AVCaptureOutput {
  public:
   using Handler = std::function<void(std::shared_ptr<CMSampleBuffer> buffer, std::optional<foundation::Error> error)>;
 

@@ -10,12 +10,13 @@
 
 #include "capture/CaptureInput.h"
 #include "capture/CaptureOutput.h"
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 #include "imaging/Image.h"
 
 namespace capture {
 
-class AVCaptureSession : public foundation::Object {
+class VELORA_EXPORT AVCaptureSession : public foundation::Object {
  public:
   static std::shared_ptr<AVCaptureSession> make() { return std::make_shared<AVCaptureSession>(); }
 

@@ -7,11 +7,12 @@
 #include <optional>
 
 #include "capture/CameraFeed.h"
+#include "foundation/Export.h"
 #include "imaging/Image.h"
 
 namespace capture {
 
-class FrameSource : public CameraFeed {
+class VELORA_EXPORT FrameSource : public CameraFeed {
  public:
   // A source over `file` (decoded on first use; a file that does not decode gives the scene
   // and a diagnostic), or the generated scene when there is no file.

@@ -13,11 +13,12 @@
 #include <string>
 
 #include "capture/CameraFeed.h"
+#include "foundation/Export.h"
 #include "foundation/ThreadAnnotations.h"
 
 namespace capture {
 
-class GstCameraFeed : public CameraFeed {
+class VELORA_EXPORT GstCameraFeed : public CameraFeed {
  public:
   explicit GstCameraFeed(std::string sourceDescription);
   ~GstCameraFeed() override;  // stops the pipeline; waits for no callback in flight

@@ -7,16 +7,17 @@
 // cameras (CameraStack.h), so that a program's start (and its --help) does not pay for it.
 // Without start(), a GStreamer camera or the machine's camera list reports that the camera
 // stack was not started instead of starting it. Virtual cameras fed from pictures need no start.
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace capture {
 
 // Allows the camera stack to start when a camera first needs it. Succeeds: a GStreamer that
 // cannot be loaded or started is the Error of the first camera that needs it.
-foundation::Status start();
+VELORA_EXPORT foundation::Status start();
 
 // OK once start() was called; otherwise the Error that explains why no camera starts.
 // Thread-safe.
-foundation::Status checkStarted();
+VELORA_EXPORT foundation::Status checkStarted();
 
 }  // namespace capture

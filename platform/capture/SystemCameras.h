@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "capture/VirtualCameras.h"
+#include "foundation/Export.h"
 
 namespace capture {
 
 // The machine's cameras now, in the monitor's order, each a camera spec over a GStreamer
 // source; none when there is none (or GStreamer does not start).
-std::vector<VirtualCameraSpec> systemCameras();
+VELORA_EXPORT std::vector<VirtualCameraSpec> systemCameras();
 
 // From now on the listed cameras are the machine's, looked up again at every listing (a
 // camera plugged in appears, one unplugged goes); replaces cameras set before.
-void useSystemCameras();
+VELORA_EXPORT void useSystemCameras();
 
 }  // namespace capture

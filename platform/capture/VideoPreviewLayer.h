@@ -7,11 +7,12 @@
 
 #include "capture/CaptureSession.h"
 #include "capture/MediaTypes.h"
+#include "foundation/Export.h"
 #include "ui/Layer.h"
 
 namespace capture {
 
-class AVCaptureVideoPreviewLayer : public ui::CALayer {
+class VELORA_EXPORT AVCaptureVideoPreviewLayer : public ui::CALayer {
  public:
   AVCaptureVideoPreviewLayer() = default;
   explicit AVCaptureVideoPreviewLayer(std::shared_ptr<AVCaptureSession> session) : session_(std::move(session)) {}

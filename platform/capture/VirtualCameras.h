@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/MediaTypes.h"
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace capture {
@@ -28,20 +29,20 @@ struct VirtualCameraSpec {
 };
 
 // Replaces the list of cameras (the order is the platform's listing order).
-void setVirtualCameras(std::vector<VirtualCameraSpec> cameras);
+VELORA_EXPORT void setVirtualCameras(std::vector<VirtualCameraSpec> cameras);
 // The default: a back and a front camera, both showing the generated scene.
-std::vector<VirtualCameraSpec> defaultVirtualCameras();
+VELORA_EXPORT std::vector<VirtualCameraSpec> defaultVirtualCameras();
 
 // Parses what a host's user types: "back=FILE", "front=scene", "unspecified=scene";
 // modifiers after a comma: "back=scene,broken" (cannot be opened), ",locked" (cannot be
 // configured), ",fails" (captures fail). "gst:DESCRIPTION" is a GStreamer source, position
 // unspecified, or "front=gst:DESCRIPTION" with a position; its text is taken whole (commas
 // belong to the description).
-std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem);
+VELORA_EXPORT std::optional<VirtualCameraSpec> parseVirtualCamera(const std::string& text, std::string& problem);
 
 // Sets the cameras from what a user typed, in listing order (each as parseVirtualCamera
 // reads it); one "none" for no camera, one "system" for the machine's cameras. Nothing given
 // changes nothing. An Error names the text that is wrong.
-foundation::Status setCameras(const std::vector<std::string>& texts);
+VELORA_EXPORT foundation::Status setCameras(const std::vector<std::string>& texts);
 
 }  // namespace capture

@@ -3,6 +3,7 @@
 // folder, made at the moment of insertion, whose content is on disk once it is placed.
 #include <filesystem>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace messages {
@@ -17,9 +18,10 @@ namespace messages {
 //    temporary name beside `target` (mode 0600), synced and renamed.
 // The file's data is synced; a linked file's new name in `target`'s directory is not (see
 // syncDirectory). Errors name the file and the reason; on error `target` is left as it was.
-foundation::Status placeAttachment(const std::filesystem::path& source, const std::filesystem::path& target);
+VELORA_EXPORT foundation::Status placeAttachment(const std::filesystem::path& source,
+                                                 const std::filesystem::path& target);
 
 // Syncs `directory`, so that names added to it, renamed or linked into it survive a crash.
-foundation::Status syncDirectory(const std::filesystem::path& directory);
+VELORA_EXPORT foundation::Status syncDirectory(const std::filesystem::path& directory);
 
 }  // namespace messages

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Object.h"
 #include "foundation/Result.h"
 #include "foundation/ThreadAnnotations.h"
@@ -19,7 +20,7 @@
 
 namespace messages {
 
-class MSConversation : public foundation::Object {
+class VELORA_EXPORT MSConversation : public foundation::Object {
  public:
   using Completion = std::function<void(std::optional<foundation::Error> error)>;
 

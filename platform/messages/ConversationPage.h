@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 
 namespace messages {
 
 // The page for `attachments` (files of one folder, oldest first), linked by their names.
-std::string conversationPage(const std::vector<std::filesystem::path>& attachments);
+VELORA_EXPORT std::string conversationPage(const std::vector<std::filesystem::path>& attachments);
 
 // Writes conversationPage(attachments) as `folder`/index.html, replacing the page there.
-foundation::Status writeConversationPage(const std::filesystem::path& folder,
-                                         const std::vector<std::filesystem::path>& attachments);
+VELORA_EXPORT foundation::Status writeConversationPage(const std::filesystem::path& folder,
+                                                       const std::vector<std::filesystem::path>& attachments);
 
 }  // namespace messages

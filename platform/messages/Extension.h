@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "messages/MessagesAppViewController.h"
 
@@ -24,12 +25,12 @@ struct PrincipalClass {
 };
 
 // Called by the module's entry point; replaces an earlier registration. Thread-safe.
-void registerPrincipalClass(PrincipalClass principal);
-std::optional<PrincipalClass> registeredPrincipalClass();
+VELORA_EXPORT void registerPrincipalClass(PrincipalClass principal);
+VELORA_EXPORT std::optional<PrincipalClass> registeredPrincipalClass();
 
 // A new principal controller with its interface definition set (its view loads on first
 // access). Errors: no registered class, no or a bad interface definition, a definition made
 // for another controller class.
-foundation::Result<std::shared_ptr<MSMessagesAppViewController>> makePrincipalViewController();
+VELORA_EXPORT foundation::Result<std::shared_ptr<MSMessagesAppViewController>> makePrincipalViewController();
 
 }  // namespace messages

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "dispatch/Queue.h"
+#include "foundation/Export.h"
 
 namespace messages {
-std::shared_ptr<dispatch::Queue> frameworkQueue();
+VELORA_EXPORT std::shared_ptr<dispatch::Queue> frameworkQueue();
 }

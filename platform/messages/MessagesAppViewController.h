@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Export.h"
 #include "messages/Conversation.h"
 #include "ui/ViewController.h"
 
@@ -15,12 +16,12 @@ using MSMessagesAppPresentationStyle = long;
 constexpr MSMessagesAppPresentationStyle MSMessagesAppPresentationStyleCompact = 0;
 constexpr MSMessagesAppPresentationStyle MSMessagesAppPresentationStyleExpanded = 1;
 
-class MSMessage : public foundation::Object {
+class VELORA_EXPORT MSMessage : public foundation::Object {
  public:
   std::string className() const override { return "MSMessage"; }
 };
 
-class MSMessagesAppViewController : public ui::UIViewController {
+class VELORA_EXPORT MSMessagesAppViewController : public ui::UIViewController {
  public:
   // The conversation the host shows; none before the host activates the extension.
   std::shared_ptr<MSConversation> activeConversation() const { return conversation_; }

@@ -7,13 +7,14 @@
 #include <map>
 #include <memory>
 
+#include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/Image.h"
 #include "messages/MessagesAppViewController.h"
 
 namespace messages {
 
-class MessagesPresenter {
+class VELORA_EXPORT MessagesPresenter {
  public:
   MessagesPresenter(std::shared_ptr<MSMessagesAppViewController> controller,
                     std::shared_ptr<MSConversation> conversation);

@@ -9,6 +9,7 @@
 
 #include "codecs_fixtures.h"
 #include "common/Installed.h"
+#include "foundation/Owned.h"
 #include "imaging/Codecs.h"
 #include "imaging/Reduce.h"
 
@@ -201,12 +202,13 @@ TEST(Decode, GreyAndSixteenBitBecomeRGBA8) {
 // `rgba` (w x h) saved by libvips with `save`; empty when this libvips cannot write the format.
 template <class Save>
 Bytes savedAs(std::vector<std::uint8_t>& rgba, int w, int h, Save save) {
-  VipsImage* image = vips_image_new_from_memory(rgba.data(), rgba.size(), w, h, 4, VIPS_FORMAT_UCHAR);
-  image->Type = VIPS_INTERPRETATION_sRGB;
+  auto image = foundation::Owned<VipsImage>::adopt(
+      vips_image_new_from_memory(rgba.data(), rgba.size(), w, h, 4, VIPS_FORMAT_UCHAR));
+  image.get()->Type = VIPS_INTERPRETATION_sRGB;
   void* buffer = nullptr;
   std::size_t length = 0;
-  const int status = save(image, &buffer, &length);
-  g_object_unref(image);
+  const int status = save(image.get(), &buffer, &length);
+  image.reset();
   if (status != 0) {
     vips_error_clear();
     return {};

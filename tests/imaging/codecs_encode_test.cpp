@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "codecs_fixtures.h"
+#include "foundation/Owned.h"
 #include "imaging/Codecs.h"
 
 namespace {
@@ -94,13 +95,13 @@ TEST(EncodeJPEG, GivesThePixelsOfLibvipsJpegsave) {
                image->pixels()->bytes.begin() + static_cast<std::ptrdiff_t>(i + 3));
   }
   for (int quality : {50, 89, 90, 100}) {
-    VipsImage* vips = vips_image_new_from_memory(rgb.data(), rgb.size(), 67, 45, 3, VIPS_FORMAT_UCHAR);
+    auto vips = foundation::Owned<VipsImage>::adopt(
+        vips_image_new_from_memory(rgb.data(), rgb.size(), 67, 45, 3, VIPS_FORMAT_UCHAR));
     ASSERT_TRUE(vips);
-    vips->Type = VIPS_INTERPRETATION_sRGB;
+    vips.get()->Type = VIPS_INTERPRETATION_sRGB;
     void* buffer = nullptr;
     std::size_t length = 0;
-    ASSERT_EQ(vips_jpegsave_buffer(vips, &buffer, &length, "Q", quality, "strip", TRUE, nullptr), 0);
-    g_object_unref(vips);
+    ASSERT_EQ(vips_jpegsave_buffer(vips.get(), &buffer, &length, "Q", quality, "strip", TRUE, nullptr), 0);
     const fixtures::Bytes theirs(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
     g_free(buffer);
     auto ours = encodeJPEG(*image, quality / 100.0);

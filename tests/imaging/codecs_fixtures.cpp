@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "foundation/Owned.h"
 #include "imaging/Codecs.h"
 
 namespace fixtures {
@@ -13,8 +14,9 @@ namespace fixtures {
 Bytes vipsEncode(const std::string& format, const void* samples, int width, int height, int bands, bool sixteenBit,
                  int orientation) {
   const std::size_t size = static_cast<std::size_t>(width) * height * bands * (sixteenBit ? 2 : 1);
-  VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands,
-                                                     sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+  auto owned = foundation::Owned<VipsImage>::adopt(vips_image_new_from_memory_copy(
+      samples, size, width, height, bands, sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
+  VipsImage* image = owned.get();
   if (!image) throw std::runtime_error(vips_error_buffer());
   if (bands >= 3)
     image->Type = sixteenBit ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB;
@@ -25,7 +27,6 @@ Bytes vipsEncode(const std::string& format, const void* samples, int width, int 
   std::size_t length = 0;
   int status = format == "png" ? vips_pngsave_buffer(image, &buffer, &length, nullptr)
                                : vips_jpegsave_buffer(image, &buffer, &length, "Q", 95, nullptr);
-  g_object_unref(image);
   if (status != 0) throw std::runtime_error(vips_error_buffer());
   Bytes bytes(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
   g_free(buffer);
@@ -35,7 +36,9 @@ Bytes vipsEncode(const std::string& format, const void* samples, int width, int 
 Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width, int height, int bands,
                        const Bytes& icc) {
   const std::size_t size = static_cast<std::size_t>(width) * height * bands;
-  VipsImage* image = vips_image_new_from_memory_copy(samples, size, width, height, bands, VIPS_FORMAT_UCHAR);
+  auto owned = foundation::Owned<VipsImage>::adopt(
+      vips_image_new_from_memory_copy(samples, size, width, height, bands, VIPS_FORMAT_UCHAR));
+  VipsImage* image = owned.get();
   if (!image) throw std::runtime_error(vips_error_buffer());
   image->Type = bands == 4 ? VIPS_INTERPRETATION_CMYK : VIPS_INTERPRETATION_sRGB;
   vips_image_set_blob_copy(image, VIPS_META_ICC_NAME, icc.data(), icc.size());
@@ -45,7 +48,6 @@ Bytes vipsEncodeTagged(const std::string& format, const void* samples, int width
   if (format == "png") status = vips_pngsave_buffer(image, &buffer, &length, nullptr);
   if (format == "jpg") status = vips_jpegsave_buffer(image, &buffer, &length, "Q", 95, nullptr);
   if (format == "heif") status = vips_heifsave_buffer(image, &buffer, &length, "Q", 95, nullptr);
-  g_object_unref(image);
   if (status != 0) {
     vips_error_clear();
     return {};

@@ -1,10 +1,11 @@
 #pragma once
-// Internals of capture/SystemCameras.h that its tests and the camera stack module reach: not
-// part of the library's interface.
+// Internals of capture/SystemCameras.h that its tests and the camera stack module reach (exported
+// for them): not part of the library's interface.
 #include <map>
 #include <string>
 
 #include "capture/VirtualCameras.h"
+#include "foundation/Export.h"
 
 namespace capture::detail {
 
@@ -16,9 +17,9 @@ struct CameraDescription {
 
 // The position of a described camera: front when built in and facing its user, back when a
 // library names it as facing away, unspecified otherwise.
-AVCaptureDevicePosition positionOfCamera(const CameraDescription& camera);
+VELORA_EXPORT AVCaptureDevicePosition positionOfCamera(const CameraDescription& camera);
 
 // The property `key` of a described camera; empty when it has none.
-std::string propertyOf(const CameraDescription& camera, const std::string& key);
+VELORA_EXPORT std::string propertyOf(const CameraDescription& camera, const std::string& key);
 
 }  // namespace capture::detail

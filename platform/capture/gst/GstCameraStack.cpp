@@ -21,8 +21,7 @@ class GstCameraStack final : public detail::CameraStack {
 }  // namespace
 }  // namespace capture::gstmodule
 
-extern "C" __attribute__((visibility("default"))) const capture::detail::CameraStack* velora_capture_camera_stack(
-    std::string* error) {
+extern "C" VELORA_EXPORT const capture::detail::CameraStack* velora_capture_camera_stack(std::string* error) {
   GError* failure = nullptr;
   if (!gst_init_check(nullptr, nullptr, &failure)) {
     *error =
