@@ -15,6 +15,17 @@
 
 using foundation::NSLog;
 
+namespace {
+// Writes the shot's file in one piece (a temporary file renamed over it). It is scratch, made
+// again by every shot; the conversation makes durable what it takes in (the same file when it
+// links it), so it is not flushed to disk here as well.
+bool writeScratchFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  auto file = foundation::AtomicFileWriter::create(path, 0600);
+  return file && file->write(std::span<const std::uint8_t>(bytes)) &&
+         file->commit(foundation::AtomicFileWriter::Durability::replaceable);
+}
+}  // namespace
+
 long MessagesViewController::numberOfSectionsInTableView(ui::UITableView&) { return 1; }
 
 long MessagesViewController::tableViewNumberOfRowsInSection(ui::UITableView&, long) {
@@ -110,8 +121,7 @@ void MessagesViewController::metodoImpostaViewDaSalavre(const imaging::Image& sh
 
   imaging::Image picture = imageWithView(canvas);
   bool written = false;
-  if (auto jpeg = imaging::encodeJPEG(*picture, 0.8))
-    written = bool(foundation::writeFileAtomically(url.path(), std::span<const std::uint8_t>(*jpeg), 0600));
+  if (auto jpeg = imaging::encodeJPEG(*picture, 0.8)) written = writeScratchFile(url.path(), *jpeg);
   if (!written) {
     // A failed write must not leave the previous shot behind to be sent in this one's place.
     std::error_code ignored;

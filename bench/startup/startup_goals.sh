@@ -7,6 +7,10 @@
 #      the loader itself, which is what /proc/PID/maps shows as shared objects;
 #   3. `lut apply` of a new 12 MP photo against `djpeg | cjpeg -quality 90 -sample 1x1`, the
 #      runs alternated, a new photo each round (bench/lut/apply_vs_djpeg.sh).
+# hyperfine runs pinned to CORE and its commands inherit the core; until this version each
+# command ran as `taskset -c CORE program`, which added taskset's own start (about 1 ms) to every
+# figure, djpeg's too. The shared objects of the desktop programs' --help are listed beside
+# the tools' (no goal of their own: the board's running process has one, board_footprint.sh).
 # The extension process's start is cold_start_bench's (bench/startup/cold_start_bench.cpp); the
 # board's footprint is board_footprint.sh's.
 # usage: bench/startup/startup_goals.sh [BUILD_DIR] [CORE] [RUNS]
@@ -26,9 +30,10 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg), core $core"
 echo
 echo "1. --help, mean of $runs runs (goal: 10 ms each)"
 commands=()
-for program in "$bin"/*; do commands+=(-n "$(basename "$program") --help" "taskset -c $core $program --help"); done
-commands+=(-n "djpeg -version" "taskset -c $core djpeg -version")
-hyperfine -N --warmup 3 --runs "$runs" --export-json "$scratch/help.json" "${commands[@]}" >/dev/null 2>&1
+for program in "$bin"/*; do commands+=(-n "$(basename "$program") --help" "$program --help"); done
+commands+=(-n "djpeg -version" "djpeg -version")
+taskset -c "$core" hyperfine -N --warmup 3 --runs "$runs" --export-json "$scratch/help.json" "${commands[@]}" \
+  >/dev/null 2>&1
 python3 - "$scratch/help.json" <<'PY'
 import json, sys
 for result in json.load(open(sys.argv[1]))["results"]:
@@ -58,6 +63,9 @@ echo "  lut sheet                $(objects "$bin/lut" sheet "$scratch/import/pho
 echo "  widget-host list         $(objects "$bin/widget-host" list "$scratch/prefix/lib/velora/extensions/Velora-widget.so")"
 echo "  widget-host render       $(objects "$bin/widget-host" render "$scratch/prefix/lib/velora/extensions/Velora-widget.so" \
   --library "$library" --kind Velora_widget --family systemSmall --out "$scratch/render")"
+for program in velora-messages velora-widgets velora-open; do
+  printf '  %-24s %s\n' "$program --help" "$(objects "$bin/$program" --help)"
+done
 
 echo
 echo "3. lut apply of a new 12 MP photo against djpeg | cjpeg -sample 1x1, alternated (goal: 1.25x)"

@@ -31,7 +31,7 @@ class VELORA_EXPORT CameraStack {
 // GStreamer on the calling thread (thread-safe: one caller loads, the others wait for it);
 // every later call gives the same stack or the same Error. An Error before capture::start(),
 // or when the module or GStreamer cannot be loaded or started.
-foundation::Result<const CameraStack*> cameraStack();
+VELORA_EXPORT foundation::Result<const CameraStack*> cameraStack();
 
 // Counts one picture a live feed delivered (picturesDelivered()); called by the module.
 VELORA_EXPORT void countPictureDelivered();

@@ -162,10 +162,20 @@ Result<std::string> readWholeFile(const std::filesystem::path& file, std::size_t
   std::string content;
   content.resize(static_cast<std::size_t>(info.st_size));
   std::size_t have = 0;
-  // The file may grow while it is read: read on until the end, and never past the limit.
+  // The file may grow while it is read: read on until the end, and never past the limit. Once
+  // the size it had is read, a small read says whether there is more before the content grows.
   for (;;) {
     if (have == content.size()) {
-      if (content.size() > limit) return tooLarge();
+      char probe[4096];
+      ssize_t n = ::read(in.get(), probe, sizeof probe);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failure(std::strerror(errno));
+      }
+      if (n == 0) break;
+      content.append(probe, static_cast<std::size_t>(n));
+      have = content.size();
+      if (have > limit) return tooLarge();
       content.resize(std::min(limit + 1, std::max<std::size_t>(content.size() * 2, 4096)));
     }
     ssize_t n = ::read(in.get(), content.data() + have, content.size() - have);

@@ -90,9 +90,9 @@ void sampleRow(const std::uint8_t* row, const Taps& columns, std::uint16_t* out)
 
 // blendRows for 32 values at a time; returns how many it did. REQUIRES: the processor has AVX2.
 [[gnu::target("avx2")]] std::size_t blendRowsAVX2(const std::uint16_t* upper, const std::uint16_t* lower, unsigned w,
-                                                  std::uint8_t* out, std::size_t n) {
+                                                  std::uint32_t alphaBits, std::uint8_t* out, std::size_t n) {
   const __m256i weights = _mm256_set1_epi32(static_cast<int>((w << 16) | (kWeightRange - w)));
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kAlphaBits));
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alphaBits));
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     // Packing works per lane: the quarters come out as 0, 2, 1, 3.
@@ -105,19 +105,20 @@ void sampleRow(const std::uint8_t* row, const Taps& columns, std::uint16_t* out)
 }
 #endif
 
-// The target row between two sampled rows: (upper * (128 - w) + lower * w) / 128^2, opaque.
-void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, unsigned w, std::uint8_t* out,
-               std::size_t pixels) {
+// The row between two sampled rows: (upper * (128 - w) + lower * w) / 128^2, with `alphaBits`
+// (kAlphaBits for an opaque source, else 0) set in every pixel.
+void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, unsigned w, std::uint32_t alphaBits,
+               std::uint8_t* out, std::size_t pixels) {
   const std::size_t n = pixels * 4;
   std::size_t i = 0;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) i = blendRowsAVX2(upper, lower, w, out, n);
+  if (avx2) i = blendRowsAVX2(upper, lower, w, alphaBits, out, n);
 #endif
 #if defined(__SSE2__)
   // Sampled values stay below 2^15, so they multiply as signed 16-bit pairs.
   const __m128i weights = _mm_set1_epi32(static_cast<int>((w << 16) | (kWeightRange - w)));
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(kAlphaBits));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(alphaBits));
   auto blend8 = [&](std::size_t at) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + at));
     const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + at));
@@ -131,8 +132,39 @@ void blendRows(const std::uint16_t* upper, const std::uint16_t* lower, unsigned 
   }
 #endif
   const std::uint32_t wa = kWeightRange - w, wb = w;
+  const bool opaque = alphaBits != 0;
   for (; i < n; ++i)
-    out[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>((upper[i] * wa + lower[i] * wb) >> (2 * kWeightBits));
+    out[i] =
+        (opaque && i % 4 == 3) ? 255 : static_cast<std::uint8_t>((upper[i] * wa + lower[i] * wb) >> (2 * kWeightBits));
+}
+
+// `source` (premultiplied) over `target`, rounded as pixman's SSE2 code rounds it:
+// target = min(255, source + (target * (255 - alpha) + 128) * 257 / 65536).
+void overRow(const std::uint8_t* source, std::uint8_t* target, std::size_t pixels) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101),
+                full = _mm_set1_epi16(0xFF);
+  // Two pixels as 16-bit channels: the target's part that shows through.
+  auto through = [&](__m128i s, __m128i t) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(t, _mm_xor_si128(alpha, full)), half), spread);
+  };
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + 4 * i));
+    const __m128i kept = _mm_packus_epi16(through(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero)),
+                                          through(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4 * i), _mm_adds_epu8(s, kept));
+  }
+#endif
+  for (; i < pixels; ++i) {
+    const unsigned alpha = source[4 * i + 3];
+    for (int c = 0; c < 4; ++c) {
+      const unsigned kept = ((target[4 * i + c] * (255 - alpha) + 128) * 257) >> 16;
+      target[4 * i + c] = static_cast<std::uint8_t>(std::min(255u, source[4 * i + c] + kept));
+    }
+  }
 }
 
 bool onPixel(double v) { return std::abs(v - std::round(v)) < kOnPixel; }
@@ -141,8 +173,9 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
-// Samples `source` into the target pixels of `box`; the mapping is target = source * scale + offset.
-void fillBox(const Box& box, cairo_surface_t* source, cairo_surface_t* target, const cairo_matrix_t& m) {
+// Samples `source` into the target pixels of `box` (over them when `over`); the mapping is
+// target = source * scale + offset.
+void fillBox(const Box& box, cairo_surface_t* source, cairo_surface_t* target, const cairo_matrix_t& m, bool over) {
   const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
   const int sstride = cairo_image_surface_get_stride(source);
   const std::uint8_t* sdata = cairo_image_surface_get_data(source);
@@ -156,6 +189,8 @@ void fillBox(const Box& box, cairo_surface_t* source, cairo_surface_t* target, c
   // The two source rows the target row lies between, sampled; each is sampled once while
   // the rows that need it pass.
   std::vector<std::uint16_t> upper(width * 4), lower(width * 4);
+  std::vector<std::uint8_t> sampled(over ? width * 4 : 0);
+  const std::uint32_t alphaBits = cairo_image_surface_get_format(source) == CAIRO_FORMAT_RGB24 ? kAlphaBits : 0;
   int upperRow = -1, lowerRow = -1;
   for (std::size_t k = 0; k < rows.weight.size(); ++k) {
     const int a = rows.first[k], b = rows.second[k];
@@ -174,16 +209,23 @@ void fillBox(const Box& box, cairo_surface_t* source, cairo_surface_t* target, c
     }
     std::uint8_t* out =
         tdata + static_cast<std::size_t>(box.y0 + static_cast<int>(k)) * tstride + static_cast<std::size_t>(box.x0) * 4;
-    blendRows(upper.data(), b != a ? lower.data() : upper.data(), b != a ? rows.weight[k] : 0, out, width);
+    const std::uint16_t* second = b != a ? lower.data() : upper.data();
+    const unsigned weight = b != a ? rows.weight[k] : 0;
+    if (!over) {
+      blendRows(upper.data(), second, weight, alphaBits, out, width);
+    } else {
+      blendRows(upper.data(), second, weight, alphaBits, sampled.data(), width);
+      overRow(sampled.data(), out, width);
+    }
   }
 }
 
 }  // namespace
 
-bool fillWithScaledOpaqueImage(cairo_t* cr, cairo_surface_t* source) {
-  if (!cr || !source || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(source) != CAIRO_FORMAT_RGB24)
-    return false;
+bool fillWithScaledImage(cairo_t* cr, cairo_surface_t* source) {
+  if (!cr || !source || cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t sourceFormat = cairo_image_surface_get_format(source);
+  if (sourceFormat != CAIRO_FORMAT_RGB24 && sourceFormat != CAIRO_FORMAT_ARGB32) return false;
   const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
   if (sw <= 0 || sh <= 0 || !cairo_image_surface_get_data(source)) return false;
 
@@ -197,6 +239,9 @@ bool fillWithScaledOpaqueImage(cairo_t* cr, cairo_surface_t* source) {
   if (dx != 0 || dy != 0 || scaleX != 1 || scaleY != 1) return false;
   const cairo_operator_t op = cairo_get_operator(cr);
   if (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE) return false;
+  // Over an opaque source is a copy; a translucent one is blended, into a target with alpha.
+  const bool over = op == CAIRO_OPERATOR_OVER && sourceFormat == CAIRO_FORMAT_ARGB32;
+  if (over && format != CAIRO_FORMAT_ARGB32) return false;
 
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -231,7 +276,7 @@ bool fillWithScaledOpaqueImage(cairo_t* cr, cairo_surface_t* source) {
   // The source is only ever read (see Surfaces.h); the target's pending drawing goes first.
   cairo_surface_flush(target);
   for (const Box& box : boxes) {
-    fillBox(box, source, target, m);
+    fillBox(box, source, target, m, over);
     cairo_surface_mark_dirty_rectangle(target, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   }
   return true;

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/AtomicFile.h"
 #include "foundation/Export.h"
 #include "foundation/Result.h"
 #include "imaging/CIPixelOperation.h"
@@ -129,5 +130,13 @@ struct StreamedEditOptions {
 // pixel limit), naming the file. Needs no started library.
 VELORA_EXPORT std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(
     const std::filesystem::path& file, const CIPixelOperation& edit, const StreamedEditOptions& options);
+
+// The same, the result written to `out`'s file as it is encoded, so that it is not held whole
+// either; the caller commits `out`, or drops it after an Error (the file then holds part of a
+// picture). nullopt, as above, before anything is written.
+VELORA_EXPORT std::optional<foundation::Status> editJpegStreamed(const std::filesystem::path& file,
+                                                                 const CIPixelOperation& edit,
+                                                                 const StreamedEditOptions& options,
+                                                                 foundation::AtomicFileWriter& out);
 
 }  // namespace imaging

@@ -1,11 +1,17 @@
 #include "imaging/JpegEncode.h"
 
 #include <jpeglib.h>
+// clang-format off
+#include <jerror.h>
+// clang-format on
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
+#include <vector>
 
 #include "imaging/JpegErrors.h"
 
@@ -14,6 +20,7 @@ namespace imaging::detail {
 namespace {
 
 constexpr int kMaxRows = 16;
+constexpr std::size_t kFileBuffer = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -27,12 +34,48 @@ struct JpegEncoder::State {
   JpegErrorManager manager{};
   unsigned char* buffer = nullptr;  // libjpeg's, malloc'd; freed here
   unsigned long size = 0;
+  // Writing to a descriptor: the destination, its buffer and the descriptor.
+  int descriptor = -1;
+  jpeg_destination_mgr destination{};
+  std::vector<std::uint8_t> chunk;
   bool created = false;
   bool started = false;
   std::string error;
+
+  // Writes the first `count` bytes of the buffer; on failure, a libjpeg write error (a jump).
+  static void writeChunk(j_compress_ptr info, std::size_t count) {
+    auto& s = *static_cast<State*>(info->client_data);
+    const std::uint8_t* at = s.chunk.data();
+    while (count > 0) {
+      const ssize_t written = ::write(s.descriptor, at, count);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) ERREXIT(info, JERR_FILE_WRITE);
+      at += written;
+      count -= static_cast<std::size_t>(written);
+    }
+  }
+  static void startFile(j_compress_ptr info) {
+    auto& s = *static_cast<State*>(info->client_data);
+    s.destination.next_output_byte = s.chunk.data();
+    s.destination.free_in_buffer = s.chunk.size();
+  }
+  // libjpeg calls this with the whole buffer full.
+  static boolean bufferFull(j_compress_ptr info) {
+    auto& s = *static_cast<State*>(info->client_data);
+    writeChunk(info, s.chunk.size());
+    startFile(info);
+    return TRUE;
+  }
+  static void endFile(j_compress_ptr info) {
+    auto& s = *static_cast<State*>(info->client_data);
+    writeChunk(info, s.chunk.size() - s.destination.free_in_buffer);
+  }
 };
 
-JpegEncoder::JpegEncoder() : state_(std::make_unique<State>()) {}
+JpegEncoder::JpegEncoder(int descriptor) : state_(std::make_unique<State>()) {
+  state_->descriptor = descriptor;
+  if (descriptor >= 0) state_->chunk.resize(kFileBuffer);
+}
 
 JpegEncoder::~JpegEncoder() {
   if (state_->created) jpeg_destroy_compress(&state_->info);
@@ -53,7 +96,15 @@ bool JpegEncoder::start(int width, int height, int quality, std::span<const std:
   }
   jpeg_create_compress(&s.info);
   s.created = true;
-  jpeg_mem_dest(&s.info, &s.buffer, &s.size);
+  if (s.descriptor >= 0) {
+    s.info.client_data = &s;
+    s.destination.init_destination = &State::startFile;
+    s.destination.empty_output_buffer = &State::bufferFull;
+    s.destination.term_destination = &State::endFile;
+    s.info.dest = &s.destination;
+  } else {
+    jpeg_mem_dest(&s.info, &s.buffer, &s.size);
+  }
   s.info.image_width = static_cast<JDIMENSION>(width);
   s.info.image_height = static_cast<JDIMENSION>(height);
   s.info.input_components = 4;
@@ -109,6 +160,7 @@ foundation::Result<std::vector<std::uint8_t>> JpegEncoder::finish() {
     }
   }
   if (!s.error.empty()) return foundation::Error{"cannot encode JPEG: " + s.error};
+  if (s.descriptor >= 0) return std::vector<std::uint8_t>();
   return std::vector<std::uint8_t>(s.buffer, s.buffer + s.size);
 }
 

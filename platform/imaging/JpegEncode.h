@@ -1,5 +1,6 @@
 #pragma once
-// The JPEG encoder (internal): libjpeg-turbo, fed a band of rows at a time, writing to memory.
+// The JPEG encoder (internal): libjpeg-turbo, fed a band of rows at a time, writing to memory
+// or to a file as it encodes.
 // Its settings are those of libvips' jpegsave at the same quality, which it replaces: baseline,
 // no optimised coding, no JFIF segment, chroma subsampled 2 x 2 below quality 90 and not at all
 // from 90 up. One encoder per picture, on one thread.
@@ -18,7 +19,9 @@ int jpegQuality(double quality);
 
 class JpegEncoder {
  public:
-  JpegEncoder();
+  // Writes the file to memory, where finish() gives it; or, given a `descriptor` (the caller's,
+  // left open), to that file a buffer at a time as it is encoded, and finish() gives no bytes.
+  explicit JpegEncoder(int descriptor = -1);
   ~JpegEncoder();
   JpegEncoder(const JpegEncoder&) = delete;
   JpegEncoder& operator=(const JpegEncoder&) = delete;
@@ -29,7 +32,8 @@ class JpegEncoder {
   // The next `count` rows of opaque RGBA pixels (alpha unused), one after another; read during
   // the call only.
   bool write(const std::uint8_t* pixels, int count);
-  // The file, once every row is written; the reason libjpeg gave, or that rows are missing.
+  // The file (empty when written to a descriptor), once every row is written; the reason
+  // libjpeg gave (a failed write among them), or that rows are missing.
   foundation::Result<std::vector<std::uint8_t>> finish();
 
   const std::string& error() const;

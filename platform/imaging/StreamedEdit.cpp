@@ -110,8 +110,9 @@ class EncodingThread {
 
 class EditingSink : public detail::JpegRowSink {
  public:
-  EditingSink(const CIPixelOperation& edit, int quality, std::size_t threads, int bandRows)
-      : edit_(edit), quality_(quality), threads_(threads), bandRows_(bandRows) {}
+  // Writes the result to memory, or to `descriptor` when it is one.
+  EditingSink(const CIPixelOperation& edit, int quality, std::size_t threads, int bandRows, int descriptor = -1)
+      : edit_(edit), quality_(quality), threads_(threads), bandRows_(bandRows), encoder_(descriptor) {}
 
   bool begin(const detail::JpegLayout& layout) override {
     if (layout.cmyk || layout.orientation != 1) return false;
@@ -149,7 +150,7 @@ class EditingSink : public detail::JpegRowSink {
 
   bool taken() const { return taken_; }
 
-  // The file, once every band is encoded.
+  // The file (empty when written to a descriptor), once every band is encoded.
   foundation::Result<std::vector<std::uint8_t>> finish() {
     if (encoding_) encoding_->finish();
     return encoder_.finish();
@@ -174,9 +175,13 @@ class EditingSink : public detail::JpegRowSink {
 
 }  // namespace
 
-std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
-                                                                              const CIPixelOperation& edit,
-                                                                              const StreamedEditOptions& options) {
+namespace {
+
+// The streamed edit of `file`, written to memory or to `descriptor` (see EditingSink).
+std::optional<foundation::Result<std::vector<std::uint8_t>>> streamEdit(const std::filesystem::path& file,
+                                                                        const CIPixelOperation& edit,
+                                                                        const StreamedEditOptions& options,
+                                                                        int descriptor) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return foundation::Error{file.string() + ": no such file"};
   auto text = foundation::readWholeFile(file, kLargestPhotoFile);
@@ -185,12 +190,29 @@ std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(co
   if (sniffDecodedFormat(bytes) != DecodedFormat::jpeg) return std::nullopt;
   const std::size_t threads = std::max<std::size_t>(1, options.threads);
   const int bandRows = threads > 1 ? kThreadedBandRows : kBandRows;
-  EditingSink sink(edit, detail::jpegQuality(options.quality), threads, bandRows);
+  EditingSink sink(edit, detail::jpegQuality(options.quality), threads, bandRows, descriptor);
   if (auto decoded = detail::decodeJpegRows(bytes, file.string(), sink, bandRows); !decoded) return decoded.error();
   if (!sink.taken()) return std::nullopt;
   auto encoded = sink.finish();
   if (!encoded) return foundation::Error{file.string() + ": " + encoded.error().message};
   return encoded;
+}
+
+}  // namespace
+
+std::optional<foundation::Result<std::vector<std::uint8_t>>> editJpegStreamed(const std::filesystem::path& file,
+                                                                              const CIPixelOperation& edit,
+                                                                              const StreamedEditOptions& options) {
+  return streamEdit(file, edit, options, -1);
+}
+
+std::optional<foundation::Status> editJpegStreamed(const std::filesystem::path& file, const CIPixelOperation& edit,
+                                                   const StreamedEditOptions& options,
+                                                   foundation::AtomicFileWriter& out) {
+  auto streamed = streamEdit(file, edit, options, out.descriptor());
+  if (!streamed) return std::nullopt;
+  if (!*streamed) return foundation::Status(streamed->error());
+  return foundation::okStatus();
 }
 
 }  // namespace imaging

@@ -64,8 +64,8 @@ void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, int pixelWidth, int
   cairo_clip(cr);
   cairo_translate(cr, rect.x + (rect.width - w) / 2, rect.y + (rect.height - h) / 2);
   cairo_scale(cr, sx, sy);
-  // A photo filling whole pixels is sampled directly, as Cairo would sample it.
-  if (graphics::fillWithScaledOpaqueImage(cr, surface)) {
+  // A picture on whole pixels is sampled directly, as Cairo would sample it.
+  if (graphics::fillWithScaledImage(cr, surface)) {
     cairo_restore(cr);
     return;
   }

@@ -1,12 +1,15 @@
-// Opaque pictures sampled straight into the target: what Cairo's bilinear filter with padded
-// edges draws, to within two levels (where a position rounds the other way), wherever every
-// edge lies on whole pixels; anything else is left to Cairo, with nothing drawn.
+// Pictures sampled straight into the target, opaque ones copied and translucent ones blended
+// over it: what Cairo's bilinear filter with padded edges draws, to within two levels (where
+// a position rounds the other way), wherever every edge lies on whole pixels; anything else
+// is left to Cairo, with nothing drawn.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/Bands.h"
 #include "graphics/Handles.h"
@@ -18,18 +21,20 @@ namespace {
 
 using graphicstest::largestDifference;
 
-// A picture with noise, hard edges and smooth ramps, the same every time.
-imaging::PixelBuffer picture(int w, int h) {
+// A picture with noise, hard edges and smooth ramps, the same every time; `translucent`
+// gives it alpha from clear to opaque (premultiplied), else it is opaque.
+imaging::PixelBuffer picture(int w, int h, bool translucent = false) {
   imaging::PixelBuffer px(w, h);
   unsigned seed = 12345;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = px.row(y) + x * 4;
       seed = seed * 1103515245u + 12345u;
-      p[0] = static_cast<std::uint8_t>(seed >> 24);
-      p[1] = static_cast<std::uint8_t>((x * 255) / std::max(1, w - 1));
-      p[2] = (x / 3 + y / 2) % 2 ? 255 : 0;
-      p[3] = 255;
+      const int alpha = translucent ? std::array{0, 255, 128, 40, 255, 200}[(x / 2 + y) % 6] : 255;
+      const int colour[3] = {static_cast<int>(seed >> 24), (x * 255) / std::max(1, w - 1),
+                             (x / 3 + y / 2) % 2 ? 255 : 0};
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(colour[c] * alpha / 255);
+      p[3] = static_cast<std::uint8_t>(alpha);
     }
   return px;
 }
@@ -39,6 +44,7 @@ imaging::PixelBuffer picture(int w, int h) {
 struct Placement {
   double scaleX, scaleY, moveX, moveY;
   double clipX, clipY, clipW, clipH;
+  cairo_operator_t op = CAIRO_OPERATOR_OVER;
 };
 
 // Draws `source` as drawImageSurface does, through `fill` at the end.
@@ -46,6 +52,7 @@ void place(cairo_t* cr, const Placement& p, const std::function<void(cairo_t*)>&
   cairo_save(cr);
   cairo_rectangle(cr, p.clipX, p.clipY, p.clipW, p.clipH);
   cairo_clip(cr);
+  cairo_set_operator(cr, p.op);
   cairo_translate(cr, p.moveX, p.moveY);
   cairo_scale(cr, p.scaleX, p.scaleY);
   fill(cr);
@@ -84,28 +91,32 @@ TEST(ScaledImage, SamplesAsCairoDoesWhereEveryEdgeIsOnWholePixels) {
       {"overhanging a clip", 40, 30, 60, 60, {2, 2, -10.25, 0, 0, 0, 60, 60}},
       {"moved inside a clip", 20, 20, 100, 80, {3, 2.5, 17, 9, 20, 10, 50, 40}},
       {"clipped to nothing", 20, 20, 40, 40, {2, 2, 0, 0, 50, 50, 10, 10}},
+      {"copied, not blended", 20, 20, 50, 50, {2.5, 2.5, 0, 0, 0, 0, 50, 50, CAIRO_OPERATOR_SOURCE}},
   };
-  for (const auto& c : cases) {
-    imaging::PixelBuffer source = picture(c.sourceW, c.sourceH);
-    graphics::Surface reading = graphics::readingSurface(source, graphics::Alpha::opaque);
-    ASSERT_TRUE(reading);
-    imaging::PixelBuffer expected = grey(c.targetW, c.targetH), drawn = grey(c.targetW, c.targetH);
-    {
-      graphics::Surface surface = graphics::drawingSurface(expected);
-      graphics::Context cr = graphics::makeContext(surface.get());
-      place(cr.get(), c.placement, [&](cairo_t* s) { cairoFill(s, reading.get(), c.sourceW, c.sourceH); });
-      cairo_surface_flush(surface.get());
+  for (bool translucent : {false, true}) {
+    for (const auto& c : cases) {
+      imaging::PixelBuffer source = picture(c.sourceW, c.sourceH, translucent);
+      graphics::Surface reading =
+          graphics::readingSurface(source, translucent ? graphics::Alpha::asStored : graphics::Alpha::opaque);
+      ASSERT_TRUE(reading);
+      imaging::PixelBuffer expected = grey(c.targetW, c.targetH), drawn = grey(c.targetW, c.targetH);
+      {
+        graphics::Surface surface = graphics::drawingSurface(expected);
+        graphics::Context cr = graphics::makeContext(surface.get());
+        place(cr.get(), c.placement, [&](cairo_t* s) { cairoFill(s, reading.get(), c.sourceW, c.sourceH); });
+        cairo_surface_flush(surface.get());
+      }
+      bool sampled = false;
+      {
+        graphics::Surface surface = graphics::drawingSurface(drawn);
+        graphics::Context cr = graphics::makeContext(surface.get());
+        place(cr.get(), c.placement, [&](cairo_t* s) { sampled = graphics::fillWithScaledImage(s, reading.get()); });
+        cairo_surface_flush(surface.get());
+      }
+      const std::string name = std::string(c.name) + (translucent ? ", translucent" : ", opaque");
+      EXPECT_TRUE(sampled) << name;
+      EXPECT_LE(largestDifference(drawn, expected), 2) << name;
     }
-    bool sampled = false;
-    {
-      graphics::Surface surface = graphics::drawingSurface(drawn);
-      graphics::Context cr = graphics::makeContext(surface.get());
-      place(cr.get(), c.placement,
-            [&](cairo_t* s) { sampled = graphics::fillWithScaledOpaqueImage(s, reading.get()); });
-      cairo_surface_flush(surface.get());
-    }
-    EXPECT_TRUE(sampled) << c.name;
-    EXPECT_LE(largestDifference(drawn, expected), 2) << c.name;
   }
 }
 
@@ -118,59 +129,68 @@ TEST(ScaledImage, BandsSampleWhatOnePassDoes) {
   {
     graphics::Surface surface = graphics::drawingSurface(whole);
     graphics::Context cr = graphics::makeContext(surface.get());
-    place(cr.get(), placement, [&](cairo_t* s) { ASSERT_TRUE(graphics::fillWithScaledOpaqueImage(s, reading.get())); });
+    place(cr.get(), placement, [&](cairo_t* s) { ASSERT_TRUE(graphics::fillWithScaledImage(s, reading.get())); });
     cairo_surface_flush(surface.get());
   }
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
   graphics::drawInBands(banded, identity, [&](cairo_t* band) {
-    place(band, placement, [&](cairo_t* s) { graphics::fillWithScaledOpaqueImage(s, reading.get()); });
+    place(band, placement, [&](cairo_t* s) { graphics::fillWithScaledImage(s, reading.get()); });
   });
   EXPECT_EQ(largestDifference(whole, banded), 0);
 }
 
-// Every case that is not a plain copy of sampled pixels is declined before anything is drawn.
+// Every case where a target pixel would be partly covered, or that is not a fill of sampled
+// pixels, is declined before anything is drawn.
 TEST(ScaledImage, LeavesEverythingElseToCairo) {
-  imaging::PixelBuffer source = picture(20, 20);
+  imaging::PixelBuffer source = picture(20, 20, true);
   graphics::Surface opaque = graphics::readingSurface(source, graphics::Alpha::opaque);
-  graphics::Surface withAlpha = graphics::readingSurface(source, graphics::Alpha::asStored);
+  graphics::Surface translucent = graphics::readingSurface(source, graphics::Alpha::asStored);
+  graphics::Surface masks = graphics::makeImageSurface(CAIRO_FORMAT_A8, 20, 20);
   struct Case {
     const char* name;
     cairo_surface_t* source;
+    cairo_format_t target;
     std::function<void(cairo_t*)> setUp;
   };
   const Case cases[] = {
-      {"source with alpha", withAlpha.get(), [](cairo_t* cr) { cairo_scale(cr, 2, 2); }},
-      {"rotated", opaque.get(), [](cairo_t* cr) { cairo_rotate(cr, 0.3); }},
-      {"flipped", opaque.get(),
+      {"a mask as source", masks.get(), CAIRO_FORMAT_ARGB32, [](cairo_t*) {}},
+      {"translucent over a target without alpha", translucent.get(), CAIRO_FORMAT_RGB24, [](cairo_t*) {}},
+      {"rotated", opaque.get(), CAIRO_FORMAT_ARGB32, [](cairo_t* cr) { cairo_rotate(cr, 0.3); }},
+      {"flipped", opaque.get(), CAIRO_FORMAT_ARGB32,
        [](cairo_t* cr) {
          cairo_translate(cr, 40, 0);
          cairo_scale(cr, -2, 2);
        }},
-      {"edge across pixels", opaque.get(), [](cairo_t* cr) { cairo_translate(cr, 3.5, 0); }},
-      {"uneven scale leaves a partial pixel", opaque.get(), [](cairo_t* cr) { cairo_scale(cr, 1.53, 1.53); }},
-      {"round clip", opaque.get(),
+      {"edge across pixels", opaque.get(), CAIRO_FORMAT_ARGB32, [](cairo_t* cr) { cairo_translate(cr, 3.5, 0); }},
+      {"uneven scale leaves a partial pixel", translucent.get(), CAIRO_FORMAT_ARGB32,
+       [](cairo_t* cr) { cairo_scale(cr, 1.53, 1.53); }},
+      {"round clip", opaque.get(), CAIRO_FORMAT_ARGB32,
        [](cairo_t* cr) {
          cairo_arc(cr, 20, 20, 15, 0, 6.3);
          cairo_clip(cr);
        }},
-      {"clip across pixels", opaque.get(),
+      {"clip across pixels", opaque.get(), CAIRO_FORMAT_ARGB32,
        [](cairo_t* cr) {
          cairo_rectangle(cr, 0.5, 0, 10, 10);
          cairo_clip(cr);
        }},
-      {"adding", opaque.get(), [](cairo_t* cr) { cairo_set_operator(cr, CAIRO_OPERATOR_ADD); }},
-      {"inside a group", opaque.get(), [](cairo_t* cr) { cairo_push_group(cr); }},
+      {"adding", opaque.get(), CAIRO_FORMAT_ARGB32, [](cairo_t* cr) { cairo_set_operator(cr, CAIRO_OPERATOR_ADD); }},
+      {"inside a group", translucent.get(), CAIRO_FORMAT_ARGB32, [](cairo_t* cr) { cairo_push_group(cr); }},
   };
   for (const auto& c : cases) {
-    imaging::PixelBuffer target = grey(40, 40);
-    const imaging::PixelBuffer before = target;
-    graphics::Surface surface = graphics::drawingSurface(target);
-    graphics::Context cr = graphics::makeContext(surface.get());
+    graphics::Surface target = graphics::makeImageSurface(c.target, 40, 40);
+    ASSERT_TRUE(target);
+    graphics::Context cr = graphics::makeContext(target.get());
+    cairo_set_source_rgb(cr.get(), 0.35, 0.35, 0.35);
+    cairo_paint(cr.get());
+    cairo_surface_flush(target.get());
+    const unsigned char* data = cairo_image_surface_get_data(target.get());
+    const std::vector<unsigned char> before(data, data + cairo_image_surface_get_stride(target.get()) * 40);
     c.setUp(cr.get());
-    EXPECT_FALSE(graphics::fillWithScaledOpaqueImage(cr.get(), c.source)) << c.name;
-    cairo_surface_flush(surface.get());
-    EXPECT_EQ(target.bytes, before.bytes) << c.name;
+    EXPECT_FALSE(graphics::fillWithScaledImage(cr.get(), c.source)) << c.name;
+    cairo_surface_flush(target.get());
+    EXPECT_EQ(std::vector<unsigned char>(data, data + before.size()), before) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 // Streamed edits: a JPEG edited a band of rows at a time gives what decoding it whole, editing
 // and encoding gives; pictures that need the whole picture are left to the caller untouched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,39 @@ TEST(StreamedEdit, GivesThePixelsOfTheWholePicturePath) {
       EXPECT_TRUE(decodedPixels(**streamed) == whole) << c.name << " on " << threads << " threads";
     }
   }
+}
+
+// Written to a file as it is encoded, the result is the same bytes, over many of the writer's
+// buffers; a picture left to the caller writes nothing.
+TEST(StreamedEdit, WritesTheSameFileAsItEncodes) {
+  const fixtures::TempDir dir;
+  const auto samples = photoSamples(1000, 600, 3);
+  const auto file = dir.path() / "photo.jpg";
+  fixtures::writeFile(file, fixtures::vipsEncode("jpg", samples.data(), 1000, 600, 3, false, 1));
+  const auto out = dir.path() / "out.jpg";
+  for (std::size_t threads : {1, 4}) {
+    auto inMemory = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.95, .threads = threads});
+    ASSERT_TRUE(inMemory && inMemory->ok());
+    ASSERT_GT((*inMemory)->size(), 2u << 16) << "the picture must fill several of the writer's buffers";
+    auto writer = foundation::AtomicFileWriter::create(out);
+    ASSERT_TRUE(writer.ok()) << writer.error().message;
+    auto written = imaging::editJpegStreamed(file, TurnColours(), {.quality = 0.95, .threads = threads}, *writer);
+    ASSERT_TRUE(written.has_value());
+    ASSERT_TRUE(written->ok()) << written->error().message;
+    ASSERT_TRUE(writer->commit().ok());
+    auto bytes = foundation::readWholeFile(out, 16 << 20);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_TRUE(Bytes(bytes->begin(), bytes->end()) == **inMemory) << threads << " threads";
+  }
+
+  const auto turned = dir.path() / "turned.jpg";
+  fixtures::writeFile(turned, fixtures::vipsEncode("jpg", samples.data(), 64, 48, 3, false, 6));
+  auto writer = foundation::AtomicFileWriter::create(out);
+  ASSERT_TRUE(writer.ok());
+  EXPECT_FALSE(imaging::editJpegStreamed(turned, TurnColours(), {.quality = 0.9}, *writer).has_value());
+  struct stat info {};
+  ASSERT_EQ(::fstat(writer->descriptor(), &info), 0);
+  EXPECT_EQ(info.st_size, 0);
 }
 
 TEST(StreamedEdit, CopiesTheMetadataAsItIs) {

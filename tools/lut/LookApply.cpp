@@ -1,7 +1,6 @@
 #include "LookApply.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "LutImage.h"
 #include "foundation/Data.h"
@@ -17,19 +16,6 @@ namespace lut {
 using foundation::Error;
 
 namespace {
-
-// The cube as the colour-cube filter takes it: four floats per entry, alpha 1; malloc'd, as
-// the data object frees it.
-float* filterCube(const Cube& cube) {
-  const std::size_t entries = cube.rgb.size() / 3;
-  auto* floats = static_cast<float*>(std::malloc(entries * 4 * sizeof(float)));
-  if (!floats) return nullptr;
-  for (std::size_t i = 0; i < entries; ++i) {
-    std::memcpy(floats + 4 * i, cube.rgb.data() + 3 * i, 3 * sizeof(float));
-    floats[4 * i + 3] = 1.0f;
-  }
-  return floats;
-}
 
 // The kernel's trilinear or tetrahedral loop as an operation.
 class CubeOperation : public imaging::CIPixelOperation {
@@ -49,27 +35,29 @@ class CubeOperation : public imaging::CIPixelOperation {
   Interpolation interpolation_;
 };
 
-std::shared_ptr<const imaging::CIPixelOperation> cubeOperation(const Cube& cube, Interpolation interpolation) {
-  std::unique_ptr<float, decltype(&std::free)> floats(filterCube(cube), std::free);
+std::shared_ptr<const imaging::CIPixelOperation> cubeOperation(const imaging::Image& lutImage,
+                                                               Interpolation interpolation) {
+  std::unique_ptr<float, decltype(&std::free)> floats(filterCubeFromLutImage(lutImage), std::free);
   if (!floats) return nullptr;
-  auto kernel = imaging::ColorCubeKernel::make(floats.get(), cube.size);
+  auto kernel = imaging::ColorCubeKernel::make(floats.get(), kLookSize);
   if (!kernel) return nullptr;
   return std::make_shared<CubeOperation>(std::move(kernel), interpolation);
 }
 
-imaging::CIImageRef trilinear(const Cube& cube, const imaging::CIImageRef& input) {
-  float* floats = filterCube(cube);
+imaging::CIImageRef trilinear(const imaging::Image& lutImage, const imaging::CIImageRef& input) {
+  float* floats = filterCubeFromLutImage(lutImage);
   if (!floats) return nullptr;
-  auto data = foundation::Data::withBytesNoCopy(floats, cube.rgb.size() / 3 * 4 * sizeof(float), true);
+  constexpr std::size_t kEntries = std::size_t{kLookSize} * kLookSize * kLookSize;
+  auto data = foundation::Data::withBytesNoCopy(floats, kEntries * 4 * sizeof(float), true);
   auto filter = imaging::CIFilter::filterWithName("CIColorCube");
   filter->setValue(foundation::Value(std::static_pointer_cast<foundation::Object>(data)), "inputCubeData");
-  filter->setValue(foundation::Value(cube.size), "inputCubeDimension");
+  filter->setValue(foundation::Value(kLookSize), "inputCubeDimension");
   filter->setValue(imaging::toValue(input), imaging::kCIInputImageKey);
   return filter->outputImage();
 }
 
-imaging::CIImageRef tetrahedral(const Cube& cube, const imaging::CIImageRef& input) {
-  auto operation = cubeOperation(cube, Interpolation::tetrahedral);
+imaging::CIImageRef tetrahedral(const imaging::Image& lutImage, const imaging::CIImageRef& input) {
+  auto operation = cubeOperation(lutImage, Interpolation::tetrahedral);
   if (!operation) return nullptr;
   return imaging::CIImage::applying(input, std::move(operation));
 }
@@ -105,10 +93,9 @@ foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, con
                                              Interpolation interpolation) {
   if (!photo || photo->isEmpty()) return Error{"the photo has no pixels"};
   if (auto tiles = lutTilesAcross(lutImage); !tiles) return Error{"not a LUT image: " + tiles.error().message};
-  const Cube cube = cubeFromLutImage(lutImage);
   const imaging::CIImageRef input = imaging::CIImage::withImage(photo);
   const imaging::CIImageRef output =
-      interpolation == Interpolation::tetrahedral ? tetrahedral(cube, input) : trilinear(cube, input);
+      interpolation == Interpolation::tetrahedral ? tetrahedral(lutImage, input) : trilinear(lutImage, input);
   if (!output) return Error{"the colour cube could not be made"};
   static const auto context = imaging::CIContext::make();
   const imaging::CGImageRef bitmap = context->createCGImage(output, output->extent());
@@ -119,7 +106,7 @@ foundation::Result<imaging::Image> applyLook(const imaging::Image& lutImage, con
 foundation::Result<std::shared_ptr<const imaging::CIPixelOperation>> lookOperation(const imaging::Image& lutImage,
                                                                                    Interpolation interpolation) {
   if (auto tiles = lutTilesAcross(lutImage); !tiles) return Error{"not a LUT image: " + tiles.error().message};
-  auto operation = cubeOperation(cubeFromLutImage(lutImage), interpolation);
+  auto operation = cubeOperation(lutImage, interpolation);
   if (!operation) return Error{"the colour cube could not be made"};
   return operation;
 }

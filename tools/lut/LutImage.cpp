@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace lut {
 
@@ -43,6 +44,23 @@ Cube cubeFromLutImage(const imaging::Image& image) {
     }
   }
   return cube;
+}
+
+float* filterCubeFromLutImage(const imaging::Image& image) {
+  const int across = image->pixelWidth() / kTile;
+  auto* floats = static_cast<float*>(std::malloc(std::size_t{kLookSize} * kLookSize * kLookSize * 4 * sizeof(float)));
+  if (!floats) return nullptr;
+  const imaging::PixelBuffer& pixels = *image->pixels();
+  for (int py = 0; py < pixels.height; ++py) {
+    const std::uint8_t* row = pixels.row(py);
+    for (int px = 0; px < pixels.width; ++px) {
+      const int t = (py / kTile) * across + px / kTile;
+      float* e = floats + 4 * ((static_cast<std::size_t>(t) * kLookSize + py % kTile) * kLookSize + px % kTile);
+      for (int c = 0; c < 3; ++c) e[c] = static_cast<float>(row[4 * px + c]) / 255.0f;
+      e[3] = 1.0f;
+    }
+  }
+  return floats;
 }
 
 imaging::Image lutImageFromCube(const Cube& source, int tilesAcross) {

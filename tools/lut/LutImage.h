@@ -18,6 +18,11 @@ foundation::Result<int> lutTilesAcross(const imaging::Image& image);
 // The image's 64^3 cube: each pixel's colour / 255 (as the image holds it). REQUIRES: valid.
 Cube cubeFromLutImage(const imaging::Image& image);
 
+// The same cube as the colour-cube filter and its kernel take it: 64^3 entries of four floats
+// (red fastest, alpha 1), malloc'd (the caller frees it with std::free, or hands it to a data
+// object that does); null when memory runs out. REQUIRES: valid.
+float* filterCubeFromLutImage(const imaging::Image& image);
+
 // The cube (resampled to 64 when needed) as an opaque LUT image `tilesAcross` tiles wide
 // (8 gives 512 x 512); colours clamped to 0..1 and rounded to 8 bits.
 imaging::Image lutImageFromCube(const Cube& cube, int tilesAcross = 8);

@@ -56,13 +56,15 @@ Status apply(const std::string& look, const std::string& in, const std::string& 
   if (auto refused = lut::checkOutputName(out, /*lut=*/false); !refused) return refused;
   VELORA_TRY(auto lutImage, lut::loadLook(look, bundle));
   // JPEG to JPEG goes a band of rows at a time when nothing needs the whole picture (upright, its
-  // profile one lcms2 converts): the same pixels, without holding or copying the picture.
+  // profile one lcms2 converts): the same pixels, without holding or copying the picture, the
+  // result written to its file as it is encoded.
   if (imaging::imageFormatForFile(out) == imaging::ImageFormat::jpeg) {
     VELORA_TRY(auto operation, lut::lookOperation(lutImage, interpolation));
-    if (auto streamed =
-            imaging::editJpegStreamed(in, *operation, {.quality = quality / 100.0, .threads = usableProcessors()})) {
-      if (!*streamed) return streamed->error();
-      return foundation::writeFileAtomically(out, **streamed);
+    VELORA_TRY(auto file, foundation::AtomicFileWriter::create(out));
+    if (auto streamed = imaging::editJpegStreamed(in, *operation,
+                                                  {.quality = quality / 100.0, .threads = usableProcessors()}, file)) {
+      if (!*streamed) return *streamed;
+      return file.commit();
     }
   }
   VELORA_TRY(auto metadata, imaging::readImageMetadata(in));

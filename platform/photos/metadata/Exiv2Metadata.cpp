@@ -94,8 +94,7 @@ foundation::Result<std::vector<std::uint8_t>> copyWithMetadata(const std::filesy
 }  // namespace
 }  // namespace photos
 
-extern "C" __attribute__((visibility("default"))) const photos::detail::MetadataModule* velora_photos_metadata_module(
-    bool libraryWarnings) {
+extern "C" VELORA_EXPORT const photos::detail::MetadataModule* velora_photos_metadata_module(bool libraryWarnings) {
   // exiv2's settings are the process's: the XMP parser and its namespace registry, HEIF/AVIF
   // support, its log level. Set here once, before any metadata of the process is read.
   Exiv2::XmpParser::initialize();
