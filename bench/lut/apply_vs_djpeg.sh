@@ -6,8 +6,12 @@
 # 1x1`, is the ratio's other side, and the default beside it.
 # Each round is a new photo (a 4000 x 3000 crop moved a little) for every command, and runs each
 # command once with hyperfine, the order turned every round, so that ours and the peers
-# alternate through the machine's changing load (until this version hyperfine ran all of one
-# command's runs, then the next's, each run on another photo).
+# alternate through the machine's changing load (until an earlier version hyperfine ran all of
+# one command's runs, then the next's, each run on another photo).
+# hyperfine itself runs pinned to CORE, and the commands inherit it: ours is the program alone,
+# each peer the pipeline in `sh -c` (the shell is what makes the pipe). Until this version each
+# command ran as `taskset -c CORE bash -c '...'`, which added the start of taskset and bash to
+# both sides alike and so shrank the ratio.
 # usage: bench/lut/apply_vs_djpeg.sh [BUILD_DIR] [CORE] [ROUNDS]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -26,14 +30,14 @@ for i in $(seq 0 $((rounds + 2))); do
 done
 rm -f "$scratch/crop.v"
 
-ours() { echo "taskset -c $core bash -c '\"$build/bin/lut\" apply --quality 90 film7 \"$scratch/photo$1.jpg\" \"$scratch/out.jpg\"'"; }
-same() { echo "taskset -c $core bash -c 'djpeg \"$scratch/photo$1.jpg\" | cjpeg -quality 90 -sample 1x1 > \"$scratch/peer.jpg\"'"; }
-halved() { echo "taskset -c $core bash -c 'djpeg \"$scratch/photo$1.jpg\" | cjpeg -quality 90 > \"$scratch/peer.jpg\"'"; }
+ours() { echo "\"$build/bin/lut\" apply --quality 90 film7 \"$scratch/photo$1.jpg\" \"$scratch/out.jpg\""; }
+same() { echo "sh -c 'djpeg \"$scratch/photo$1.jpg\" | cjpeg -quality 90 -sample 1x1 > \"$scratch/peer.jpg\"'"; }
+halved() { echo "sh -c 'djpeg \"$scratch/photo$1.jpg\" | cjpeg -quality 90 > \"$scratch/peer.jpg\"'"; }
 round() { # photo, output, then the commands' names in the order to run them
   local photo=$1 out=$2; shift 2
   local arguments=()
   for name in "$@"; do arguments+=(-n "$name" "$("$name" "$photo")"); done
-  hyperfine -N --runs 1 --export-json "$out" "${arguments[@]}" >/dev/null 2>&1
+  taskset -c "$core" hyperfine -N --runs 1 --export-json "$out" "${arguments[@]}" >/dev/null 2>&1
 }
 round $((rounds + 1)) /dev/null ours same halved  # warm-up: the programs' files in the page cache
 round $((rounds + 2)) /dev/null same halved ours

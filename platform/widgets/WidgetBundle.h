@@ -47,7 +47,7 @@ concept WidgetBundleType = std::default_initializable<B> && requires(const B bun
   { bundle.body() } -> std::convertible_to<std::vector<WidgetConfiguration>>;
 };
 
-class VELORA_EXPORT WidgetBundle {
+class WidgetBundle {
  public:
   // The bundle's main routine; `moduleAnchor` is the address of any object of the module.
   // Returns 0 once the bundle is registered, 1 when the module's resources are missing.
@@ -58,7 +58,9 @@ class VELORA_EXPORT WidgetBundle {
   }
 
  private:
-  static int start(std::string name, std::function<std::vector<WidgetConfiguration>()> body, const void* moduleAnchor);
+  // Exported alone: the class's templates stay in the module that instantiates them.
+  VELORA_EXPORT static int start(std::string name, std::function<std::vector<WidgetConfiguration>()> body,
+                                 const void* moduleAnchor);
 };
 
 }  // namespace widgets

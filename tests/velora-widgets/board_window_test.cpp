@@ -306,6 +306,30 @@ TEST_F(BoardWindow, EntriesFollowTheirDatesAndAtEndReloadsAfterTheLast) {
   EXPECT_LE(requests, 4u) << log;
 }
 
+// A new day asks every widget again: on a clock at 60 times real speed started 30 s before
+// midnight, the Slots widget (whose own timeline is good for 35 minutes) is asked again a
+// second or so later, once the day has changed.
+TEST_F(BoardWindow, ANewDayReloadsTheWidgets) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}});
+  const char* zone = getenv("TZ");
+  std::string kept = zone ? zone : "";
+  setenv("TZ", "UTC", 1);                                         // the board's zone, which it passes on
+  start(kTestModule, {"--now", "@1797638370", "--speed", "60"});  // 2026-12-18 23:59:30 UTC
+  if (zone)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  auto requests = [&] {
+    std::string log = errors();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = log.find("\"op\":\"request\"", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  ASSERT_TRUE(waitFor([&] { return requests() >= 1; }, 20)) << errors();
+  EXPECT_TRUE(waitFor([&] { return requests() >= 2; }, 10)) << errors();
+  EXPECT_TRUE(alive());
+}
+
 // The first pixel of the colour (r, g, b) in reading order, if any.
 std::optional<std::pair<int, int>> firstOf(const Screen& screen, int r, int g, int b) {
   for (int y = 0; y < screen.height; ++y)
@@ -350,8 +374,8 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
 
 // Everything the board does from its keyboard alone: the first widget has the focus, Enter
 // opens its link, Delete removes the focused widget, Menu opens its menu, Ctrl+N the gallery
-// (whose first Add button has the focus, and which closes on adding), Ctrl+W closes a window
-// and Ctrl+Q ends the board.
+// (whose first Add button has the focus, and which closes on adding, or by Ctrl+W or Escape
+// with nothing added), Ctrl+W closes a window and Ctrl+Q ends the board.
 TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}},
               {{"kind", "Counter"}, {"family", "systemSmall"}},
@@ -401,11 +425,14 @@ TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
   ASSERT_TRUE(focusWindow("Widgets"));
   EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
-  key("ctrl+n");
-  ASSERT_TRUE(focusWindow("Add Widget"));
-  key("ctrl+w");
-  EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
-  ASSERT_TRUE(focusWindow("Widgets"));
+  for (const char* closing : {"ctrl+w", "Escape"}) {
+    key("ctrl+n");
+    ASSERT_TRUE(focusWindow("Add Widget"));
+    key(closing);
+    EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5)) << closing;
+    ASSERT_TRUE(focusWindow("Widgets"));
+  }
+  EXPECT_EQ(stored(), std::vector<std::string>{"Slots"});
 
   key("ctrl+q");
   int status = -1;
