@@ -11,6 +11,9 @@
 # command ran as `taskset -c CORE program`, which added taskset's own start (about 1 ms) to every
 # figure, djpeg's too. The shared objects of the desktop programs' --help are listed beside
 # the tools' (no goal of their own: the board's running process has one, board_footprint.sh).
+# The --help runs go in rounds, every program a few runs each round, the order turned from round
+# to round, so that a burst of load on the shared machine falls on all of them; until this
+# version hyperfine ran all of one program's runs, then the next's.
 # The extension process's start is cold_start_bench's (bench/startup/cold_start_bench.cpp); the
 # board's footprint is board_footprint.sh's.
 # usage: bench/startup/startup_goals.sh [BUILD_DIR] [CORE] [RUNS]
@@ -28,16 +31,30 @@ bin="$scratch/prefix/bin"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), core $core"
 
 echo
-echo "1. --help, mean of $runs runs (goal: 10 ms each)"
-commands=()
-for program in "$bin"/*; do commands+=(-n "$(basename "$program") --help" "$program --help"); done
-commands+=(-n "djpeg -version" "djpeg -version")
-taskset -c "$core" hyperfine -N --warmup 3 --runs "$runs" --export-json "$scratch/help.json" "${commands[@]}" \
-  >/dev/null 2>&1
-python3 - "$scratch/help.json" <<'PY'
-import json, sys
-for result in json.load(open(sys.argv[1]))["results"]:
-    print(f"  {result['command']:<26} {result['mean'] * 1000:7.2f} ms  (median {result['median'] * 1000:.2f}, min {result['min'] * 1000:.2f})")
+echo "1. --help, $runs rounds of 3 runs, alternated (goal: 10 ms each)"
+names=() lines=()
+for program in "$bin"/*; do names+=("$(basename "$program") --help"); lines+=("$program --help"); done
+names+=("djpeg -version"); lines+=("djpeg -version")
+for round in $(seq 1 "$runs"); do
+  commands=()
+  count=${#names[@]}
+  for k in $(seq 0 $((count - 1))); do
+    i=$(( (k + round) % count ))
+    (( round % 2 )) && i=$(( count - 1 - i ))
+    commands+=(-n "${names[$i]}" "${lines[$i]}")
+  done
+  taskset -c "$core" hyperfine -N --warmup 1 --runs 3 --export-json "$scratch/help$round.json" "${commands[@]}" \
+    >/dev/null 2>&1
+done
+python3 - "$scratch" "$runs" <<'PY'
+import json, statistics, sys
+times = {}
+for round in range(1, int(sys.argv[2]) + 1):
+    for result in json.load(open(f"{sys.argv[1]}/help{round}.json"))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+for command in sorted(times, key=lambda c: (c.startswith("djpeg"), c)):
+    t = times[command]
+    print(f"  {command:<26} {statistics.mean(t) * 1000:7.2f} ms  (median {statistics.median(t) * 1000:.2f}, min {min(t) * 1000:.2f})")
 PY
 
 # Two 4000 x 3000 photos to import and edit.

@@ -239,8 +239,8 @@ class BoardState {
     if (libraryKnown_ && library_.problem.empty() && library_.status == 0) askForPhotoAccess();
   }
 
-  // A new day: the widgets' themes and dates change with it.
-  // Half a real second into the new day, so that the extension's clock has reached it too.
+  // A new day: the widgets' themes and dates change with it. The widgets are asked half a real
+  // second into it, so that the extension's own clock has reached it too.
   void scheduleDay() {
     foundation::Date today = foundation::Clock::now();
     auto midnight = foundation::Calendar::current().startOfNextDay(today);

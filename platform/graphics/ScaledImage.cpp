@@ -30,11 +30,14 @@ constexpr double kOnPixel = 1.0 / 512;
 struct Taps {
   std::vector<int> first, second;
   std::vector<std::uint16_t> weight;
+  std::vector<std::int32_t> weights;  // both weights as 16-bit halves: 128 - w, then w
+
   Taps(int begin, int end, double centre, double scale, double offset, int size) {
     const std::size_t n = static_cast<std::size_t>(end - begin);
     first.resize(n);
     second.resize(n);
     weight.resize(n);
+    weights.resize(n);
     const long long unit = std::llround(65536.0 / scale);
     const long long start = std::llround(((centre - offset) / scale) * 65536.0 + unit * (begin + 0.5 - centre)) - 32768;
     for (std::size_t k = 0; k < n; ++k) {
@@ -44,6 +47,8 @@ struct Taps {
       first[k] = static_cast<int>(std::clamp<long long>(whole, 0, size - 1));
       second[k] = w ? static_cast<int>(std::clamp<long long>(whole + 1, 0, size - 1)) : first[k];
       weight[k] = static_cast<std::uint16_t>(w);
+      weights[k] =
+          static_cast<std::int32_t>((static_cast<unsigned>(w) << 16) | static_cast<unsigned>(kWeightRange - w));
     }
   }
 };
@@ -55,19 +60,19 @@ void sampleRow(const std::uint8_t* row, const Taps& columns, std::uint16_t* out)
 #if defined(__SSE2__)
   const int* __restrict first = columns.first.data();
   const int* __restrict second = columns.second.data();
-  const std::uint16_t* __restrict weight = columns.weight.data();
+  const std::int32_t* __restrict weights = columns.weights.data();
   const __m128i zero = _mm_setzero_si128();
-  for (; k < n; ++k) {
+  // Channels paired as (a, b) in 16 bits, each pair weighed and summed at once.
+  auto sample = [&](std::size_t at) {
     std::uint32_t a, b;
-    std::memcpy(&a, row + static_cast<std::size_t>(first[k]) * 4, 4);
-    std::memcpy(&b, row + static_cast<std::size_t>(second[k]) * 4, 4);
-    // Channels paired as (a, b), each pair weighed and summed at once.
+    std::memcpy(&a, row + static_cast<std::size_t>(first[at]) * 4, 4);
+    std::memcpy(&b, row + static_cast<std::size_t>(second[at]) * 4, 4);
     const __m128i pairs = _mm_unpacklo_epi8(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))), zero);
-    const unsigned wb = weight[k];
-    const __m128i sums = _mm_madd_epi16(pairs, _mm_set1_epi32(static_cast<int>((wb << 16) | (kWeightRange - wb))));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(sums, sums));
-  }
+    return _mm_madd_epi16(pairs, _mm_set1_epi32(weights[at]));
+  };
+  for (; k + 2 <= n; k += 2)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(sample(k), sample(k + 1)));
 #endif
   for (; k < n; ++k) {
     const std::uint8_t* a = row + static_cast<std::size_t>(columns.first[k]) * 4;

@@ -29,6 +29,16 @@ void UIImageView::prepareForDrawing(const cairo_matrix_t&) {
   if (!surface_) surface_.reset(new ImageSurface{graphics::readingSurface(*image_, graphics::Alpha::detect)});
 }
 
+bool UIImageView::drawRectCoversOpaquely() const {
+  const UIViewContentMode mode = contentMode();
+  if (!image_ || image_->isEmpty() ||
+      (mode != UIViewContentMode::scaleToFill && mode != UIViewContentMode::scaleAspectFill))
+    return false;
+  foundation::MutexLock lock(surfaceMutex_);
+  // An RGB24 surface is one whose every pixel is opaque: every sample of it is too.
+  return surface_ && surface_->surface && cairo_image_surface_get_format(surface_->surface.get()) == CAIRO_FORMAT_RGB24;
+}
+
 void UIImageView::drawRect(cairo_t* cr, const CGRect& rect) {
   if (!image_ || image_->isEmpty()) return;
   cairo_surface_t* surface;

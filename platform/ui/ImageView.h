@@ -24,13 +24,15 @@ class VELORA_EXPORT UIImageView : public UIView {
  protected:
   void drawRect(cairo_t* cr, const CGRect& rect) override;
   void prepareForDrawing(const cairo_matrix_t& toDevice) override;
+  // An opaque image scaled to fill, or to fill with its aspect kept.
+  bool drawRectCoversOpaquely() const override;
 
  private:
   imaging::Image image_;
   // The image's pixels for Cairo, made before the first rendering that shows them. Drawing
   // may run on several threads at once (banded rendering); they only read it.
   struct ImageSurface;
-  foundation::Mutex surfaceMutex_;
+  mutable foundation::Mutex surfaceMutex_;
   std::unique_ptr<ImageSurface> surface_ GUARDED_BY(surfaceMutex_);
 };
 

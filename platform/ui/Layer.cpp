@@ -145,7 +145,7 @@ void CALayer::renderContent(cairo_t* cr) const {
     addRoundedRect(cr, bounds_, cornerRadius_);
     cairo_clip(cr);
   }
-  if (ownContent && background_ && !background_->isClear()) {
+  if (ownContent && background_ && !background_->isClear() && !backgroundHidden(cr)) {
     setSourceColor(cr, *background_);
     addRoundedRect(cr, bounds_, cornerRadius_);
     cairo_fill(cr);
@@ -162,6 +162,30 @@ void CALayer::renderContent(cairo_t* cr) const {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);
   }
+}
+
+bool CALayer::backgroundHidden(cairo_t* cr) const {
+  if (gSplitAt) return false;  // a split draws parts of the tree: keep to plain drawing
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  // Edges closer to a whole pixel than this are on it: Cairo keeps coordinates in 1/256ths.
+  auto onPixel = [](double v) { return std::abs(v - std::round(v)) < 1.0 / 512; };
+  for (const auto& sub : sublayers_) {
+    if (sub->hidden_ || sub->presentationOpacity() < 1 || !sub->transform_.isIdentity()) continue;
+    const bool opaqueBackground = sub->background_ && sub->background_->alpha >= 1 && sub->cornerRadius_ <= 0;
+    if (!opaqueBackground && !(sub->delegate_ && sub->delegate_->coversBoundsOpaquely(*sub))) continue;
+    // The sublayer's frame, here and on the context's pixels, must hold all of the background.
+    const CGRect f = sub->frame();
+    if (f.x > bounds_.x || f.y > bounds_.y || f.x + f.width < bounds_.x + bounds_.width ||
+        f.y + f.height < bounds_.y + bounds_.height)
+      continue;
+    double x0 = f.x, y0 = f.y, x1 = f.x + f.width, y1 = f.y + f.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (onPixel(x0) && onPixel(y0) && onPixel(x1) && onPixel(y1)) return true;
+  }
+  return false;
 }
 
 void CALayer::renderInSuperlayer(cairo_t* cr) const {

@@ -33,6 +33,10 @@ class VELORA_EXPORT CALayerDelegate {
   virtual void drawLayerInContext(CALayer& layer, cairo_t* cr) = 0;
   // `toDevice` maps the layer's bounds coordinates to the context's pixels.
   virtual void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) { (void)toDevice; }
+  // Whether what drawLayerInContext draws covers the layer's bounds with opaque colour, every
+  // pixel wholly, wherever the bounds lie on whole pixels (an opaque picture filling them).
+  // Asked after layerWillDraw, on the rendering thread.
+  virtual bool coversBoundsOpaquely(const CALayer&) const { return false; }
 };
 
 // Animation curves (the option bits of UIView animations).
@@ -109,6 +113,9 @@ class VELORA_EXPORT CALayer : public foundation::Object {
 
  private:
   void renderContent(cairo_t* cr) const;
+  // Whether a sublayer drawn over this layer's background (drawn through `cr`, in bounds
+  // coordinates) hides every pixel of it: the background need not be drawn.
+  bool backgroundHidden(cairo_t* cr) const;
   void prepareTree(cairo_t* scratch) const;
   // prepareTree for a rendering as the root through `matrix`.
   void prepareTreeFor(const cairo_matrix_t& matrix) const;

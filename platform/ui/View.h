@@ -105,10 +105,15 @@ class VELORA_EXPORT UIView : public foundation::Object, public CALayerDelegate {
   // Makes what drawRect reads (called before each rendering, on the rendering thread);
   // `toDevice` maps bounds coordinates to the pixels being drawn.
   virtual void prepareForDrawing(const cairo_matrix_t& toDevice) { (void)toDevice; }
+  // Whether drawRect covers the whole rect it is given with opaque colour, every pixel
+  // wholly where the rect's edges lie on whole pixels (see CALayerDelegate); asked after
+  // prepareForDrawing.
+  virtual bool drawRectCoversOpaquely() const { return false; }
 
  private:
   void drawLayerInContext(CALayer& layer, cairo_t* cr) final;
   void layerWillDraw(CALayer&, const cairo_matrix_t& toDevice) final { prepareForDrawing(toDevice); }
+  bool coversBoundsOpaquely(const CALayer&) const final { return drawRectCoversOpaquely(); }
   void resizeSubviews(CGSize oldSize);
 
   mutable std::shared_ptr<CALayer> layer_;

@@ -4,9 +4,8 @@
 
 #include <iterator>
 
+#include "views/Drawing.h"
 #include "views/layout/Numbers.h"
-#include "views/layout/Passes.h"
-#include "views/layout/Readback.h"
 
 namespace views {
 
@@ -51,7 +50,13 @@ std::string LayoutResult::dump() const {
 }
 
 LayoutResult layout(const AnyView& root, imaging::Size size) {
-  return engine::readBack(*engine::layoutTree(root, size));
+  auto drawing = detail::drawing();
+  if (!drawing) {
+    LayoutResult refused;
+    refused.error = drawing.error().message;
+    return refused;
+  }
+  return (*drawing)->layout(root, size);
 }
 
 }  // namespace views

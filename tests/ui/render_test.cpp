@@ -1,9 +1,11 @@
 // Rendering a view tree into an image: backgrounds, corner radius, alpha, transforms, scale,
-// and banded rendering of large contexts giving what one pass gives.
+// banded rendering of large contexts giving what one pass gives, and backgrounds showing
+// wherever what lies over them lets them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "Drawing.h"
 #include "ui/Graphics.h"
@@ -132,6 +134,83 @@ TEST(Render, ASplitRenderingComposesToTheWholeTree) {
     }
   // Once the split is gone, renderings are whole again.
   EXPECT_EQ(at(*render(root, 1), 20, 20), (RGBA{0, 0, 255, 255}));
+}
+
+// A background shows wherever a subview over it leaves any of it, also by a fraction of a
+// pixel; under an opaque subview covering all of it on whole pixels, it shows nowhere.
+TEST(Render, BackgroundsShowWhereverWhatIsOverThemLetsThem) {
+  auto picture = [](int w, int h, int alpha) {
+    auto px = std::make_shared<imaging::PixelBuffer>(w, h);
+    for (std::size_t i = 0; i < px->bytes.size(); i += 4) {
+      px->bytes[i + 1] = static_cast<std::uint8_t>(alpha);  // green, premultiplied
+      px->bytes[i + 3] = static_cast<std::uint8_t>(alpha);
+    }
+    return imaging::UIImage::withPixels(px, 1);
+  };
+  auto imageView = [](CGRect frame, imaging::Image image, UIViewContentMode mode) {
+    auto view = std::make_shared<UIImageView>();
+    view->setFrame(frame);
+    view->setImage(std::move(image));
+    view->setContentMode(mode);
+    return view;
+  };
+  struct Case {
+    const char* name;
+    CGRect frame;  // of the view with the background, in a 20 x 20 root
+    std::function<std::shared_ptr<UIView>()> over;
+    bool shows;
+  };
+  const CGRect whole{0, 0, 10, 10};
+  const Case cases[] = {
+      {"opaque picture filling it", whole,
+       [&] { return imageView(whole, picture(4, 4, 255), UIViewContentMode::scaleToFill); }, false},
+      {"opaque picture overhanging it", whole,
+       [&] { return imageView(whole, picture(6, 4, 255), UIViewContentMode::scaleAspectFill); }, false},
+      {"opaque view larger than it", whole,
+       [&] {
+         return filledView(CGRect{-3, -3, 16, 16}, UIColor::whiteColor());
+       },
+       false},
+      {"translucent picture", whole,
+       [&] { return imageView(whole, picture(4, 4, 128), UIViewContentMode::scaleToFill); }, true},
+      {"picture fitted inside it", whole,
+       [&] { return imageView(whole, picture(6, 4, 255), UIViewContentMode::scaleAspectFit); }, true},
+      {"smaller view", whole,
+       [&] {
+         return filledView(CGRect{1, 1, 8, 8}, UIColor::whiteColor());
+       },
+       true},
+      {"view without an image", whole, [&] { return imageView(whole, nullptr, UIViewContentMode::scaleToFill); }, true},
+      {"half transparent view", whole,
+       [&] {
+         auto v = filledView(whole, UIColor::whiteColor());
+         v->setAlpha(0.5);
+         return v;
+       },
+       true},
+      {"hidden view", whole,
+       [&] {
+         auto v = filledView(whole, UIColor::whiteColor());
+         v->setHidden(true);
+         return v;
+       },
+       true},
+      // At scale 2 the edges fall on half pixels: the pixels there are partly the background.
+      {"edges across pixels", CGRect{0.25, 0.25, 10, 10},
+       [&] { return imageView(whole, picture(4, 4, 255), UIViewContentMode::scaleToFill); }, true},
+  };
+  for (const auto& c : cases) {
+    imaging::Image drawn[2];
+    const UIColor backgrounds[2] = {UIColor{1, 0, 0, 1}, UIColor{0, 0, 1, 1}};
+    for (int i = 0; i < 2; ++i) {
+      auto root = filledView(CGRect{0, 0, 20, 20}, UIColor::blackColor());
+      auto under = filledView(c.frame, backgrounds[i]);
+      under->addSubview(c.over());
+      root->addSubview(under);
+      drawn[i] = render(root, 2, true);
+    }
+    EXPECT_EQ(drawn[0]->pixels()->bytes != drawn[1]->pixels()->bytes, c.shows) << c.name;
+  }
 }
 
 }  // namespace

@@ -117,7 +117,9 @@ class BoardAccessible : public ::testing::Test {
   // Keys to the window titled `title`, as a person types them; the window takes them in as the
   // loop runs.
   void keys(const std::string& title, const std::string& sequence) {
-    ASSERT_EQ(boardtest::run("xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync"), 0);
+    ASSERT_EQ(
+        boardtest::run("timeout 10 xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync"), 0)
+        << title;
     for (std::size_t at = 0; at < sequence.size();) {
       std::size_t end = sequence.find(' ', at);
       if (end == std::string::npos) end = sequence.size();
@@ -162,7 +164,8 @@ TEST_F(BoardAccessible, EveryTileOfTheDefaultBoardSaysWhatItShows) {
 }
 
 // A tile's name follows what it shows: the Slots widget edited from the keyboard (its menu's
-// first item, a new count typed, Ctrl+Enter) shows five slots and says so.
+// first item, a new count typed, Ctrl+Enter) shows five slots and says so; an edit left with
+// Escape changes neither.
 TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   ASSERT_TRUE(runUntil([&] { return storedWidgets().size() == 4; }, 20));
   GtkWidget* slots = widgetNamed(GTK_WIDGET(window), "Slots-systemSmall");
@@ -174,12 +177,17 @@ TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   keys("Edit Slots", "ctrl+a 5 ctrl+Return");
   EXPECT_TRUE(nameBecomes(slots, "Slots, Small: 5 photos to open in Velora"))
       << nameDiffers(slots, "Slots, Small: 5 photos to open in Velora");
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return storedWidgets()[0]["parameters"] == json{{"slots", 5}};
-      },
-      5))
-      << storedWidgets().dump();
+  auto stored = [&] { return storedWidgets()[0]["parameters"]; };
+  ASSERT_TRUE(runUntil([&] { return stored() == json{{"slots", 5}}; }, 5)) << storedWidgets().dump();
+
+  // Escape leaves the form and changes nothing.
+  keys("Widgets", "Menu Up Up Up Up Return");
+  keys("Edit Slots", "ctrl+a 2 Escape");
+  auto formShown = [] { return boardtest::run("xdotool search --onlyvisible --name '^Edit Slots$' >/dev/null") == 0; };
+  EXPECT_TRUE(runUntil([&] { return !formShown(); }, 5));
+  runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(nameDiffers(slots, "Slots, Small: 5 photos to open in Velora"), "");
+  EXPECT_EQ(stored(), (json{{"slots", 5}}));
 }
 
 }  // namespace

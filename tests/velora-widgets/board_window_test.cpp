@@ -374,8 +374,8 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
 
 // Everything the board does from its keyboard alone: the first widget has the focus, Enter
 // opens its link, Delete removes the focused widget, Menu opens its menu, Ctrl+N the gallery
-// (whose first Add button has the focus, and which closes on adding), Ctrl+W closes a window
-// and Ctrl+Q ends the board.
+// (whose first Add button has the focus, and which closes on adding, or by Ctrl+W or Escape
+// with nothing added), Ctrl+W closes a window and Ctrl+Q ends the board.
 TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}},
               {{"kind", "Counter"}, {"family", "systemSmall"}},
@@ -425,11 +425,14 @@ TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
   EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
   ASSERT_TRUE(focusWindow("Widgets"));
   EXPECT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 10)) << errors();
-  key("ctrl+n");
-  ASSERT_TRUE(focusWindow("Add Widget"));
-  key("ctrl+w");
-  EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5));
-  ASSERT_TRUE(focusWindow("Widgets"));
+  for (const char* closing : {"ctrl+w", "Escape"}) {
+    key("ctrl+n");
+    ASSERT_TRUE(focusWindow("Add Widget"));
+    key(closing);
+    EXPECT_TRUE(waitFor([&] { return !galleryShown(); }, 5)) << closing;
+    ASSERT_TRUE(focusWindow("Widgets"));
+  }
+  EXPECT_EQ(stored(), std::vector<std::string>{"Slots"});
 
   key("ctrl+q");
   int status = -1;
