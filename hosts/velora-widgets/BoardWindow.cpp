@@ -82,6 +82,7 @@ class BoardState {
         model_(options_.boardFile),
         closing_(velora_gtk::Owned<GCancellable>::adopt(g_cancellable_new())) {
     adw_window_title_set_subtitle(window_->heading, ("Library: " + options_.library.string()).c_str());
+    gtk_flow_box_set_sort_func(window_->flow, byPlace, nullptr, nullptr);
     // The library first (made empty on a first start), then the extension that reads it and
     // the watch on it, which needs the library's folder to be there.
     readLibrary([this] { startExtension(); });
@@ -221,6 +222,7 @@ class BoardState {
     for (const auto& kind : kinds_) offered.push_back({kind.kind, kind.families});
     auto problem = model_.load(offered);
     for (const auto& placed : model_.widgets()) addTile(placed);
+    placeTiles();
     sizeToWidgets();
     presentNow();
     if (problem)
@@ -484,30 +486,37 @@ class BoardState {
     int focusSlot = next ? next->slot : 0;
     if (!model_.remove(slot)) return;
     removeTile(slot);
+    placeTiles();
     save();
     if (Tile* focused = tileOf(focusSlot)) gtk_widget_grab_focus(focused->view->widget());
   }
 
   void move(int slot, int by) {
     if (!model_.move(slot, by)) return;
-    relayout();
+    placeTiles();
     save();
     if (Tile* moved = tileOf(slot)) gtk_widget_grab_focus(moved->view->widget());
   }
 
-  void relayout() {
-    // Each tile is held while it is out of the box, so removing it does not end it.
-    std::vector<velora_gtk::Owned<GtkWidget>> held;
-    for (const auto& placed : model_.widgets()) {
-      GtkWidget* view = tiles_.at(placed.slot).view->widget();
-      held.push_back(velora_gtk::Owned<GtkWidget>::ref(view));
-      gtk_flow_box_remove(window_->flow, gtk_widget_get_parent(view));
-    }
-    for (const auto& placed : model_.widgets()) {
-      GtkWidget* view = tiles_.at(placed.slot).view->widget();
-      gtk_flow_box_append(window_->flow, view);
-      gtk_widget_set_focusable(gtk_widget_get_parent(view), FALSE);
-    }
+  // Puts the tiles in the board's order and tells each whether it is the first or the last,
+  // for its Move Earlier and Move Later. The tiles stay in their cells (taken out, a tile
+  // would lose its menu's actions); the flow box sorts the cells by each tile's place.
+  void placeTiles() {
+    const auto& widgets = model_.widgets();
+    for (std::size_t index = 0; index < widgets.size(); ++index)
+      if (Tile* tile = tileOf(widgets[index].slot)) {
+        g_object_set_data(G_OBJECT(tile->view->widget()), kPlaceKey, GINT_TO_POINTER(static_cast<int>(index)));
+        tile->view->setPlace(index == 0, index + 1 == widgets.size());
+      }
+    gtk_flow_box_invalidate_sort(window_->flow);
+  }
+
+  static constexpr const char* kPlaceKey = "velora-board-place";
+  static int byPlace(GtkFlowBoxChild* a, GtkFlowBoxChild* b, gpointer) {
+    auto place = [](GtkFlowBoxChild* cell) {
+      return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(gtk_flow_box_child_get_child(cell)), kPlaceKey));
+    };
+    return place(a) - place(b);
   }
 
   void removeFocused() {
@@ -550,6 +559,7 @@ class BoardState {
     auto slot = model_.add(BoardWidget{kind, family, nlohmann::json::object()});
     if (!slot) return showMessage(slot.error().message);
     addTile(*model_.find(*slot));
+    placeTiles();
     save();
     gtk_widget_grab_focus(tiles_.at(*slot).view->widget());
   }

@@ -190,6 +190,11 @@ void WidgetTile::popUpMenu() {
   gtk_popover_popup(menu);
 }
 
+void WidgetTile::setPlace(bool first, bool last) {
+  gtk_widget_action_set_enabled(area_.get(), "tile.earlier", !first);
+  gtk_widget_action_set_enabled(area_.get(), "tile.later", !last);
+}
+
 void WidgetTile::showEntryAt(double now) {
   std::size_t chosen = 0;
   for (std::size_t index = 0; index < entries_.size(); ++index)

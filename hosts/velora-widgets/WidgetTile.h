@@ -51,6 +51,9 @@ class WidgetTile {
   // The widget's own link of the shown entry, else its first photo's; none on a card.
   std::optional<std::string> mainLink() const;
   void popUpMenu();
+  // Where the tile stands on the board: Move Earlier is offered unless it is the first, Move
+  // Later unless it is the last.
+  void setPlace(bool first, bool last);
   // Opens the link under (x, y), in points from the tile's top left corner, if any.
   void clicked(double x, double y);
   const Handlers& handlers() const { return handlers_; }

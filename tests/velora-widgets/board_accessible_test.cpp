@@ -11,8 +11,10 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BoardProcess.h"
 #include "BoardWindow.h"
@@ -52,6 +54,26 @@ GtkWidget* widgetNamed(GtkWidget* root, const std::string& name) {
   std::vector<GtkWidget*> found;
   collect(root, name, found);
   return found.size() == 1 ? found.front() : nullptr;
+}
+
+// Whether the item labelled `label` in the context menu of `tile` can be chosen, as a person
+// sees it (greyed out or not); nullopt when the menu has no such item.
+std::optional<bool> menuItemOffered(GtkWidget* tile, const std::string& label) {
+  std::vector<GtkWidget*> pending = {tile};
+  while (!pending.empty()) {
+    GtkWidget* widget = pending.back();
+    pending.pop_back();
+    if (std::string(G_OBJECT_TYPE_NAME(widget)) == "GtkModelButton") {
+      char* text = nullptr;
+      g_object_get(widget, "text", &text, nullptr);
+      bool same = text && label == text;
+      g_free(text);
+      if (same) return gtk_widget_is_sensitive(widget);
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+      pending.push_back(child);
+  }
+  return std::nullopt;
 }
 
 // The tile's accessible name differs from `expected`: what it is instead; empty when it is
@@ -164,7 +186,7 @@ TEST_F(BoardAccessible, EveryTileOfTheDefaultBoardSaysWhatItShows) {
 }
 
 // A tile's name follows what it shows: the Slots widget edited from the keyboard (its menu's
-// first item, a new count typed, Ctrl+Enter) shows five slots and says so; an edit left with
+// Edit Widget by its mnemonic, a new count typed, Ctrl+Enter) shows five slots and says so; an edit left with
 // Escape changes neither.
 TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   ASSERT_TRUE(runUntil([&] { return storedWidgets().size() == 4; }, 20));
@@ -173,7 +195,7 @@ TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   ASSERT_TRUE(nameBecomes(slots, "Slots, Small: 3 photos to open in Velora")) << nameDiffers(slots, "");
   ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), slots);
 
-  keys("Widgets", "Menu Up Up Up Up Return");
+  keys("Widgets", "Menu e");
   keys("Edit Slots", "ctrl+a 5 ctrl+Return");
   EXPECT_TRUE(nameBecomes(slots, "Slots, Small: 5 photos to open in Velora"))
       << nameDiffers(slots, "Slots, Small: 5 photos to open in Velora");
@@ -181,13 +203,61 @@ TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   ASSERT_TRUE(runUntil([&] { return stored() == json{{"slots", 5}}; }, 5)) << storedWidgets().dump();
 
   // Escape leaves the form and changes nothing.
-  keys("Widgets", "Menu Up Up Up Up Return");
+  keys("Widgets", "Menu e");
   keys("Edit Slots", "ctrl+a 2 Escape");
   auto formShown = [] { return boardtest::run("xdotool search --onlyvisible --name '^Edit Slots$' >/dev/null") == 0; };
   EXPECT_TRUE(runUntil([&] { return !formShown(); }, 5));
   runUntil([] { return false; }, 0.5);
   EXPECT_EQ(nameDiffers(slots, "Slots, Small: 5 photos to open in Velora"), "");
   EXPECT_EQ(stored(), (json{{"slots", 5}}));
+}
+
+// A tile's menu offers only the moves it can make: not Move Earlier on the first tile, not
+// Move Later on the last; after a move from the keyboard each tile offers what its new place
+// allows.
+TEST_F(BoardAccessible, ATilesMenuOffersOnlyTheMovesItsPlaceAllows) {
+  ASSERT_TRUE(runUntil([&] { return storedWidgets().size() == 4; }, 20));
+  auto kinds = [&] {
+    std::vector<std::string> order;
+    for (const auto& widget : storedWidgets()) order.push_back(widget["kind"]);
+    return order;
+  };
+  auto expectOffers = [&](const std::string& when) {
+    json widgets = storedWidgets();
+    for (std::size_t index = 0; index < widgets.size(); ++index) {
+      std::string name = widgets[index]["kind"].get<std::string>() + "-" + widgets[index]["family"].get<std::string>();
+      GtkWidget* tile = widgetNamed(GTK_WIDGET(window), name);
+      ASSERT_NE(tile, nullptr) << name;
+      EXPECT_EQ(menuItemOffered(tile, "Move Earlier"), std::optional<bool>(index > 0)) << when << ": " << name;
+      EXPECT_EQ(menuItemOffered(tile, "Move Later"), std::optional<bool>(index + 1 < widgets.size()))
+          << when << ": " << name;
+    }
+  };
+  expectOffers("at start");
+  ASSERT_EQ(kinds(), (std::vector<std::string>{"Slots", "Hangs", "Slow", "Counter"}));
+
+  // The first tile has the focus: its menu's Move Later (by its mnemonic) takes it one on, and
+  // it keeps the focus; the same for the last tile moved earlier.
+  using Order = std::vector<std::string>;
+  keys("Widgets", "Menu l");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return kinds() == Order{"Hangs", "Slots", "Slow", "Counter"};
+      },
+      5))
+      << storedWidgets().dump();
+  expectOffers("after moving the first later");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), widgetNamed(GTK_WIDGET(window), "Slots-systemSmall"));
+  gtk_widget_grab_focus(widgetNamed(GTK_WIDGET(window), "Counter-accessoryRectangular"));
+  keys("Widgets", "Menu m");
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return kinds() == Order{"Hangs", "Slots", "Counter", "Slow"};
+      },
+      5))
+      << storedWidgets().dump();
+  expectOffers("after moving the last earlier");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), widgetNamed(GTK_WIDGET(window), "Counter-accessoryRectangular"));
 }
 
 }  // namespace

@@ -349,15 +349,13 @@ TEST_F(BoardWindow, AddAndRemoveAWidget) {
   std::optional<std::pair<int, int>> counterAt;
   ASSERT_TRUE(waitFor([&] { return (counterAt = find(screenshot(), *counter)).has_value(); }, 20)) << errors();
 
-  // Remove the Counter (its menu's last item), then add Slots from the gallery: the header's
+  // Remove the Counter (its menu's Remove Widget, by its mnemonic), then add Slots from the gallery: the header's
   // + button, then the first "Add Widget" (Slots, in its first family), found as the first
   // pixel of the suggested-action colour, from its top left corner inwards.
   run("xdotool mousemove " + std::to_string(counterAt->first + 40) + " " + std::to_string(counterAt->second + 40) +
       " click 3");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  run("xdotool key Up");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run("xdotool key Return");
+  run("xdotool key r");
   ASSERT_TRUE(waitFor([&] { return json::parse(slurp(boardFile()))["widgets"].empty(); }, 10)) << errors();
 
   run("xdotool mousemove 28 28 click 1");
@@ -406,14 +404,12 @@ TEST_F(BoardWindow, DrivenByTheKeyboardAlone) {
       << errors();
   key("Delete");
   ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Counter", "Plain"}; }, 10)) << errors();
-  // The focus went on to the Counter; its menu's last item removes it.
+  // The focus went on to the Counter; its menu's Remove Widget (by its mnemonic) removes it.
   key("Menu");
-  key("Up");
-  key("Return");
+  key("r");
   ASSERT_TRUE(waitFor([&] { return stored() == std::vector<std::string>{"Plain"}; }, 10)) << errors();
   key("shift+F10");
-  key("Up");
-  key("Return");
+  key("r");
   ASSERT_TRUE(waitFor([&] { return stored().empty(); }, 10)) << errors();
 
   // Adding closes the gallery; Ctrl+W closes it too.
