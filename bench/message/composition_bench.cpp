@@ -4,10 +4,10 @@
 // each path's mean over the encode's.
 //
 // Memory counters, in MB: rss_before_MB is the process's resident size when a measure starts
-// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views,
-// the context buffer kept for the next shot), after the heap has given back what earlier
-// work freed (malloc_trim), so that path_peak_MB, the process's peak resident size while the
-// measure runs (VmHWM reset at its start), shows what the path itself needs on top.
+// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views),
+// after the heap has given back what earlier work freed (malloc_trim), so that path_peak_MB,
+// the process's peak resident size while the measure runs (VmHWM reset at its start), shows
+// what the path itself needs on top.
 //
 // The headline, "FreshFrame", shoots with a live GStreamer camera (1280 x 720 at 30 frames a
 // second, cut to a 540 x 720 portrait picture), each shot on a frame no shot used before, as
