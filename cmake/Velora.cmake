@@ -51,6 +51,8 @@ function(velora_hidden_symbols target)
     VISIBILITY_INLINES_HIDDEN ON)
   target_link_options(${target} PRIVATE LINKER:--version-script=${VELORA_LIBRARY_SYMBOLS})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELORA_LIBRARY_SYMBOLS})
+  # tests/exports checks what each one exports.
+  set_property(GLOBAL APPEND PROPERTY VELORA_HIDDEN_SYMBOL_TARGETS ${target})
 endfunction()
 set(VELORA_LIBRARY_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/LibrarySymbols.map)
 

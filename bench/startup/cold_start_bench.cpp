@@ -17,6 +17,9 @@
 //                      the packet received, the first entry mapped and read
 // It also reports, for the running process, the shared objects it maps (/proc/PID/maps) and its
 // proportional set size (/proc/PID/smaps_rollup).
+// The view library loads its drawing library (Cairo, Pango, fontconfig) the first time a tree is
+// laid out or drawn: since that version its loading is part of the first request's phases, no
+// longer of exec and linking.
 //
 // Usage: cold_start_bench --library DIR [--runs N] [--kind K] [--family F] [--scale S]
 #include <fcntl.h>

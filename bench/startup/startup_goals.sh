@@ -11,6 +11,8 @@
 # command ran as `taskset -c CORE program`, which added taskset's own start (about 1 ms) to every
 # figure, djpeg's too. The shared objects of the desktop programs' --help are listed beside
 # the tools' (no goal of their own: the board's running process has one, board_footprint.sh).
+# messages-host's row is a shot on a virtual camera (the camera extension in its compact
+# presentation, the shutter tapped), added in this version.
 # The --help runs go in rounds, every program a few runs each round, the order turned from round
 # to round, so that a burst of load on the shared machine falls on all of them; until this
 # version hyperfine ran all of one program's runs, then the next's.
@@ -80,6 +82,8 @@ echo "  lut sheet                $(objects "$bin/lut" sheet "$scratch/import/pho
 echo "  widget-host list         $(objects "$bin/widget-host" list "$scratch/prefix/lib/velora/extensions/Velora-widget.so")"
 echo "  widget-host render       $(objects "$bin/widget-host" render "$scratch/prefix/lib/velora/extensions/Velora-widget.so" \
   --library "$library" --kind Velora_widget --family systemSmall --out "$scratch/render")"
+echo "  messages-host shot       $(cd "$scratch" && objects "$bin/messages-host" --camera back=scene \
+  "camera-access grant" "present compact" "tap shutter")"
 for program in velora-messages velora-widgets velora-open; do
   printf '  %-24s %s\n' "$program --help" "$(objects "$bin/$program" --help)"
 done
