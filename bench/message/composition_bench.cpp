@@ -4,10 +4,10 @@
 // each path's mean over the encode's.
 //
 // Memory counters, in MB: rss_before_MB is the process's resident size when a measure starts
-// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views,
-// the context buffer kept for the next shot), after the heap has given back what earlier
-// work freed (malloc_trim), so that path_peak_MB, the process's peak resident size while the
-// measure runs (VmHWM reset at its start), shows what the path itself needs on top.
+// (libraries, the bundle, the camera's picture and its last photo, the canvas's image views),
+// after the heap has given back what earlier work freed (malloc_trim), so that path_peak_MB,
+// the process's peak resident size while the measure runs (VmHWM reset at its start), shows
+// what the path itself needs on top.
 //
 // The headline, "FreshFrame", shoots with a live GStreamer camera (1280 x 720 at 30 frames a
 // second, cut to a 540 x 720 portrait picture), each shot on a frame no shot used before, as
@@ -20,7 +20,9 @@
 //
 // Both sides of the ratio meet the picture as the shot does: the encode alone is given a
 // picture composed just before each run (outside its measure), not one picture encoded over
-// and over. The shots run on the system clock (the set-up alone on a fixed one), so the main
+// and over, and each of its runs, like each shot, follows a new frame of the live camera, so
+// that the camera's own work (a frame every 33 ms) falls on both measures alike when they
+// share one core. The shots run on the system clock (the set-up alone on a fixed one), so the main
 // loop waits for the queues' hand-over as a host's does rather than polling them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -164,6 +166,11 @@ struct Setup {
     controller->myButtonScatta->sendActionsForControlEvents(ui::UIControlEventTouchUpInside);
     dispatch::MainLoop::runUntil([&] { return conversation->attachments().size() > before; }, 10);
   }
+  // Returns once the camera in use has delivered a frame after the call.
+  void waitForNewFrame() {
+    for (auto seen = camera->frameCount(); camera->frameCount() == seen;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // Lets the extension finish what follows an insertion (its compact request and layout).
   void settle() {
     dispatch::MainLoop::runFor(0.001);
@@ -189,8 +196,7 @@ void BM_ShutterToAttachment_FreshFrame(benchmark::State& state) {
   long shots = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (auto seen = s.camera->frameCount(); s.camera->frameCount() == seen;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.waitForNewFrame();
     state.ResumeTiming();
     auto start = Clock::now();
     s.shoot();
@@ -247,6 +253,8 @@ void BM_ShutterToAttachment_NewPicture(benchmark::State& state) {
 void BM_EncodeComposedPictureOnly(benchmark::State& state) {
   auto& s = setup();
   foundation::LogCapture quiet;
+  s.useCamera(capture::AVCaptureDevicePositionBack);
+  s.settle();
   auto& canvas = s.controller->myViewBgImageConLogoDaSalvare;
   auto picture = s.controller->imageWithView(canvas);
   state.counters["width"] = picture->pixelWidth();
@@ -257,8 +265,11 @@ void BM_EncodeComposedPictureOnly(benchmark::State& state) {
   double total = 0;
   long runs = 0;
   for (auto _ : state) {
-    // A picture just composed, as the shot's encode gets it (the last one let go first).
+    // A picture just composed, as the shot's encode gets it (the last one let go first),
+    // after a new frame of the live camera, as each shot is taken: the camera's streaming
+    // thread meets both measures the same way.
     state.PauseTiming();
+    s.waitForNewFrame();
     picture.reset();
     picture = s.controller->imageWithView(canvas);
     state.ResumeTiming();

@@ -155,8 +155,16 @@ void overRow(const std::uint8_t* source, std::uint8_t* target, std::size_t pixel
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(t, _mm_xor_si128(alpha, full)), half), spread);
   };
+  const __m128i ones = _mm_set1_epi8(-1);
   for (; i + 4 <= pixels; i += 4) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+    // Four clear pixels leave the target as it is, four opaque ones replace it (what the sum
+    // below gives too), without reading it.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xFFFF) continue;
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4 * i), s);
+      continue;
+    }
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + 4 * i));
     const __m128i kept = _mm_packus_epi16(through(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(t, zero)),
                                           through(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(t, zero)));

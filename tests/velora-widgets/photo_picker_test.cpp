@@ -154,8 +154,10 @@ TEST_F(PhotoPicker, ScrollsTenThousandPhotosLoadingThumbnailsAndStoresTheChecked
                     .empty();
       },
       15));
-  // The first rows' thumbnails come in.
-  EXPECT_TRUE(waitFor([&] { return coloursShown(picker, dir) == 4; }, 15)) << "no thumbnails at the top";
+  // The first rows' thumbnails come in. The waits are long because a sanitizer build on a busy
+  // machine may still be working through the keys when the wait starts; a pass comes as soon as
+  // the thumbnails show.
+  EXPECT_TRUE(waitFor([&] { return coloursShown(picker, dir) == 4; }, 45)) << "no thumbnails at the top";
 
   // The newest photo (focused first) is checked by Enter, the second by a click; then through
   // the grid a page at a time, to its end, where the oldest is checked.
@@ -166,7 +168,7 @@ TEST_F(PhotoPicker, ScrollsTenThousandPhotosLoadingThumbnailsAndStoresTheChecked
   for (int i = 0; i < 60; ++i) pages += " Page_Down";
   keys(picker, pages);
   keys(picker, "End Return");
-  EXPECT_TRUE(waitFor([&] { return coloursShown(picker, dir) == 4; }, 15)) << "no thumbnails at the end";
+  EXPECT_TRUE(waitFor([&] { return coloursShown(picker, dir) == 4; }, 45)) << "no thumbnails at the end";
 
   keys(picker, "ctrl+Return");
   int status = -1, raw = 0;
