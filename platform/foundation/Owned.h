@@ -43,6 +43,7 @@ class Owned {
   ~Owned() { reset(); }
 
   T* get() const { return object_; }
+  T* operator->() const { return object_; }  // for objects whose struct has public fields
   explicit operator bool() const { return object_ != nullptr; }
   // Drops the reference now.
   void reset() {

@@ -39,17 +39,18 @@ VipsImagePtr load(DecodedFormat format, VipsSource* source) {
       status = vips_tiffload_source(source, &image, "access", kAccess, "fail_on", kFailOn, nullptr);
       break;
   }
-  if (status != 0) return nullptr;
-  return VipsImagePtr(image);
+  if (status != 0) return {};
+  return VipsImagePtr::adopt(image);
 }
 
 // Null when the picture cannot be opened, with libvips' error recorded. A file is opened through
 // a source, not vips_image_new_from_file: its name is never parsed for loader options
 // ("photo[shrink=2].jpg" is just a name).
 VipsImagePtr open(DecodedFormat format, const detail::EncodedPicture& picture) {
-  VipsSourcePtr source(picture.bytes.empty() ? vips_source_new_from_file(picture.file.c_str())
-                                             : vips_source_new_from_memory(picture.bytes.data(), picture.bytes.size()));
-  if (!source) return nullptr;
+  auto source = VipsSourcePtr::adopt(picture.bytes.empty()
+                                         ? vips_source_new_from_file(picture.file.c_str())
+                                         : vips_source_new_from_memory(picture.bytes.data(), picture.bytes.size()));
+  if (!source) return {};
   return load(format, source.get());
 }
 
@@ -68,7 +69,7 @@ template <class Step>
 bool apply(VipsImagePtr& image, Step step) {
   VipsImage* out = nullptr;
   if (step(image.get(), &out) != 0) return false;
-  image.reset(out);
+  image = VipsImagePtr::adopt(out);
   return true;
 }
 
@@ -133,7 +134,7 @@ void fillRow(const std::uint8_t* source, int bands, int width, std::uint8_t* tar
 // copy of the whole picture. False, with libvips' error recorded, when a strip fails.
 bool readInto(VipsImage* image, detail::AreaReducer& reducer) {
   constexpr int kStripRows = 64;
-  std::unique_ptr<VipsRegion, VipsObjectUnref> region(vips_region_new(image));
+  auto region = VipsRegionPtr::adopt(vips_region_new(image));
   if (!region) return false;
   const int bands = image->Bands;
   const int width = image->Xsize, height = image->Ysize;
@@ -204,8 +205,8 @@ Result<ImageMetadata> readMetadata(const std::string& what, DecodedFormat format
 }
 
 bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc) {
-  VipsImagePtr image(vips_image_new_from_memory(pixels.bytes.data(), pixels.bytes.size(), pixels.width, pixels.height,
-                                                4, VIPS_FORMAT_UCHAR));
+  auto image = VipsImagePtr::adopt(vips_image_new_from_memory(pixels.bytes.data(), pixels.bytes.size(), pixels.width,
+                                                              pixels.height, 4, VIPS_FORMAT_UCHAR));
   if (!image) return false;
   image->Type = VIPS_INTERPRETATION_sRGB;
   vips_image_set_blob_copy(image.get(), VIPS_META_ICC_NAME, icc.data(), icc.size());
@@ -214,7 +215,7 @@ bool convertToSRGB(PixelBuffer& pixels, std::span<const std::uint8_t> icc) {
     vips_error_clear();  // as for every decode: a profile lcms cannot use is ignored
     return false;
   }
-  VipsImagePtr out(converted);
+  auto out = VipsImagePtr::adopt(converted);
   std::size_t size = 0;
   void* memory = vips_image_write_to_memory(out.get(), &size);
   const bool whole = memory && size == pixels.bytes.size() && out->Bands == 4;

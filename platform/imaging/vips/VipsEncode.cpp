@@ -50,7 +50,8 @@ Result<Bytes> save(ImageFormat format, const std::uint8_t* samples, int width, i
                    const detail::SaveSettings& settings, const ImageMetadata* metadata) {
   const std::string failure = std::string("cannot encode ") + formatName(format) + ": ";
   const std::size_t length = static_cast<std::size_t>(width) * height * bands;
-  VipsImagePtr image(vips_image_new_from_memory(samples, length, width, height, bands, VIPS_FORMAT_UCHAR));
+  auto image =
+      VipsImagePtr::adopt(vips_image_new_from_memory(samples, length, width, height, bands, VIPS_FORMAT_UCHAR));
   if (!image) return Error{failure + takeVipsError()};
   image->Type = VIPS_INTERPRETATION_sRGB;
   attach(image.get(), metadata);

@@ -3,20 +3,17 @@
 // error, and the module's parts (decoding and encoding through libvips).
 #include <vips/vips.h>
 
-#include <memory>
 #include <string>
 
+#include "foundation/Owned.h"
 #include "imaging/HeavyCodecs.h"
 
 namespace imaging::vipscodecs {
 
-struct VipsObjectUnref {
-  void operator()(void* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-using VipsImagePtr = std::unique_ptr<VipsImage, VipsObjectUnref>;
-using VipsSourcePtr = std::unique_ptr<VipsSource, VipsObjectUnref>;
+// libvips' objects are GObjects: held by the platform's one owning handle.
+using VipsImagePtr = foundation::Owned<VipsImage>;
+using VipsSourcePtr = foundation::Owned<VipsSource>;
+using VipsRegionPtr = foundation::Owned<VipsRegion>;
 
 // Takes (and clears) libvips' error text as one line; `fallback` when libvips recorded none.
 std::string takeVipsError(const char* fallback = "libvips gave no reason");
