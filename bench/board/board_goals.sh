@@ -41,7 +41,7 @@ kb() { grep "^\$2:" /proc/\$1/status | awk '{print \$2}'; }
 child() { pgrep -P \$1 -f "widget-host serve" | head -1; }
 start_board() { # board file, extra options...
   local file=\$1; shift
-  "$BIN/velora-widgets" --board "\$file" --library "$WORK/library" "\$@" 2>"$WORK/stderr" >/dev/null &
+  VELORA_WIDGETS_TRACE=1 "$BIN/velora-widgets" --board "\$file" --library "$WORK/library" "\$@" 2>"$WORK/stderr" >/dev/null &
   echo \$!
 }
 hz=\$(getconf CLK_TCK)

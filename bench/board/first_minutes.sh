@@ -53,7 +53,7 @@ rss() { local sum=\$(grep '^VmRSS:' /proc/\$1/status | awk '{print \$2}'); for c
 start_board() { # the way the desktop starts it: no options, the user's own folders
   env -i HOME="$HOME_DIR" DISPLAY="\$DISPLAY" XAUTHORITY="\${XAUTHORITY:-}" DBUS_SESSION_BUS_ADDRESS="\$DBUS_SESSION_BUS_ADDRESS" \\
     PATH="\$PATH" \\
-    GSK_RENDERER=cairo "\$board" "\$@" 2>>"\$log" >/dev/null &
+    GSK_RENDERER=cairo VELORA_WIDGETS_TRACE=1 "\$board" "\$@" 2>>"\$log" >/dev/null &
   echo \$!
 }
 hz=\$(getconf CLK_TCK)

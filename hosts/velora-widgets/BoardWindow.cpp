@@ -377,8 +377,8 @@ class BoardState {
       tile->view->setStatus("Nothing to show", "The widget's timeline has no entries.");
     } else {
       tile->view->setEntries(std::move(outcome.entries), now());
-      sayShown(*tile, placed->config);
-      if (!tile->firstPixelsSaid) {
+      if (options_.trace) sayShown(*tile, placed->config);
+      if (options_.trace && !tile->firstPixelsSaid) {
         tile->firstPixelsSaid = true;
         sayFirstPixels(*tile, placed->config, outcome.seconds, outcome.drawSeconds);
       }
@@ -387,7 +387,7 @@ class BoardState {
     if (reloadAt) scheduleReload(outcome.slot, *reloadAt);
   }
 
-  // What a widget shows, said in the log when its links change (for measurements: a
+  // With the trace on: what a widget shows, said in the log when its links change (for measurements: a
   // photo shown is a link with the photo's identifier).
   static void sayShown(Tile& tile, const BoardWidget& config) {
     std::string links;
@@ -526,7 +526,7 @@ class BoardState {
   }
 
   void open(const std::string& url) {
-    foundation::Log::diagnosticf("opening %s", url.c_str());
+    if (options_.trace) foundation::Log::diagnosticf("opening %s", url.c_str());
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       showMessage("Cannot open " + url + ": " + (error ? error->message : "no program handles it"));

@@ -28,6 +28,9 @@ struct BoardOptions {
   double speed = 1;
   double timeoutSeconds = 30;
   std::optional<double> extensionIdleSeconds;  // none: widget-host serve's default
+  // The board's trace (VELORA_WIDGETS_TRACE): what each widget shows, when its first pixels
+  // are drawn and each link opened, on the log, for tests and measurements.
+  bool trace = false;
 };
 
 // A new board window of `application`; the application holds it. `options` are copied.

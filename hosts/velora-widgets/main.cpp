@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
       return 2;
     }
 
+  const char* trace = std::getenv("VELORA_WIDGETS_TRACE");
+  options.trace = trace && *trace && std::string(trace) != "0";
   // The folder "Import Pictures" offers: the user's Pictures, from the desktop's user folders.
   if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES)) options.pictures = pictures;
   board_register_resource();

@@ -44,13 +44,14 @@ inline int run(const std::string& command) {
 
 // Starts the board with `arguments` on the folders of `dir`: its configuration in dir/config,
 // its data home in dir/data, its standard output and error in dir/stdout and dir/stderr, with
-// its trace on (VELORA_WIDGETS_TRACE) and GTK drawing with cairo on X11 without the
-// accessibility bus; G_MESSAGES_DEBUG is not passed on. Gives the process id, 0 when it could
-// not start.
-inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std::string>& arguments) {
+// its trace on (VELORA_WIDGETS_TRACE) unless `trace` is false, and GTK drawing with cairo on
+// X11 without the accessibility bus; G_MESSAGES_DEBUG and VELORA_WIDGETS_TRACE are not passed
+// on. Gives the process id, 0 when it could not start.
+inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+                        bool trace = true) {
   std::vector<std::string> command = {VELORA_WIDGETS};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=1",
+  std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=" + std::string(trace ? "1" : "0"),
                                           "XDG_CONFIG_HOME=" + (dir / "config").string(),
                                           "XDG_DATA_HOME=" + (dir / "data").string(),
                                           "GSK_RENDERER=cairo",
@@ -60,7 +61,7 @@ inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std:
   for (char** variable = environ; *variable; ++variable) {
     std::string text = *variable;
     if (text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0) && text.rfind("GSK_RENDERER=", 0) &&
-        text.rfind("G_MESSAGES_DEBUG=", 0))
+        text.rfind("G_MESSAGES_DEBUG=", 0) && text.rfind("VELORA_WIDGETS_TRACE=", 0))
       environment.push_back(text);
   }
   std::vector<char*> argv, envp;

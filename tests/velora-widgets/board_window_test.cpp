@@ -130,7 +130,7 @@ class BoardWindow : public ::testing::Test {
   void startWith(const fs::path& module, const fs::path& library, std::vector<std::string> extra) {
     std::vector<std::string> arguments = {"--module", module.string(), "--library", library.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    pid = boardtest::startBoard(dir, arguments);
+    pid = boardtest::startBoard(dir, arguments, trace);
     ASSERT_GT(pid, 0);
   }
   bool alive() const { return pid > 0 && ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -151,6 +151,7 @@ class BoardWindow : public ::testing::Test {
 
   fs::path dir;
   pid_t pid = 0;
+  bool trace = true;  // the board's trace (VELORA_WIDGETS_TRACE) on
 };
 
 // The board shows each widget with the pixels widget-host draws for the same entry, and a
@@ -222,6 +223,21 @@ TEST_F(BoardWindow, WithoutVerboseOnlyTheBoardsMessagesReachStandardError) {
   start(kTestModule);
   ASSERT_TRUE(waitFor([&] { return errors().find("Slots systemSmall links") != std::string::npos; }, 20)) << errors();
   EXPECT_EQ(errors().find("TimeLine"), std::string::npos) << errors();
+  EXPECT_EQ(slurp(dir / "stdout"), "");
+}
+
+// A person's ordinary use, without the trace or --verbose, writes nothing on standard error:
+// the board drawing its widget and opening its link from the keyboard.
+TEST_F(BoardWindow, OrdinaryUseWritesNothingOnStandardError) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}});
+  auto slots = rendered("Slots", "systemSmall");
+  trace = false;
+  start(kTestModule, {"--now", kNow});
+  ASSERT_TRUE(waitFor([&] { return find(screenshot(), *slots).has_value(); }, 20)) << errors();
+  ASSERT_EQ(run("xdotool search --sync --onlyvisible --name '^Widgets$' windowfocus --sync"), 0);
+  run("xdotool key Return");
+  ASSERT_TRUE(waitFor([&] { return slurp(dir / "opened").find("test://slots") != std::string::npos; }, 10)) << errors();
+  EXPECT_EQ(errors(), "");
   EXPECT_EQ(slurp(dir / "stdout"), "");
 }
 
