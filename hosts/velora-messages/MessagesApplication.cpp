@@ -89,18 +89,18 @@ void activate(GApplication* application, gpointer data) {
       running.window ? running.window->name() : running.options.conversation.value_or(kDefaultConversation));
 }
 
-// This start found the application running: hand the conversation over, or raise it.
-int handOver(GApplication* application, const ApplicationOptions& options) {
+// This start found the application running: hand the conversation over, and raise it.
+// g_application_run sends the raising (the running window's activate) and leaves the bus
+// properly; an application registered and dropped without it warns on standard error.
+int handOver(GApplication* application, const ApplicationOptions& options, const char* program) {
   if (options.conversation)
     g_action_group_activate_action(G_ACTION_GROUP(application), "open-conversation",
                                    g_variant_new_string(options.conversation->c_str()));
-  else
-    g_application_activate(application);
-  if (GDBusConnection* bus = g_application_get_dbus_connection(application))
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  char* args[] = {const_cast<char*>(program), nullptr};
+  int status = g_application_run(application, 1, args);
   say(options.conversation ? "already running; \"" + *options.conversation + "\" is shown there"
                            : "already running; its window is raised");
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ int runApplication(const ApplicationOptions& options, const char* program) {
     g_clear_error(&error);
     return 1;
   }
-  if (g_application_get_is_remote(application)) return handOver(application, options);
+  if (g_application_get_is_remote(application)) return handOver(application, options, program);
 
   // Only the instance that shows the window loads the extension.
   if (auto set = capture::setCameras(options.cameras.empty() ? std::vector<std::string>{"system"} : options.cameras);

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   cli.add_option("conversation", conversation, "the conversation to open or start (default \"Conversation\")");
   cli.add_option("--camera", o.cameras,
                  "a camera, in listing order (repeat for more): \"system\" (the machine's cameras, the default), "
-                 "\"gst:videotestsrc pattern=ball\" (a GStreamer source), back=FILE, front=scene, or \"none\"")
+                 "\"gst:videotestsrc pattern=ball\" (a GStreamer source), back=FILE, front=scene, or \"none\"; "
+                 "back=gst:... and front=gst:... give a source a side, which the camera switch turns between")
       ->allow_extra_args(false);
   cli.add_option("--camera-access", cameraAccess,
                  "answer the camera question with this instead of asking (grant or refuse; not kept)")

@@ -34,6 +34,8 @@ GtkWidget* fieldFor(const IntentParameter& parameter, const nlohmann::json& valu
     field = gtk_spin_button_new_with_range(parameter.minimum.value_or(0), parameter.maximum.value_or(1000),
                                            parameter.kind == "integer" ? 1 : 0.1);
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(field), value.is_number() ? value.get<double>() : 0);
+    // Enter is "Done" here too (the spin button's text field takes the key).
+    g_object_set(gtk_editable_get_delegate(GTK_EDITABLE(field)), "activates-default", TRUE, nullptr);
   } else if (parameter.kind == "boolean") {
     field = gtk_switch_new();
     gtk_switch_set_active(GTK_SWITCH(field), value.is_boolean() && value.get<bool>());
@@ -77,7 +79,7 @@ static void velora_edit_widget_dialog_class_init(VeloraEditWidgetDialogClass* kl
   auto* widgets = GTK_WIDGET_CLASS(klass);
   gtk_widget_class_set_template_from_resource(widgets, "/org/velora/Widgets/EditWidgetDialog.ui");
   gtk_widget_class_bind_template_child(widgets, VeloraEditWidgetDialog, parameters);
-  // edit.done (Ctrl+Enter, or Enter in a text field) hands the values over and closes the
+  // edit.done (Ctrl+Enter, or Enter in a text or number field) hands the values over and closes the
   // form; Escape closes it and changes nothing.
   gtk_widget_class_install_action(widgets, "edit.done", nullptr, [](GtkWidget* widget, const char*, GVariant*) {
     board::EditForm* form = VELORA_EDIT_WIDGET_DIALOG(widget)->form;

@@ -603,17 +603,25 @@ TEST_F(VeloraMessages, ANewConversationFromTheKeyboard) {
   EXPECT_TRUE(fs::is_directory(w.dir() / "data" / "velora" / "conversations" / "Family"));
 }
 
-// A second start shows its conversation in the first one's window and ends.
+// A second start shows its conversation in the first one's window and ends, saying only that
+// (no warning from leaving the bus).
 TEST_F(VeloraMessages, ASecondStartOpensItsConversationInTheRunningWindow) {
   Window w({"--camera", "none", "--camera-access", "grant"});
   w.layout("compact");
-  pid_t second = spawn({VELORA_MESSAGES, "--camera", "none", "Other"});
+  fs::path errors = w.dir() / "second.log";
+  pid_t second = spawn({VELORA_MESSAGES, "--camera", "none", "Other"}, errors.string());
   ASSERT_GT(second, 0);
   int raw = -1;
   EXPECT_TRUE(eventually([&] { return waitpid(second, &raw, WNOHANG) == second; }, 5));
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
   EXPECT_TRUE(eventually([] { return shown("Other"); }, 5));
   EXPECT_FALSE(w.exitStatus(0.2)) << "the first window ended";
+  std::ifstream in(errors);
+  std::vector<std::string> said;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) said.push_back(line);
+  ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+  EXPECT_NE(said[0].find("already running; \"Other\" is shown there"), std::string::npos) << said[0];
 }
 
 // Started by D-Bus activation, the program shows no window until the desktop asks it for a

@@ -186,8 +186,8 @@ TEST_F(BoardAccessible, EveryTileOfTheDefaultBoardSaysWhatItShows) {
 }
 
 // A tile's name follows what it shows: the Slots widget edited from the keyboard (its menu's
-// Edit Widget by its mnemonic, a new count typed, Ctrl+Enter) shows five slots and says so; an edit left with
-// Escape changes neither.
+// Edit Widget by its mnemonic, a new count typed, Ctrl+Enter, or Enter in the field) shows
+// five slots and says so; an edit left with Escape changes neither.
 TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   ASSERT_TRUE(runUntil([&] { return storedWidgets().size() == 4; }, 20));
   GtkWidget* slots = widgetNamed(GTK_WIDGET(window), "Slots-systemSmall");
@@ -200,6 +200,13 @@ TEST_F(BoardAccessible, ATilesNameFollowsAParameterEdit) {
   EXPECT_TRUE(nameBecomes(slots, "Slots, Small: 5 photos to open in Velora"))
       << nameDiffers(slots, "Slots, Small: 5 photos to open in Velora");
   auto stored = [&] { return storedWidgets()[0]["parameters"]; };
+  ASSERT_TRUE(runUntil([&] { return stored() == json{{"slots", 5}}; }, 5)) << storedWidgets().dump();
+  // Enter in the number field is Done too.
+  keys("Widgets", "Menu e");
+  keys("Edit Slots", "ctrl+a 4 Return");
+  ASSERT_TRUE(runUntil([&] { return stored() == json{{"slots", 4}}; }, 5)) << storedWidgets().dump();
+  keys("Widgets", "Menu e");
+  keys("Edit Slots", "ctrl+a 5 ctrl+Return");
   ASSERT_TRUE(runUntil([&] { return stored() == json{{"slots", 5}}; }, 5)) << storedWidgets().dump();
 
   // Escape leaves the form and changes nothing.
