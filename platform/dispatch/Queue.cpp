@@ -82,6 +82,11 @@ std::thread::id gMainThread;
 struct Registry {
   foundation::Mutex mutex;
   std::vector<std::weak_ptr<Queue::State>> states GUARDED_BY(mutex);
+  // Serial queues falling quiet, counted while waitForSerialQueues waits for them.
+  foundation::Mutex quietMutex;
+  std::condition_variable quietWake;
+  std::uint64_t quietings GUARDED_BY(quietMutex) = 0;
+  std::atomic<int> quietWaiters{0};
 
   Registry() {
     Clock::addObserver([this] {
@@ -108,16 +113,35 @@ struct Registry {
     }
   }
   // Waits (real time, bounded) until no serial queue has work ready or running, so that a
-  // set clock moves on only once what is due now has run.
+  // set clock moves on only once what is due now has run. Woken by fellQuiet(), not by polling.
   void waitForSerialQueues() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    quietWaiters.fetch_add(1);
     for (;;) {
+      std::uint64_t seen = 0;
+      {
+        MutexLock lock(quietMutex);
+        seen = quietings;
+      }
       bool quiet = true;
       for (auto& state : live())
         if (!state->isMain && !state->quiet()) quiet = false;
-      if (quiet || std::chrono::steady_clock::now() > deadline) return;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (quiet) break;
+      // A queue that falls quiet after the look above has counted itself since `seen`.
+      MutexLock lock(quietMutex);
+      if (!quietWake.wait_until(lock.native(), deadline, [&]() REQUIRES(quietMutex) { return quietings != seen; }))
+        break;
     }
+    quietWaiters.fetch_sub(1);
+  }
+  // Called by a serial queue's worker when it has nothing ready and nothing running. Costs one
+  // atomic read unless waitForSerialQueues is waiting: a worker that reads no waiter went quiet
+  // before the waiter looked at its queue (both go through the queue's mutex), so none is missed.
+  void fellQuiet() {
+    if (quietWaiters.load() == 0) return;
+    MutexLock lock(quietMutex);
+    ++quietings;
+    quietWake.notify_all();
   }
   std::optional<double> earliestDue() {
     std::optional<double> earliest;
@@ -154,6 +178,7 @@ void workerLoop(std::shared_ptr<Queue::State> state) {
       state->running = false;
       continue;
     }
+    registry().fellQuiet();
     if (state->released) return;
     // A set clock reaches a due time only when it is set, which wakes this thread; a running
     // one gets there in real time at its own speed.
