@@ -113,8 +113,12 @@ int main(int argc, char** argv) {
 
   const char* trace = std::getenv("VELORA_WIDGETS_TRACE");
   options.trace = trace && *trace && std::string(trace) != "0";
-  // The folder "Import Pictures" offers: the user's Pictures, from the desktop's user folders.
-  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES)) options.pictures = pictures;
+  // The folder "Import Pictures" offers: the user's Pictures, from the desktop's user folders;
+  // without them (no user-dirs.dirs), their default, ~/Pictures.
+  if (const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES))
+    options.pictures = pictures;
+  else
+    options.pictures = std::filesystem::path(g_get_home_dir()) / "Pictures";
   board_register_resource();
   return board::runBoardApplication(options, service, argv[0]);
 }

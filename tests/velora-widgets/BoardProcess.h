@@ -46,9 +46,10 @@ inline int run(const std::string& command) {
 // its data home in dir/data, its standard output and error in dir/stdout and dir/stderr, with
 // its trace on (VELORA_WIDGETS_TRACE) unless `trace` is false, and GTK drawing with cairo on
 // X11 without the accessibility bus; G_MESSAGES_DEBUG and VELORA_WIDGETS_TRACE are not passed
-// on. Gives the process id, 0 when it could not start.
-inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                        bool trace = true) {
+// on; `extraEnvironment` ("NAME=value") is set too, over what this process has. Gives the
+// process id, 0 when it could not start.
+inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std::string>& arguments, bool trace = true,
+                        const std::vector<std::string>& extraEnvironment = {}) {
   std::vector<std::string> command = {VELORA_WIDGETS};
   command.insert(command.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment = {"VELORA_WIDGETS_TRACE=" + std::string(trace ? "1" : "0"),
@@ -58,8 +59,13 @@ inline pid_t startBoard(const std::filesystem::path& dir, const std::vector<std:
                                           "GDK_BACKEND=x11",
                                           "GTK_A11Y=none",
                                           "NO_AT_BRIDGE=1"};
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
   for (char** variable = environ; *variable; ++variable) {
     std::string text = *variable;
+    bool replaced = false;
+    for (const auto& extra : extraEnvironment)
+      if (text.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0) replaced = true;
+    if (replaced) continue;
     if (text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0) && text.rfind("GSK_RENDERER=", 0) &&
         text.rfind("G_MESSAGES_DEBUG=", 0) && text.rfind("VELORA_WIDGETS_TRACE=", 0))
       environment.push_back(text);

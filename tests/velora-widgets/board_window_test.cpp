@@ -130,7 +130,7 @@ class BoardWindow : public ::testing::Test {
   void startWith(const fs::path& module, const fs::path& library, std::vector<std::string> extra) {
     std::vector<std::string> arguments = {"--module", module.string(), "--library", library.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    pid = boardtest::startBoard(dir, arguments, trace);
+    pid = boardtest::startBoard(dir, arguments, trace, environment);
     ASSERT_GT(pid, 0);
   }
   bool alive() const { return pid > 0 && ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -151,7 +151,8 @@ class BoardWindow : public ::testing::Test {
 
   fs::path dir;
   pid_t pid = 0;
-  bool trace = true;  // the board's trace (VELORA_WIDGETS_TRACE) on
+  bool trace = true;                     // the board's trace (VELORA_WIDGETS_TRACE) on
+  std::vector<std::string> environment;  // more for the board's environment ("NAME=value")
 };
 
 // The board shows each widget with the pixels widget-host draws for the same entry, and a
@@ -520,6 +521,20 @@ TEST_F(BoardWindow, AFirstStartWithNothingMakesALibraryAndImportsThePictures) {
   writePhoto(pictures / "later.jpg", 220);
   EXPECT_TRUE(waitFor([&] { return imagesIn(library) == 4; }, 20)) << errors();
   EXPECT_TRUE(alive());
+}
+
+// Without the desktop's user folders (no user-dirs.dirs), "Import Pictures" imports their
+// default, ~/Pictures, instead of asking for a folder.
+TEST_F(BoardWindow, WithoutUserFoldersImportPicturesImportsTheHomePictures) {
+  fs::path home = dir / "home";
+  fs::create_directories(home / "Pictures");
+  writePhoto(home / "Pictures" / "only.jpg", 120);
+  environment = {"HOME=" + home.string()};
+  start(kTestModule);
+  ASSERT_EQ(run("xdotool search --sync --onlyvisible --name '^Widgets$' windowfocus --sync"), 0) << errors();
+  run("xdotool key ctrl+shift+o");
+  EXPECT_TRUE(waitFor([&] { return imagesIn(dir / "library") == 1; }, 30)) << errors();
+  EXPECT_NE(run("xdotool search --onlyvisible --name '^Import a Folder$' >/dev/null"), 0) << "a folder was asked for";
 }
 
 }  // namespace
