@@ -592,7 +592,7 @@ class BoardState {
   }
 
   void askForPhotoAccess() {
-    askPhotoAccess(gtkWindow(), options_.library, [this](const std::string& outcome) {
+    askPhotoAccess(gtkWindow(), options_.library, library_.status != 0, [this](const std::string& outcome) {
       if (!outcome.empty()) showMessage(outcome);
       readLibrary();
       reloadAll();

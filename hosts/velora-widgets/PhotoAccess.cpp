@@ -22,7 +22,7 @@ std::string store(const std::filesystem::path& folder, int status) { return stor
 
 }  // namespace
 
-void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answered answered) {
+void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, bool askedBefore, Answered answered) {
   GtkWidget* dialog =
       adw_message_dialog_new(parent, "“Velora” Would Like to Access Your Photos",
                              ("The widgets show photos from the library " + folder.string() +
@@ -34,12 +34,13 @@ void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, Answ
   adw_message_dialog_set_response_appearance(ADW_MESSAGE_DIALOG(dialog), "full", ADW_RESPONSE_SUGGESTED);
   adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "full");
   gtk_window_set_title(GTK_WINDOW(dialog), "Photo Access");
-  adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "deny");
+  adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), askedBefore ? "keep" : "deny");
   auto* prompt = new Prompt{folder, std::move(answered)};
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](AdwMessageDialog* shown, const char* response, gpointer data) {
         auto* asked = static_cast<Prompt*>(data);
         std::string choice = response;
+        if (choice == "keep") return;
         if (choice == "select")
           pickPhotos(gtk_window_get_transient_for(GTK_WINDOW(shown)), asked->folder, asked->answered);
         else

@@ -11,8 +11,10 @@
 namespace board {
 
 // Asks, stores the answer (off the UI thread) and calls `answered` on the UI thread with a
-// message for the person (empty when there is nothing to say).
-void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder,
+// message for the person (empty when there is nothing to say). Closed without an answer
+// (Escape), the first question is "Don't Allow"; a question `askedBefore` (the library holds an
+// answer) changes nothing and calls nothing.
+void askPhotoAccess(GtkWindow* parent, const std::filesystem::path& folder, bool askedBefore,
                     std::function<void(const std::string& message)> answered);
 
 }  // namespace board

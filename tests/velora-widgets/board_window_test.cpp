@@ -537,4 +537,25 @@ TEST_F(BoardWindow, WithoutUserFoldersImportPicturesImportsTheHomePictures) {
   EXPECT_NE(run("xdotool search --onlyvisible --name '^Import a Folder$' >/dev/null"), 0) << "a folder was asked for";
 }
 
+// The access question asked again from the menu (Photo Access, by its mnemonic) and closed
+// with Escape leaves the access as it was.
+TEST_F(BoardWindow, AccessAskedAgainAndClosedStaysAsItWas) {
+  writeBoard({{{"kind", "Slots"}, {"family", "systemSmall"}}});
+  start(kTestModule, {"--now", kNow});
+  auto shown = [&] { return run("xdotool search --onlyvisible --name '^Photo Access$' >/dev/null") == 0; };
+  ASSERT_EQ(run("xdotool search --sync --onlyvisible --name '^Widgets$' windowfocus --sync"), 0) << errors();
+  run("xdotool key F10");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  run("xdotool key h");
+  ASSERT_TRUE(waitFor(shown, 10)) << errors();
+  ASSERT_EQ(run("xdotool search --sync --onlyvisible --name '^Photo Access$' windowfocus --sync"), 0);
+  run("xdotool key Escape");
+  ASSERT_TRUE(waitFor([&] { return !shown(); }, 5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto library = photos::Library::open(dir / "library", photos::Library::OpenMode::existing);
+  ASSERT_TRUE(library.ok());
+  EXPECT_EQ((*library)->authorizationStatus().value(), 3);
+  EXPECT_TRUE(alive());
+}
+
 }  // namespace
