@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <CLI/CLI.hpp>
+#include <clocale>
 #include <cstdio>
 
 #include "ExtensionPaths.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-void tell(const std::string& message) { foundation::Log::diagnosticf("velora-open: %s", message.c_str()); }
+void tell(const std::string& message) { foundation::Log::diagnostic(message); }
 
 // The link opened and saved in this process, without the desktop application.
 int saveWithoutWindow(const std::string& uri, const opener::ApplicationOptions& options, const std::string& save) {
@@ -47,6 +48,9 @@ int saveWithoutWindow(const std::string& uri, const opener::ApplicationOptions& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The person's locale, as GTK would set it, so GLib writes the messages in its character set
+  // with a window or without.
+  std::setlocale(LC_ALL, "");
   CLI::App app{"Opens a Velora link (Velora://ID_LOOK_INDEX): the photo it names, under its look, at full size."};
   std::string uri, library, module, save;
   bool service = false, verbose = false;
@@ -63,6 +67,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The program's lines, and the extension's (only with --verbose), go through GLib's log (the
+  // journal from the desktop, standard error from a terminal), never to standard output, with
+  // a window or without (--save).
+  foundation::Log::setSink(
+      [](const foundation::LogRecord& record) { velora_gtk::sendToGLibLog("velora-open", record); });
+  velora_gtk::setVerboseLog(verbose);
+  g_log_writer_default_set_use_stderr(TRUE);  // GLib writes info and debug lines to standard output by default
   if (auto started = imaging::start(); !started) {
     tell(opener::sentence(started.error().message));
     return 2;
@@ -72,12 +83,6 @@ int main(int argc, char** argv) {
   options.module = hostcore::extensionModule("Velora-widget", module, argv[0]);
   if (!save.empty()) return uri.empty() ? 2 : saveWithoutWindow(uri, options, save);
 
-  // The desktop application's lines, and the extension's, go through GLib's log (the journal
-  // from the desktop, standard error from a terminal), never to standard output.
-  foundation::Log::setSink(
-      [](const foundation::LogRecord& record) { velora_gtk::sendToGLibLog("velora-open", record); });
-  velora_gtk::setVerboseLog(verbose);
-  g_log_writer_default_set_use_stderr(TRUE);  // GLib writes info and debug lines to standard output by default
   // GApplication reads the rest: the link, handed to `open` here or in the running instance.
   std::string argument = service ? "--gapplication-service" : uri;
   char* arguments[] = {argv[0], argument.data(), nullptr};

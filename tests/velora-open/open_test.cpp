@@ -19,14 +19,20 @@ struct Opened {
 class VeloraOpen : public PhotoFixture {
  protected:
   Opened open(const std::string& link, const fs::path& copy) {
-    std::string command = std::string(VELORA_OPEN) + " --module " + VELORA_WIDGET_MODULE + " --library " +
-                          (dir / "library").string() + " --save " + copy.string() + " '" + link + "' >/dev/null 2>" +
-                          (dir / "stderr").string();
+    // In a UTF-8 locale, as a person's desktop has, the messages keep their quotation marks.
+    std::string command = "LC_ALL=C.UTF-8 " + std::string(VELORA_OPEN) + " --module " + VELORA_WIDGET_MODULE +
+                          " --library " + (dir / "library").string() + " --save " + copy.string() + " '" + link +
+                          "' >" + (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
     int raw = std::system(command.c_str());
-    std::ifstream in(dir / "stderr");
-    std::stringstream text;
-    text << in.rdbuf();
-    return Opened{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+    auto read = [](const fs::path& file) {
+      std::ifstream in(file);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    };
+    // Without --verbose the extension's log is not written, and standard output stays empty.
+    EXPECT_EQ(read(dir / "stdout"), "") << link;
+    return Opened{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(dir / "stderr")};
   }
 };
 
