@@ -70,6 +70,21 @@ function(velora_library name)
   install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 
+# velora_dbus_service(TEMPLATE): installs the D-Bus service file made from TEMPLATE (NAME.service.in,
+# naming the program as @CMAKE_INSTALL_FULL_BINDIR@/...) into share/dbus-1/services. The path is
+# written at install time, so `cmake --install --prefix P` (make install PREFIX=P) gives a file
+# that starts P's program, not the one of the prefix the tree was configured with.
+function(velora_dbus_service template)
+  get_filename_component(file ${template} NAME)
+  string(REGEX REPLACE "\\.in$" "" name ${file})
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${template})
+  set(made ${CMAKE_CURRENT_BINARY_DIR}/installed/${name})
+  install(CODE "
+    set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(\"${source}\" \"${made}\" @ONLY)
+    file(INSTALL \"${made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\")")
+endfunction()
+
 # velora_gresource(TARGET XML C_NAME): compiles the GResource bundle described by XML (paths in it
 # relative to the current source folder) into TARGET's sources. Nothing registers it at load
 # time: the program calls C_NAME_register_resource() where it needs the resources.
