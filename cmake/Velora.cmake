@@ -70,6 +70,22 @@ function(velora_library name)
   install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
 endfunction()
 
+# velora_library_part(NAME SOURCES... LIBS ...): a module a library or tool loads the first time it
+# needs it (foundation/LibraryPart.h), from the folder of the libraries: hidden symbols but its
+# entry point, every reference resolved at link time (unless a sanitizer's runtime lives in the
+# program), installed beside the libraries.
+function(velora_library_part name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  velora_hidden_symbols(${name})
+  if(NOT VELORA_MODULE_RESOLVED_BY_HOST)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION ${VELORA_INSTALL_LIBDIR})
+endfunction()
+
 # velora_dbus_service(TEMPLATE): installs the D-Bus service file made from TEMPLATE (NAME.service.in,
 # naming the program as @CMAKE_INSTALL_FULL_BINDIR@/...) into share/dbus-1/services. The path is
 # written at install time, so `cmake --install --prefix P` (make install PREFIX=P) gives a file

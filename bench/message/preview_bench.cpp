@@ -143,7 +143,9 @@ Setup& setup() {
   return s;
 }
 
-void BM_PreviewHostFrame(benchmark::State& state) {
+// The drawing thread's CPU for `work` on each new camera frame (the wait for it untimed),
+// kept under `label` for the summary.
+void perNewFrame(benchmark::State& state, void (Setup::*work)(), const char* label) {
   auto& s = setup();
   foundation::LogCapture quiet;
   std::uint64_t seen = capture::picturesDelivered();
@@ -154,47 +156,23 @@ void BM_PreviewHostFrame(benchmark::State& state) {
     s.waitForNewFrame(seen);
     state.ResumeTiming();
     double start = threadCpuMs();
-    s.drawAsTheWindowDoes();
+    (s.*work)();
     cpu += threadCpuMs() - start;
     ++frames;
   }
-  if (frames) means()["host frame (the frame as a texture)"] = cpu / frames;
+  if (frames) means()[label] = cpu / frames;
+}
+
+void BM_PreviewHostFrame(benchmark::State& state) {
+  perNewFrame(state, &Setup::drawAsTheWindowDoes, "host frame (the frame as a texture)");
 }
 
 void BM_PreviewWholeView(benchmark::State& state) {
-  auto& s = setup();
-  foundation::LogCapture quiet;
-  std::uint64_t seen = capture::picturesDelivered();
-  double cpu = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.waitForNewFrame(seen);
-    state.ResumeTiming();
-    double start = threadCpuMs();
-    s.drawWholeView();
-    cpu += threadCpuMs() - start;
-    ++frames;
-  }
-  if (frames) means()["whole view drawn and repacked"] = cpu / frames;
+  perNewFrame(state, &Setup::drawWholeView, "whole view drawn and repacked");
 }
 
 void BM_PreviewConvertOnly(benchmark::State& state) {
-  auto& s = setup();
-  foundation::LogCapture quiet;
-  std::uint64_t seen = capture::picturesDelivered();
-  double cpu = 0;
-  long frames = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.waitForNewFrame(seen);
-    state.ResumeTiming();
-    double start = threadCpuMs();
-    s.convertOnly();
-    cpu += threadCpuMs() - start;
-    ++frames;
-  }
-  if (frames) means()["frame converted alone"] = cpu / frames;
+  perNewFrame(state, &Setup::convertOnly, "frame converted alone");
 }
 
 void BM_PreviewLive(benchmark::State& state) {

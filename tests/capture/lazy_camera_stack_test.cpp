@@ -2,7 +2,6 @@
 // alone does not load it either: the first GStreamer camera that starts does. This program
 // links the capture library only (no test of it initialises GStreamer first).
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <atomic>
 #include <string>
@@ -15,25 +14,13 @@
 #include "capture/CaptureSession.h"
 #include "capture/Start.h"
 #include "capture/VirtualCameras.h"
+#include "common/LoadedLibraries.h"
 #include "dispatch/Queue.h"
 
 namespace {
 using namespace capture;
 
-bool loaded(const char* library) {
-  struct Search {
-    const char* name;
-    bool found = false;
-  } search{library};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        if (info->dlpi_name && std::string(info->dlpi_name).find(s->name) != std::string::npos) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using testsupport::loaded;
 
 // A running session on `spec`'s camera; its first preview frame, or null.
 imaging::Image firstFrame(const VirtualCameraSpec& spec) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -116,7 +117,11 @@ TEST_F(UserFolders, AFolderThatIsALinkOrAFileIsRefused) {
 // A folder another user planted on the way is refused with a message naming it. Only root can
 // give a folder away, so this needs root.
 TEST_F(UserFolders, AFolderAnotherUserOwnsIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  if (geteuid() != 0) {
+    // CI runs the tests as root (its set-up installs packages), so there this case always runs.
+    if (std::getenv("CI")) FAIL() << "CI runs the tests as root, which this case needs to give a folder away";
+    GTEST_SKIP() << "giving a folder to another user needs root";
+  }
   const passwd* nobody = getpwnam("nobody");
   ASSERT_TRUE(nobody);
   fs::create_directories(root_ / "config" / "velora");

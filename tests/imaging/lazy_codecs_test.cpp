@@ -2,7 +2,6 @@
 // loading libvips; the first picture that needs libvips loads it once, even when several threads
 // meet such a picture at the same moment. This program links the image library only (no fixture that links libvips).
 #include <gtest/gtest.h>
-#include <link.h>
 #include <webp/encode.h>
 
 #include <filesystem>
@@ -10,25 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/LoadedLibraries.h"
 #include "imaging/Codecs.h"
 #include "imaging/Image.h"
 
 namespace {
 
-bool loaded(const char* library) {
-  struct Search {
-    const char* name;
-    bool found = false;
-  } search{library};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        if (info->dlpi_name && std::string(info->dlpi_name).find(s->name) != std::string::npos) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using testsupport::loaded;
 
 std::filesystem::path seed(const std::string& name) { return std::filesystem::path(VELORA_IMAGE_SEEDS) / name; }
 

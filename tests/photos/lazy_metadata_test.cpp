@@ -2,30 +2,17 @@
 // it meets metadata: until then no exiv2 is mapped. This program links the import library
 // only (no fixture that links exiv2).
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <filesystem>
 #include <string>
 
+#include "common/LoadedLibraries.h"
 #include "foundation/AtomicFile.h"
 #include "photos/Metadata.h"
 
 namespace {
 
-bool loaded(const char* library) {
-  struct Search {
-    const char* name;
-    bool found = false;
-  } search{library};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        if (info->dlpi_name && std::string(info->dlpi_name).find(s->name) != std::string::npos) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using testsupport::loaded;
 
 TEST(LazyMetadata, Exiv2LoadsWithTheFirstMetadataRead) {
   ASSERT_FALSE(loaded("libexiv2")) << "the program maps exiv2 before reading any metadata";

@@ -2,30 +2,17 @@
 // drawing library, and with it the text stack, and lays the tree out. This program links the
 // view library only.
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <string>
 
+#include "common/LoadedLibraries.h"
 #include "views/Elements.h"
 #include "views/Layout.h"
 #include "views/Render.h"
 
 namespace {
 
-bool loaded(const char* library) {
-  struct Search {
-    const char* name;
-    bool found = false;
-  } search{library};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        if (info->dlpi_name && std::string(info->dlpi_name).find(s->name) != std::string::npos) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
+using testsupport::loaded;
 
 TEST(LazyDrawing, TheTextStackLoadsWithTheFirstLayout) {
   for (const char* library : {"libcairo", "libpango", "libfontconfig", "libvelora_views_drawing"})
